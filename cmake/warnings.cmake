@@ -1,0 +1,8 @@
+# Warnings are errors in every build: the tree stays warning-free.
+add_compile_options(-Wall -Wextra -Werror)
+
+if(LINGU_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,1 @@
+#include "engine/support/query_text.h"

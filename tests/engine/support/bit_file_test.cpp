@@ -1,0 +1,3 @@
+#include "engine/support/bit_file.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "engine/support/charset.h"
+
+#include <gtest/gtest.h>

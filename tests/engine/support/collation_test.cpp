@@ -1,0 +1,3 @@
+#include "engine/support/collation.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "engine/support/files.h"
+
+#include <gtest/gtest.h>

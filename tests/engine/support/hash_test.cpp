@@ -1,0 +1,3 @@
+#include "engine/support/hash.h"
+
+#include <gtest/gtest.h>

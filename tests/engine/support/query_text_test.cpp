@@ -1,0 +1,3 @@
+#include "engine/support/query_text.h"
+
+#include <gtest/gtest.h>

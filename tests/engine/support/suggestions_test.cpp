@@ -1,0 +1,3 @@
+#include "engine/support/suggestions.h"
+
+#include <gtest/gtest.h>

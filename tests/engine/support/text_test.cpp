@@ -1,0 +1,3 @@
+#include "engine/support/text.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "engine/support/wildcard.h"
+
+#include <gtest/gtest.h>

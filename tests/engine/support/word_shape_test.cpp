@@ -1,0 +1,3 @@
+#include "engine/support/word_shape.h"
+
+#include <gtest/gtest.h>
