@@ -1,0 +1,3 @@
+#pragma once
+
+#include "engine/userdict/records.h"
