@@ -2,6 +2,7 @@
 // 8-bit set and the engine's 8-bit set of each language family.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/support/instance.h"
@@ -46,15 +47,47 @@ inline constexpr uint32_t kAttrLetter = kAttrCapital | kAttrSmall | kAttrCaseles
 
 inline constexpr int kLanguageSlots = 38;
 
+using AttributeTable = std::array<uint32_t, 256>;
+// Entry k converts byte 128 + k; bytes below 128 are never converted.
+using ConversionTable = std::array<unsigned char, 128>;
+// direction[0] engine to host, direction[1] host to engine; each is the exact
+// inverse of the other.
+struct ConversionPair {
+  ConversionTable direction[2];
+};
+
 }  // namespace lingu
 
-// The attribute table of an engine language (low 8 bits), or null for an
-// empty slot.
+// The built-in tables of this instance (charset_tables.cpp).
+namespace lingu::LINGU_INSTANCE_NS {
+#if LINGU_REFERENCE
+// Western, with the letters Y acute and Y diaeresis made case pairs.
+extern const AttributeTable RLatt1_tab;
+extern const ConversionPair kWesternConversion;
+#else
+extern const AttributeTable SLatt1_tab;  // Western
+extern const AttributeTable SLatt2_tab;  // Central European
+extern const AttributeTable SLatt5_tab;  // Russian
+extern const AttributeTable SLatt7_tab;  // Greek
+extern const ConversionPair kWesternConversion;
+extern const ConversionPair kCentralEuropeanConversion;
+extern const ConversionPair kCyrillicConversion;
+extern const ConversionPair kGreekConversion;
+#endif
+}  // namespace lingu::LINGU_INSTANCE_NS
+
+// Engine languages choose their tables by the low 8 bits of the language
+// number; slots 20 to 37 (and anything above 37) have none.
+
+// The attribute table of an engine language, or null for an empty slot.
 LINGU_API const uint32_t* SLLngToA(int16_t language);
-// Fills the conversion slots of every language; answers 0.
+// Makes the conversion slots of every language ready; answers 0.
 LINGU_API int32_t SLLtoCInit();
-// The 128-byte table of a direction (0 engine to host, 1 host to engine).
+// The 128-byte table of a direction (0 engine to host, 1 host to engine), or
+// null for an empty slot or another direction.
 LINGU_API const unsigned char* SLLngToC(int16_t direction, int16_t language);
-// Converts `length` bytes of `source` into `target` and ends it with NUL.
+// Converts exactly `length` bytes of `source` into `target` (may be the same
+// buffer) and writes a NUL behind them; answers 0, or 8 without touching
+// `target` when the language has no table for the direction.
 LINGU_API int32_t SLchcnv(const unsigned char* source, int16_t length, unsigned char* target,
                           int16_t direction, int16_t language);

@@ -42,6 +42,7 @@
 #define SLHRead LINGU_SL_NAME(HRead)
 #define SLInitMutex LINGU_PICK(SLInitMutex, Thes_SLInitMutex)
 #define SLLngToA LINGU_PICK(SLLngToA, RLLanToA)
+#define SLLngToC LINGU_SL_NAME(LngToC)
 #define SLLockMutex LINGU_PICK(SLLockMutex, Thes_SLLockMutex)
 #define SLLtoCInit LINGU_SL_NAME(LtoCInit)
 #define SLOpen LINGU_SL_NAME(Open)
@@ -201,3 +202,4 @@
 #define PDterm LINGU_PD_NAME(term)
 #define PDword LINGU_PD_NAME(word)
 #define PDwriteas LINGU_PD_NAME(writeas)
+#define alt_conv LINGU_PICK(alt_conv, re_alt_conv)

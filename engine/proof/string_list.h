@@ -1,0 +1,45 @@
+// Slot-indexed string lists: the alternatives, fillers and references of
+// error records, the word call's proposals and listing results.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/support/instance.h"
+
+struct PrAppElem;
+
+inline constexpr uint16_t kPrFreeSlot = 0xFFFF;
+
+// The texts, each NUL-terminated, lie back to back in `buffer`; every slot
+// holds the offset of its text or kPrFreeSlot.
+struct PrStringList {
+  unsigned char* buffer;
+  uint16_t* slots;
+  uint16_t slotCount;  // fixed when made
+  uint16_t entries;    // texts added
+  uint16_t position;   // a caller's cursor
+  uint16_t capacity;   // bytes allocated for the buffer, a multiple of 64
+  uint16_t bytesUsed;
+};
+
+// Makes a list of n free slots; 0, or 220 (120, function 560) through the
+// application's status.
+LINGU_API int32_t PRmkList(PrAppElem* app, PrStringList** out, int16_t n);
+// Adds n consecutive NUL-terminated texts from `slot` on (a taken slot passes
+// the text to the next free one); 0, or 220 without a status when the slots
+// run out, the buffer would pass 65,535 bytes or memory runs out. A failed add
+// leaves the list as it was.
+LINGU_API int32_t PRaddList(PrStringList* list, const unsigned char* texts, uint16_t n,
+                            uint16_t slot);
+LINGU_API void PRfreeList(PrStringList* list);
+// True when at least n slots are free from `slot` to the end.
+LINGU_API int32_t PRhasFreeSlots(const PrStringList* list, uint16_t n, uint16_t slot);
+// The first free slot after `slot`, or -1 when none.
+LINGU_API int32_t PRnextFreeSlot(const PrStringList* list, uint16_t slot);
+
+namespace lingu::LINGU_INSTANCE_NS {
+// The text of a slot, or null when the slot is free or out of range.
+const unsigned char* string_list_text(const PrStringList* list, uint16_t slot);
+// Empties the list: every slot free, no entries, no bytes (the buffer stays).
+void string_list_clear(PrStringList* list);
+}  // namespace lingu::LINGU_INSTANCE_NS
