@@ -12,6 +12,7 @@
 struct IcRequest;
 struct PrAppElem;
 struct PrLangTables;
+struct PrVariantList;
 
 // A hashed word table (the contraction table and the further hashed table).
 struct PrHashedTable {
@@ -105,6 +106,9 @@ struct PrDbElem {
   PrEndingTable* endings;
   PrHashedTable* hashed;
   IcRequest* request;
+  int16_t optionsSupported;     // after narrowing: what modify accepts
+  int16_t dialectsSupported;
+  PrVariantList* variantList;   // the list handed out by the open
 };
 
 // Database flags.

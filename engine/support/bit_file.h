@@ -74,12 +74,22 @@ inline bool bit_file_take_word(BitFile* reader) {
   return true;
 }
 
+// Fields that do not describe a readable state end the stream: reads answer
+// -1 until the next successful SFSeekBF.
+inline void bit_file_stop(BitFile* reader) {
+  reader->codesLeft = 0;
+  reader->streamRead = reader->streamLength;
+}
+
 // Takes the next code of the stream: the code, -1 at the end of the stream or
 // on a short read, -2 when the read fails.
 inline int32_t bit_file_next_code(BitFile* reader) {
   if (reader->codesLeft == 0) return _SF_FilBuffer(reader);
   const int width = reader->bitsPerCode;
-  if (width < 1 || width > 16 || reader->bitsLeft < 0 || reader->bitsLeft > 16) return -1;
+  if (width < 1 || width > 16 || reader->bitsLeft < 0 || reader->bitsLeft > 16) {
+    bit_file_stop(reader);
+    return -1;
+  }
   --reader->codesLeft;
   int left = reader->bitsLeft - width;
   if (left >= 0) {
@@ -89,7 +99,10 @@ inline int32_t bit_file_next_code(BitFile* reader) {
   }
   // The code runs on into the next word: its high part comes from this one.
   uint32_t high = static_cast<uint32_t>(reader->bitWord) << -left;
-  if (!bit_file_take_word(reader)) return -1;
+  if (!bit_file_take_word(reader)) {
+    bit_file_stop(reader);
+    return -1;
+  }
   left += 16;
   reader->bitsLeft = static_cast<int8_t>(left);
   reader->code = static_cast<uint16_t>((high | (static_cast<uint32_t>(reader->bitWord) >> left)) &

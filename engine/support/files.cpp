@@ -1,5 +1,7 @@
 #include "engine/support/files.h"
 
+#include "engine/support/text.h"
+
 #include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -206,7 +208,7 @@ LINGU_API int32_t SLtmpnam(const char* dir, char* name) {
   uint32_t state = static_cast<uint32_t>(std::time(nullptr));
   for (uint32_t attempt = 0; attempt < kTempNames; ++attempt) {
     const uint32_t r = SLRand(&state) % kTempNames;
-    char candidate[8];
+    char candidate[12];
     std::snprintf(candidate, sizeof candidate, "%06d", static_cast<int>(r));
     if (SLfulfspec(dir, candidate, full) != 0) return 8;
     switch (create_exclusive(full)) {
@@ -246,7 +248,9 @@ LINGU_API int32_t SLfulfspec(const char* dir, const char* name, char* target) {
 
 LINGU_API int32_t SLpthcmp(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return a == b ? 0 : 8;
-  return std::strcmp(a, b) == 0 ? 0 : 8;
+  return SLstrcmp(reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b)) == 0
+             ? 0
+             : 8;
 }
 
 LINGU_API int32_t SLpthcpy(char* target, const char* source) {

@@ -114,6 +114,8 @@
 #define SFmemory LINGU_SF_NAME(memory)
 #define SFremacc LINGU_SF_NAME(remacc)
 #define SFwild LINGU_SF_NAME(wild)
+#define PDSFadd1 LINGU_PICK(PDSFadd1, RDSFadd1)
+#define PDSFmemory LINGU_PICK(PDSFmemory, RDSFmemory)
 
 // Entry codes (DC / RC / PDDC / RDDC).
 #define DCcalacc LINGU_DC_NAME(calacc)

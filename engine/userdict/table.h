@@ -9,18 +9,17 @@
 
 struct SfContext;
 struct SfState;
+struct RamStore;
+struct CompressedState;  // decoding state of a compressed dictionary
 
-namespace lingu::LINGU_INSTANCE_NS {
-
+namespace lingu {
 inline constexpr uint16_t kPdInUse = 9090;
 inline constexpr uint16_t kPdMaxApplications = 5;
 inline constexpr uint16_t kPdMaxDictionaries = 25;
 inline constexpr int kPdWordBufferSize = kPdMarkedWordLength + 1;  // 129
 inline constexpr int kPdWordWorkSize = 1024;
 inline constexpr int32_t kPdNoHandle = -2;
-
-struct RamStore;
-struct CompressedState;  // decoding state of a compressed dictionary
+}  // namespace lingu
 
 // One open dictionary.
 struct DictionarySlot {
@@ -60,8 +59,8 @@ struct DictionarySlot {
   SfContext* spellContext;       // the dictionary's own spell records
   SfState* spellState;
   PdWordEntry entryWork;
-  unsigned char wordBuffers[4][kPdWordBufferSize];
-  unsigned char wordWork[kPdWordWorkSize];
+  unsigned char wordBuffers[4][lingu::kPdWordBufferSize];
+  unsigned char wordWork[lingu::kPdWordWorkSize];
 };
 
 struct PdAppRecord {
@@ -72,13 +71,15 @@ struct PdAppRecord {
 
 // The table of open dictionaries and registered applications.
 struct DictionaryTable {
-  DictionarySlot* slots[kPdMaxDictionaries + 1];  // by DID; entry 0 unused
-  uint16_t didCount;                              // highest DID counted as handed out
-  uint16_t didMarks[kPdMaxDictionaries + 1];      // 9090 in use, 0 free
+  DictionarySlot* slots[lingu::kPdMaxDictionaries + 1];  // by DID; entry 0 unused
+  uint16_t didCount;                                     // highest DID counted as handed out
+  uint16_t didMarks[lingu::kPdMaxDictionaries + 1];      // 9090 in use, 0 free
   uint16_t appCount;
-  uint16_t appMarks[kPdMaxApplications + 1];
-  PdAppRecord* apps[kPdMaxApplications + 1];
+  uint16_t appMarks[lingu::kPdMaxApplications + 1];
+  PdAppRecord* apps[lingu::kPdMaxApplications + 1];
 };
+
+namespace lingu::LINGU_INSTANCE_NS {
 
 // The table, null while absent; built and freed under the registry lock.
 extern DictionaryTable* pMCPbuff;

@@ -246,6 +246,30 @@ TEST(BitFile, PositionsPastTheLastCodeNeverReadPastTheBuffer) {
   }
 }
 
+TEST(BitFile, AnOverstatedCodeCountStopsAtTheEndOfTheBuffer) {
+  // Owners handle the fields directly; a count of codes that the buffer does
+  // not hold ends the stream instead of reading behind the buffer.
+  const std::string stream = pattern_bytes(20, 10);
+  const std::vector<int32_t> codes = expected_codes(stream, 5);
+  StreamFile file(stream);
+  Reader reader = make_reader(file, 5, 4, stream.size());
+  ASSERT_NE(reader, nullptr);
+  ASSERT_EQ(SFSeekBF(reader.get(), 0, 0), 0);
+  reader->codesLeft = 60000;
+  int32_t code = 0;
+  size_t read = 0;
+  while ((code = bit_file_next_code(reader.get())) >= 0) {
+    ASSERT_LT(read, codes.size());
+    EXPECT_EQ(code, codes[read]);
+    ++read;
+  }
+  EXPECT_EQ(code, -1);
+  EXPECT_LE(read, size_t{7});  // at most the 32 bits of the buffer
+  EXPECT_EQ(bit_file_next_code(reader.get()), -1);
+  EXPECT_EQ(SFSeekBF(reader.get(), 8, 0), 8);  // a seek recovers
+  EXPECT_EQ(bit_file_next_code(reader.get()), codes[8]);
+}
+
 TEST(BitFile, ATruncatedFileEndsTheStream) {
   // The stream claims 100 bytes; the file holds 10 of them.
   const std::string stream = pattern_bytes(10, 5);

@@ -241,14 +241,23 @@ TEST(Files, OpenFlagsAreTranslated) {
   EXPECT_EQ(std::string(buffer, count), "new");
   EXPECT_EQ(SLClose(handle), 0);
 
-  // 0x10A: write-only, append, create: writes land at the end, reads fail.
+  // 0x10A: read-write, append, create: writes land at the end.
   ASSERT_EQ(SLOpen(d.c_str(), "a", &handle, 0x10A), 0);
   EXPECT_EQ(SLFWrite(handle, 2, "ab", &count), 0);
   EXPECT_EQ(SLSeek(handle, 0, 0), 0);
   EXPECT_EQ(SLFWrite(handle, 2, "cd", &count), 0);
+  EXPECT_EQ(SLSeek(handle, 0, 0), 0);
+  EXPECT_EQ(SLRead(handle, sizeof buffer, buffer, &count), 0);
+  EXPECT_EQ(std::string(buffer, count), "abcd");
+  EXPECT_EQ(SLClose(handle), 0);
+
+  // 0x101: write-only, created; reading fails.
+  ASSERT_EQ(SLOpen(d.c_str(), "w", &handle, 0x101), 0);
+  EXPECT_EQ(SLFWrite(handle, 2, "wo", &count), 0);
+  EXPECT_EQ(SLSeek(handle, 0, 0), 0);
   EXPECT_EQ(SLRead(handle, 1, buffer, &count), 8);
   EXPECT_EQ(SLClose(handle), 0);
-  EXPECT_EQ(dir.read("a"), "abcd");
+  EXPECT_EQ(dir.read("w"), "wo");
 
   // 0: read-only; writing fails and the file stays.
   ASSERT_EQ(SLOpen(d.c_str(), "a", &handle, 0), 0);
@@ -491,7 +500,7 @@ TEST(TempNames, RacingProcessesNeverShareAName) {
 TEST(TempNames, AFullDirectoryHasNoName) {
   TempDir dir;
   for (int i = 0; i < 17576; ++i) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "%06d", i);
     const int fd = open(dir.file(name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     ASSERT_GE(fd, 0);

@@ -1,0 +1,721 @@
+// Main-lexicon blocks. A block is a bit stream of codes, most significant bit
+// first; each code expands (through pair codes) to bytes of front-coded
+// entries: a header byte (letters dropped from the previous entry, capital
+// flags), the letters, a mark byte and the low byte of the attribute number.
+// Every value read from the lexicon is checked before it is used: a damaged
+// block answers as a block that cannot be read.
+#include "engine/support/lexicon_decoder.h"
+
+#include <cstring>
+
+#include "engine/support/accept_word.h"
+#include "engine/support/byte_order.h"
+#include "engine/support/clitics.h"
+#include "engine/support/files.h"
+#include "engine/support/text.h"
+#include "engine/support/wildcard.h"
+#include "engine/support/word_search.h"
+
+namespace {
+
+// Masks with the top n bits of a 32-bit word set (n = 0 to 32), and with the
+// low n bits of a 16-bit word set (n = 0 to 16). Computed as numbers, so they
+// are right whatever the byte order of the machine.
+constexpr auto make_top_masks() {
+  struct Table {
+    uint32_t v[33];
+  } t{};
+  for (int n = 0; n <= 32; ++n) t.v[n] = n == 0 ? 0u : ~uint32_t{0} << (32 - n);
+  return t;
+}
+constexpr auto make_low_masks() {
+  struct Table {
+    uint16_t v[17];
+  } t{};
+  for (int n = 0; n <= 16; ++n) t.v[n] = static_cast<uint16_t>((uint32_t{1} << n) - 1);
+  return t;
+}
+constexpr auto SFU4MASK = make_top_masks();
+constexpr auto SFU2MASK = make_low_masks();
+
+constexpr int kPendingHalves = 20;   // pair halves waiting on the expansion stack
+constexpr int kCodeTextMax = 256;    // bytes of one code's text
+constexpr int kExpansionSteps = 512; // halves visited for one code
+
+constexpr int kEnd = -1;      // the block's stream has ended
+constexpr int kDamaged = -2;  // the block breaks the format
+
+// Keeps the capitals of the first `kept` positions of a capital map.
+void keep_prefix(uint32_t map[2], int kept) {
+  if (kept >= 64) return;
+  if (kept >= 32) {
+    map[1] &= SFU4MASK.v[kept - 32];
+  } else {
+    map[0] &= SFU4MASK.v[kept < 0 ? 0 : kept];
+    map[1] = 0;
+  }
+}
+
+// Expands `code` into `out` (kCodeTextMax bytes). Answers its length, or
+// kDamaged for a code outside the tables, a text outside the code text, a
+// stack or text that would overflow, or a cycle of pair codes.
+int expand_code(const SfContext* ctx, unsigned code, unsigned char* out) {
+  uint16_t pending[kPendingHalves];
+  int top = 0;
+  int length = 0;
+  unsigned codeCount = 1u << ctx->codeWidth;
+  unsigned c = code;
+  for (int step = 0; step < kExpansionSteps; ++step) {
+    if (c == 0 || c >= codeCount) return kDamaged;
+    if (2 * c + 1 >= ctx->codeTableSize || c >= ctx->codeLengthsSize) return kDamaged;
+    const unsigned char* entry = ctx->codeTable + 2 * c;
+    if (c <= static_cast<unsigned>(ctx->literalLimit)) {
+      // A literal: its offset into the code text is little-endian.
+      unsigned offset = lingu::read_le16(entry);
+      unsigned n = ctx->codeLengths[c];
+      if (!lingu::range_fits(ctx->codeTextSize, offset, n)) return kDamaged;
+      if (length + static_cast<int>(n) > kCodeTextMax) return kDamaged;
+      std::memcpy(out + length, ctx->codeText + offset, n);
+      length += static_cast<int>(n);
+      if (top == 0) return length;
+      c = pending[--top];
+    } else {
+      unsigned firstHalf = entry[1] * 16u + entry[0] / 16u;
+      unsigned secondHalf = (entry[0] % 16u) * 256u + ctx->codeLengths[c];
+      if (top == kPendingHalves) return kDamaged;
+      pending[top++] = static_cast<uint16_t>(secondHalf);
+      c = firstHalf;
+    }
+  }
+  return kDamaged;
+}
+
+
+// The bytes of one block's text, code by code.
+struct Reader {
+  const SfContext* ctx;
+  const unsigned char* block;
+  int width;
+  uint32_t bitPos;   // where the next code begins
+  int endMark;       // last byte the stream may use
+  int codeIndex;     // 1-based index of the code whose text is being read
+  int textLength;
+  int textPos;
+  unsigned char text[kCodeTextMax];
+};
+
+// Reads the code at the reader's bit position, byte by byte.
+int load_code(Reader& r) {
+  if (r.endMark < 0) return kEnd;
+  uint64_t endBit = (static_cast<uint64_t>(r.endMark) + 1) * 8;
+  if (r.bitPos + static_cast<uint64_t>(r.width) > endBit) return kEnd;
+  uint32_t byte = r.bitPos >> 3;
+  unsigned shift = r.bitPos & 7;
+  unsigned bits = shift + static_cast<unsigned>(r.width);  // 9 to 19 bits from `byte` on
+  uint32_t value = 0;
+  unsigned bytes = (bits + 7) / 8;
+  for (unsigned k = 0; k < bytes; ++k) value = (value << 8) | r.block[byte + k];
+  value >>= bytes * 8 - bits;
+  unsigned code = value & SFU2MASK.v[r.width];
+  r.bitPos += static_cast<uint32_t>(r.width);
+  ++r.codeIndex;
+  if (code == 0) return kEnd;
+  int length = expand_code(r.ctx, code, r.text);
+  if (length < 0) return kDamaged;
+  r.textLength = length;
+  r.textPos = 0;
+  return 0;
+}
+
+int next_byte(Reader& r) {
+  while (r.textPos >= r.textLength) {
+    int status = load_code(r);
+    if (status != 0) return status;
+  }
+  return r.text[r.textPos++];
+}
+
+// Moves the reader to the code with the 1-based index `index` and skips
+// `skip` bytes of its text. The target may not lie before the code being read.
+bool jump_to(Reader& r, int index, int skip) {
+  if (index < 1 || index < r.codeIndex) return false;
+  r.bitPos = static_cast<uint32_t>(index - 1) * static_cast<uint32_t>(r.width);
+  r.codeIndex = index - 1;
+  r.textLength = r.textPos = 0;
+  if (load_code(r) != 0) return false;
+  if (skip > r.textLength) return false;
+  r.textPos = skip;
+  return true;
+}
+
+int compare4(const unsigned char* a, const unsigned char* b) {
+  for (int k = 0; k < 4; ++k)
+    if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
+  return 0;
+}
+
+bool slots_ready(const SfState* st) {
+  return st->slotCaseCodes != nullptr && st->slotCapitalMaps != nullptr &&
+         st->slotUsage != nullptr && st->slotEntryNumbers != nullptr &&
+         st->slotFlags != nullptr && st->slotClasses != nullptr &&
+         st->slotExtras != nullptr && st->slotMarks != nullptr;
+}
+
+// Dialect and usage test of an entry; `usage` receives the entry's usage bits.
+bool usage_admits(uint8_t language, const unsigned char* rec, int16_t dialect, uint8_t* usage) {
+  unsigned u = 0;
+  if (language == 16) {
+    unsigned kind = (rec[6] >> 3) & 7;
+    unsigned variant = (rec[0] >> 3) & 31;
+    unsigned spelling = (variant != 1 ? 64u : 0u) + (variant != 2 ? 32u : 0u);
+    switch (kind) {
+      case 1: u = 128; break;
+      case 2: u = spelling; break;
+      case 3: u = 144 + spelling; break;
+      case 4: u = 16; break;
+      default: u = 0; break;
+    }
+    *usage = static_cast<uint8_t>(u);
+    if ((u & static_cast<unsigned>(dialect)) == 0) return false;
+    unsigned low = 0;
+    switch (rec[2] & 31) {
+      case 2: case 6: case 9: low = 8; break;
+      case 12: low = 4; break;
+      case 13: low = 2; break;
+      case 19: low = 1; break;
+      default: break;
+    }
+    if (low != 0) {
+      u += low;
+      *usage = static_cast<uint8_t>(u);
+      if ((u & 15 & static_cast<unsigned>(dialect)) == 0) return false;
+    }
+    return true;
+  }
+  unsigned variants = static_cast<unsigned>(rec[0] & 0x1E) << 3;
+  if (language == 6) {
+    *usage = 0;
+    if ((variants & static_cast<unsigned>(dialect)) == 0) return false;
+    switch ((rec[6] >> 3) & 15) {
+      case 3: u = 48; break;
+      case 14: u = 16; break;
+      case 15: u = 32; break;
+      default: return true;
+    }
+    *usage = static_cast<uint8_t>(u);
+    return (u & static_cast<unsigned>(dialect)) != 0;
+  }
+  *usage = static_cast<uint8_t>(variants);
+  return (variants & static_cast<unsigned>(dialect)) != 0;
+}
+
+// The candidate comparisons of the correction passes. The brute-force and
+// short-word comparisons come with the correction methods; until they are
+// linked in here, no candidate passes a correction request.
+bool compare_candidate(SfContext*, SfState*, const unsigned char*, int16_t,
+                       const unsigned char*, int16_t) {
+  return false;
+}
+
+enum class Outcome { kNextBlock, kFinish, kBack3, kBack2, kDamaged };
+
+// One decoding call.
+struct Decoder {
+  SfContext* ctx;
+  SfState* st;
+  const unsigned char* word;
+  int16_t length;
+  bool verify;
+  bool correction;
+  bool keyOrdered;
+  bool window;
+  int minLength;
+  int maxLength;
+  bool jumps;         // the skip directory may be used
+  bool directory;     // blocks carry a skip directory
+  bool searchPhase;
+  bool taken;
+  int answer;
+};
+
+// The key step of key-ordered requests: 0 go on, 1 pass the entry over,
+// 2 answer 10.
+int key_step(Decoder& d, const unsigned char* entry4, int length, int kept, int block) {
+  SfState* st = d.st;
+  unsigned char* cursor = st->lastKey;
+  if (cursor == nullptr) return 0;
+  const unsigned char* listEnd = nullptr;
+  const unsigned char* own = &st->methodKeys[0][0];
+  if (cursor >= own && cursor < own + sizeof st->methodKeys) listEnd = own + sizeof st->methodKeys - 4;
+  if (length >= 4 && cursor[0] != 0 && compare4(entry4, cursor) < 0) return 1;
+  if (kept >= 4) return 0;
+  while (cursor[0] != 0 && cursor != listEnd && compare4(cursor, entry4) < 0) cursor += 4;
+  if (cursor == listEnd) cursor[0] = 0;
+  if (cursor[0] == 0) {
+    cursor[0] = 255;
+    st->lastKey = cursor;
+    return 2;
+  }
+  const SfContext* ctx = d.ctx;
+  if (block < ctx->blockCount - 2 && ctx->blockKeys != nullptr &&
+      compare4(cursor, ctx->blockKeys + 4 * (block + 2)) > 0) {
+    st->lastKey = cursor;
+    return 2;
+  }
+  st->lastKey = cursor;
+  return 0;
+}
+
+// The correction filter of a decoded entry.
+bool correction_admits(Decoder& d, unsigned char* entry, int length, uint8_t caseCode) {
+  SfState* st = d.st;
+  if (caseCode == 2 && st->wordCaseClass == 0) return false;
+  if (st->lastKey != nullptr) {
+    for (int k = 1; k < 4; ++k) {
+      unsigned char key = st->lastKey[k];
+      if (key == ' ') continue;
+      if (k >= length || entry[k] != key) return false;
+    }
+  }
+  st->candidateLength = static_cast<int16_t>(length);
+  st->wordLength = d.length;
+  const unsigned char* w = d.word;
+  int wl = d.length;
+  auto same_from_end = [&](int back) {
+    return length >= back && wl >= back && entry[length - back] == w[wl - back];
+  };
+  switch (st->method) {
+    case 2:
+      if (st->endingLevel == 0 && !same_from_end(1)) return false;
+      break;
+    case 7: {
+      bool lastThree = wl >= 7 && same_from_end(1) && same_from_end(2) && same_from_end(3);
+      if (!lastThree && st->endingLevel < 2) {
+        if (!same_from_end(1)) return false;
+        if (st->endingLevel == 0 && !same_from_end(2)) return false;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return compare_candidate(d.ctx, st, entry, static_cast<int16_t>(length), w, d.length);
+}
+
+// Handles a complete entry. Answers false when the call ends (d.answer set)
+// or the block is damaged (d.answer 11).
+enum class EntryResult { kGoOn, kFinish, kDamaged };
+
+EntryResult take_entry(Decoder& d, unsigned char* entry, int length, int kept, int sign,
+                       unsigned mark, unsigned attribute, const uint32_t map[2], int block) {
+  SfContext* ctx = d.ctx;
+  SfState* st = d.st;
+  if (d.verify && sign != 0) return EntryResult::kGoOn;
+  if (d.keyOrdered && !d.verify) {
+    unsigned char entry4[4];
+    for (int k = 0; k < 4; ++k) entry4[k] = k < length ? entry[k] : ' ';
+    int step = key_step(d, entry4, length, kept, block);
+    if (step == 1) return EntryResult::kGoOn;
+    if (step == 2) {
+      d.answer = 10;
+      return EntryResult::kFinish;
+    }
+  }
+  if (d.window && (length < d.minLength || length > d.maxLength)) return EntryResult::kGoOn;
+  if (attribute < 1 || ctx->attributeRecords == nullptr ||
+      attribute * 7u > ctx->attributeRecordsSize)
+    return EntryResult::kDamaged;
+  const unsigned char* rec = ctx->attributeRecords + (attribute - 1) * 7u;
+  uint8_t caseCode = static_cast<uint8_t>(rec[2] >> 5);
+  uint8_t usage = 0;
+  if (!usage_admits(ctx->language, rec, st->dialectBits, &usage)) return EntryResult::kGoOn;
+  if (d.verify) {
+    int slot = st->slotCount < 5 ? st->slotCount : 5;
+    if (slot < 0) slot = 0;
+    st->slotCaseCodes[slot] = caseCode;
+    st->slotCapitalMaps[slot][0] = map[0];
+    st->slotCapitalMaps[slot][1] = map[1];
+    st->slotUsage[slot] = usage;
+    st->slotEntryNumbers[slot] = static_cast<uint16_t>(attribute);
+    SFdecbit(static_cast<uint8_t>(mark), ctx->language, static_cast<int16_t>(slot), rec, ctx, st);
+    if (st->slotCount < 0) st->slotCount = 0;
+    if (st->slotCount < kSfSlots) ++st->slotCount;
+    d.taken = true;
+    return EntryResult::kGoOn;
+  }
+  if ((rec[2] & 31) == 18 || (rec[4] & 0x80) != 0 ||
+      (ctx->language == 6 && (rec[5] & 1) != 0 && caseCode == 0) ||
+      ((rec[0] & 7) & st->dialectBits) != 0 || (rec[1] & 1) != 0)
+    return EntryResult::kGoOn;
+  if (st->requestCode == 5 &&
+      SLwldcmp(entry, static_cast<int16_t>(length), d.word, d.length) == 0)
+    return EntryResult::kGoOn;
+  if (st->requestCode == 6 &&
+      SFanachk(entry, static_cast<int16_t>(length), st->anagramLetterCounts) == 0)
+    return EntryResult::kGoOn;
+  if (d.correction && !correction_admits(d, entry, length, caseCode)) return EntryResult::kGoOn;
+  unsigned char* candidate = st->work->candidateBuffer;
+  std::memcpy(candidate, entry, static_cast<std::size_t>(length));
+  candidate[length] = 0;
+  st->slotUsage[0] = usage;
+  SFdecbit(static_cast<uint8_t>(mark), ctx->language, 0, rec, ctx, st);
+  st->slotEntryNumbers[0] = static_cast<uint16_t>(attribute);
+  int32_t added = SFchkwrd(ctx, st, candidate, static_cast<int16_t>(length), caseCode, map);
+  if (added == 8) {
+    d.answer = 11;
+    return EntryResult::kFinish;
+  }
+  if (added == 10) {
+    st->slotCaseCodes[0] = caseCode;
+    st->slotCapitalMaps[0][0] = map[0];
+    st->slotCapitalMaps[0][1] = map[1];
+    st->slotCount = 1;
+    d.taken = true;
+    if (st->listWords >= st->listMax || st->listUsed + length >= st->listSize) {
+      d.answer = 10;
+      return EntryResult::kFinish;
+    }
+  }
+  return EntryResult::kGoOn;
+}
+
+Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int searchLeft) {
+  SfContext* ctx = d.ctx;
+  SfState* st = d.st;
+  const int blockSize = ctx->blockSize;
+  Reader r;
+  r.ctx = ctx;
+  r.block = blk;
+  r.width = ctx->codeWidth;
+  r.bitPos = 0;
+  r.endMark = blockSize - 1;
+  r.codeIndex = 0;
+  r.textLength = r.textPos = 0;
+
+  int anchorLimit = 0;   // T: entries keeping fewer letters are anchors
+  int dirPos = 0;        // the current directory entry's highest byte
+  int compared = 0;      // letters compared at an anchor
+  if (d.directory) {
+    anchorLimit = blk[blockSize - 1];
+    dirPos = blockSize - 2;
+    r.endMark = dirPos;
+    int wordPlus = d.length + 1;
+    compared = anchorLimit < 5 ? (wordPlus < 4 ? wordPlus : 4) : (wordPlus < 5 ? wordPlus : 5);
+    // Entries between two anchors share only their first T letters.
+    if (compared > anchorLimit) compared = anchorLimit;
+  }
+
+  unsigned char* buf = st->work->decodeBuffer;
+  int capacity = st->work->bufferSize - 1;
+  if (capacity > kSfMaxWord) capacity = kSfMaxWord;
+  int prevLength = 0;
+  bool prevCapitals = false;
+  uint32_t map[2] = {0, 0};
+  int agree = 0;
+  bool firstEntry = true;
+
+  for (;;) {
+    int header = next_byte(r);
+    if (header == kEnd) return Outcome::kNextBlock;
+    if (header == kDamaged) return Outcome::kDamaged;
+    int drop = header & 63;
+    if (drop > prevLength) return Outcome::kDamaged;
+    int kept = prevLength - drop;
+    if (prevCapitals) {
+      keep_prefix(map, kept);
+    } else {
+      map[0] = map[1] = 0;
+    }
+    if ((header & 0x80) != 0) {
+      map[0] |= 0x80000000u;
+    } else {
+      map[0] &= 0x7FFFFFFFu;
+    }
+    bool capitals = (header & 0x40) != 0;
+    if (agree > kept) agree = kept;
+
+    int pos = kept;
+    for (;;) {
+      int b = next_byte(r);
+      if (b == kEnd) return Outcome::kNextBlock;
+      if (b == kDamaged) return Outcome::kDamaged;
+      if (b < 8) break;
+      if (pos >= capacity) return Outcome::kDamaged;
+      if (capitals && ctx->attributeTable != nullptr &&
+          (ctx->attributeTable[b] & 0x40000000u) != 0) {
+        b = (b + 32) & 0xFF;
+        lingu::map_set(map, pos);
+      }
+      buf[pos++] = static_cast<unsigned char>(b);
+    }
+    int length = pos;
+    buf[length] = 0;
+
+    int limit = length < d.length ? length : d.length;
+    while (agree < limit && buf[agree] == d.word[agree]) ++agree;
+    int sign;
+    if (agree == length && agree == d.length) {
+      sign = 0;
+    } else if (agree == length) {
+      sign = -1;
+    } else if (agree == d.length) {
+      sign = 1;
+    } else {
+      sign = buf[agree] < d.word[agree] ? -1 : 1;
+    }
+
+    if (d.verify && firstEntry && d.searchPhase) {
+      if (sign < 0) {
+        if (searchLeft > 0) return Outcome::kNextBlock;
+        d.searchPhase = false;
+      } else {
+        d.searchPhase = false;
+        return sign == 0 ? Outcome::kBack3 : Outcome::kBack2;
+      }
+    }
+    firstEntry = false;
+    if (d.verify && sign > 0) {
+      d.answer = d.taken ? 10 : 11;
+      return Outcome::kFinish;
+    }
+
+    if (d.directory && kept < anchorLimit) {
+      bool jump = false;
+      if (d.jumps && d.verify) {
+        jump = agree < compared && sign < 0;
+      } else if (d.jumps && d.correction && st->lastKey != nullptr) {
+        unsigned char entry4[4];
+        for (int k = 0; k < 4; ++k) entry4[k] = k < length ? buf[k] : ' ';
+        int step = key_step(d, entry4, length, kept, block);
+        if (step == 2) {
+          d.answer = 10;
+          return Outcome::kFinish;
+        }
+        int letters = d.length < 4 ? d.length : 4;
+        if (letters > anchorLimit) letters = anchorLimit;
+        for (int k = 0; k < letters; ++k)
+          if (entry4[k] != st->lastKey[k]) jump = true;
+      }
+      if (jump) {
+        if (dirPos < 2) return Outcome::kDamaged;
+        int skip = blk[dirPos];
+        int index = ((blk[dirPos - 2] & 3) << 8) | blk[dirPos - 1];
+        int stored = blk[dirPos - 2] >> 2;
+        if (skip == 0 || index == 0) return Outcome::kNextBlock;
+        dirPos -= 3;
+        r.endMark = dirPos;
+        if (!jump_to(r, index, skip - 1)) return Outcome::kDamaged;
+        prevLength = stored;
+        prevCapitals = capitals;
+        continue;
+      }
+      dirPos -= 3;
+      r.endMark = dirPos;
+    }
+
+    int markByte = next_byte(r);
+    if (markByte == kEnd) return Outcome::kNextBlock;
+    if (markByte == kDamaged) return Outcome::kDamaged;
+    int low = next_byte(r);
+    if (low == kEnd) return Outcome::kNextBlock;
+    if (low == kDamaged) return Outcome::kDamaged;
+    unsigned mark = static_cast<unsigned>(markByte) >> 3;
+    unsigned attribute = (static_cast<unsigned>(markByte & 7) << 8) | static_cast<unsigned>(low);
+    prevLength = length < 63 ? length : 63;
+    prevCapitals = capitals;
+
+    EntryResult taken = take_entry(d, buf, length, kept, sign, mark, attribute, map, block);
+    if (taken == EntryResult::kDamaged) return Outcome::kDamaged;
+    if (taken == EntryResult::kFinish) return Outcome::kFinish;
+  }
+}
+
+// The block's bytes: from the lexicon held in memory, the held block, or the
+// file. Null when the block cannot be had.
+const unsigned char* fetch_block(SfContext* ctx, SfState* st, int block) {
+  if (block < 0 || block >= ctx->blockCount) return nullptr;
+  uint32_t size = ctx->blockSize;
+  if (ctx->blockData != nullptr) {
+    uint64_t offset = static_cast<uint64_t>(block) * size;
+    if (offset + size > ctx->blockDataSize) return nullptr;
+    st->heldBlock = static_cast<int16_t>(block);
+    return ctx->blockData + offset;
+  }
+  if (st->blockBuffer == nullptr) return nullptr;
+  if (st->heldBlock == block) return st->blockBuffer;
+  uint64_t position = ctx->blockBase + static_cast<uint64_t>(block) * size;
+  if (position > 0xFFFFFFFFu) return nullptr;
+  uint32_t count = 0;
+  if (SLSeek(ctx->lexiconFile, static_cast<uint32_t>(position), 0) != 0 ||
+      SLRead(ctx->lexiconFile, size, st->blockBuffer, &count) != 0 || count != size)
+    return nullptr;
+  st->heldBlock = static_cast<int16_t>(block);
+  return st->blockBuffer;
+}
+
+}  // namespace
+
+int32_t SFdecode(const unsigned char* word, int16_t length, int16_t block, int16_t count,
+                 SfContext* context, SfState* state) {
+  if (state == nullptr) return 11;
+  if (state->requestCode != 17 && length < 1) return 11;
+  if (state->listAll != 0) return 8;
+  return SFicdecode(word, length, block, count, context, state);
+}
+
+int32_t SFicdecode(const unsigned char* word, int16_t length, int16_t block, int16_t count,
+                   SfContext* context, SfState* state) {
+  if (context == nullptr || state == nullptr || word == nullptr || length < 0) return 11;
+  if (context->codeWidth < 9 || context->codeWidth > 12 || context->codeTable == nullptr ||
+      context->codeLengths == nullptr || state->work == nullptr ||
+      state->work->decodeBuffer == nullptr || state->work->bufferSize < 2 || !slots_ready(state))
+    return 11;
+  Decoder d{};
+  d.ctx = context;
+  d.st = state;
+  d.word = word;
+  d.length = length;
+  d.verify = state->requestCode == 3;
+  d.correction = state->requestCode >= 100;
+  d.keyOrdered = d.correction || (state->requestCode == 6 && length < 25);
+  if (state->requestCode == 6) {
+    d.window = true;
+    d.minLength = state->anagramMinLength;
+    d.maxLength = length;
+  } else if (d.correction) {
+    d.window = true;
+    d.minLength = length - state->bruteLimits[0];
+    d.maxLength = length + state->bruteLimits[0];
+  }
+  d.directory = context->lexiconVersion == 6 ||
+                (context->lexiconVersion >= 7 && (context->lexiconFlags & 1) != 0);
+  if (d.directory && context->blockSize < 4) return 11;
+  d.jumps = d.directory && (d.verify || d.correction);
+  if (context->blockSize < 1) return 11;
+
+  int current = block;
+  int left = count;
+  if (d.verify && count > 0) {
+    d.searchPhase = true;
+    current = block + 1;
+    left = count - 1;
+  }
+  bool first = true;
+  for (;;) {
+    if (!first && (current < 0 || current >= context->blockCount)) break;
+    const unsigned char* blk = fetch_block(context, state, current);
+    if (blk == nullptr) {
+      state->heldBlock = -1;
+      return 11;
+    }
+    first = false;
+    Outcome outcome = decode_block(d, blk, current, left);
+    if (outcome == Outcome::kDamaged) {
+      state->heldBlock = -1;
+      return 11;
+    }
+    if (outcome == Outcome::kFinish) return d.answer;
+    if (outcome == Outcome::kBack3 || outcome == Outcome::kBack2) {
+      left = outcome == Outcome::kBack3 ? 2 : 1;
+      current -= 1;
+      continue;
+    }
+    if (left <= 0) break;
+    ++current;
+    --left;
+  }
+  return d.taken ? 10 : 11;
+}
+
+int32_t SFdecbit(uint8_t mark, uint8_t language, int16_t slot, const unsigned char* rec,
+                 SfContext* context, SfState* state) {
+  if (rec == nullptr || context == nullptr || state == nullptr || slot < 0 || slot >= kSfSlots ||
+      !slots_ready(state))
+    return 0;
+  state->slotFlags[slot] = 0;
+  state->slotClasses[slot] = 0;
+  state->slotExtras[slot] = 0;
+  state->slotMarks[slot] = 0;
+  unsigned flags = 0;
+  switch (rec[3] & 3) {
+    case 1: flags |= 0x800; break;
+    case 2: flags |= 0x400; break;
+    case 3: flags |= 0x4000; break;
+    default: break;
+  }
+  switch (rec[6] & 3) {
+    case 1: flags |= 0x1000; break;
+    case 2: flags |= 0x2000; break;
+    default: break;
+  }
+  unsigned marks = 0;
+  CltState* clitics = state->cliticSplit;
+  if (context->compoundHashSize != 0) {
+    if ((rec[0] & 1) != 0) flags |= 0x200;
+    if (rec[1] >= 64) flags |= 4;
+    switch ((rec[1] >> 3) & 3) {
+      case 1: flags |= 8; break;
+      case 2: flags |= 2; break;
+      case 3: flags |= 10; break;
+      default: break;
+    }
+    if (((rec[1] >> 1) & 3) != 0) flags |= 0x100;
+    if ((rec[1] & 1) != 0) flags |= 1;
+    if ((rec[4] & 0x80) != 0) flags |= 64;
+    state->slotClasses[slot] = static_cast<uint8_t>((rec[4] >> 1) & 63);
+    state->slotExtras[slot] = static_cast<uint8_t>(((rec[4] & 1) << 7) | ((rec[5] >> 1) & 127));
+    if ((rec[5] & 1) != 0) {
+      if (language == 6) flags |= 32;
+      if (language == 11) flags |= 128;
+    }
+    if ((rec[6] & 4) != 0) flags |= 16;
+    if (mark != 0) {
+      if ((flags & (32 | 64)) != 0) {
+        state->hyphenMask.bits[0] = state->hyphenMask.bits[1] = 0;
+        lingu::map_set(state->hyphenMask.bits, mark - 1);
+      } else {
+        marks = mark;
+      }
+    }
+  } else if (clitics != nullptr && clitics->tableSize != 0) {
+    unsigned code = (rec[1] >> 3) & 7;
+    if (language != 12) code <<= 4;
+    code += (rec[4] >> 1) & 15;
+    if (language == 8 && (rec[4] & 1) != 0) code += 128;
+    clitics->entryCliticCode = static_cast<int16_t>(code);
+    switch ((rec[1] >> 1) & 3) {
+      case 1: marks += 16; break;
+      case 2: marks += 32; break;
+      default: marks &= ~48u; break;
+    }
+    state->slotMarks[slot] = static_cast<uint8_t>(marks);
+    SFcltdb(context, state);
+    marks = state->slotMarks[slot];
+    marks |= ((rec[5] >> 6) & 3) | (((rec[5] >> 3) & 3) << 2);
+    state->slotUsage[slot] = static_cast<uint8_t>(
+        state->slotUsage[slot] | (((rec[5] >> 1) & 3) << 3) | ((rec[5] & 1) << 2) |
+        (((rec[6] >> 2) & 1) << 1));
+  } else if (language == 1 || language == 2) {
+    marks |= (rec[4] >> 1) & 63;
+  } else if (language == 15 || language == 16) {
+    switch ((rec[1] >> 1) & 3) {
+      case 1: marks += 1; break;
+      case 2: marks += 2; break;
+      default: marks = 0; break;
+    }
+    if (language == 15) {
+      if ((rec[6] & 4) != 0) flags |= 16;
+      if ((rec[1] & 1) != 0) flags |= 1;
+      if ((rec[4] & 1) != 0) flags |= 0x200;
+    }
+  }
+  state->slotMarks[slot] = static_cast<uint8_t>(marks);
+  state->slotFlags[slot] = static_cast<uint16_t>(flags);
+  uint8_t caseCode = state->slotCaseCodes[slot];
+  if (caseCode > state->wordCaseClass && caseCode != 4) {
+    if (state->entryFlags == 0) state->entryFlags = static_cast<int16_t>(flags);
+  } else {
+    state->entryFlags = static_cast<int16_t>(flags);
+  }
+  return 0;
+}

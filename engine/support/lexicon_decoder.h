@@ -1,0 +1,23 @@
+// The main-lexicon block decoder: walks consecutive lexicon blocks for the
+// state's request, filling the result slots of a verification or handing
+// matching entries of a listing or correction to SFchkwrd.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/support/instance.h"
+#include "engine/support/spell_context.h"
+
+#if !LINGU_REFERENCE
+// Decodes block `block` and up to `count` further blocks. 10 when an entry
+// was taken (or a key list ran out), 11 when none, or when a block cannot be
+// read or is damaged; 8 when listAll is set.
+LINGU_API int32_t SFdecode(const unsigned char* word, int16_t length, int16_t block, int16_t count,
+                           SfContext* context, SfState* state);
+LINGU_API int32_t SFicdecode(const unsigned char* word, int16_t length, int16_t block,
+                             int16_t count, SfContext* context, SfState* state);
+// Fills result slot `slot` and entryFlags from a 7-byte attribute record.
+// Answers 0.
+LINGU_API int32_t SFdecbit(uint8_t mark, uint8_t language, int16_t slot,
+                           const unsigned char* record, SfContext* context, SfState* state);
+#endif
