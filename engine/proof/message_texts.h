@@ -53,3 +53,13 @@ LINGU_API void ConvertString(unsigned char* text, const PrDbElem* db);
 // Converts every non-empty text of a list in place (0 engine to host, 1 host
 // to engine).
 LINGU_API void ConvertAlts(PrStringList* list, uint8_t direction, uint8_t language);
+
+namespace lingu::LINGU_INSTANCE_NS {
+// The letter rules of the database's variant on a finished text: Swiss German
+// writes 223 as "ss", French with dialect bit 16 writes out 247 and 230, French
+// and Spanish with dialect bit 64 write accented capitals unaccented. The text
+// may be reallocated. 0 or 220.
+int32_t apply_letter_rules(unsigned char** text, PrAppElem* app, const PrDbElem* db);
+// Converts a text to the host's code in place when the application converts.
+void text_to_host(unsigned char* text, const PrAppElem* app, uint8_t language);
+}  // namespace lingu::LINGU_INSTANCE_NS

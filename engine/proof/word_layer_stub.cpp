@@ -1,8 +1,7 @@
-// Stand-in for the word layer and the hyphenation pattern lookup until they
-// are built. Opening a language checks the main lexicon's header as the word
-// layer does, keeps the lexicon file open for the rule-section loaders and
-// answers ready; a hyphenation file loads when it can be opened. Words are not
-// yet verified: every other operation answers 8.
+// Stand-in for the word layer until it is built. Opening a language checks
+// the main lexicon's header as the word layer does, keeps the lexicon file
+// open for the rule-section loaders, loads the hyphenation patterns and
+// answers ready. Words are not yet verified: every other operation answers 8.
 //
 // This whole file is replaced by the word layer.
 #include <cstdlib>
@@ -126,34 +125,6 @@ int32_t ICspl(const unsigned char* /*word*/, IcRequest* request) {
   }
   request->result = answer;
   return answer;
-}
-
-int32_t IHhyp(const unsigned char* /*word*/, IhRequest* request) {
-  if (request == nullptr) return 8;
-  request->refusal = 0;
-  request->wordFlags = 0;
-  request->loadErrors = 0;
-  int32_t answer = 0;
-  if (request->op == 0) {
-    int32_t file = -1;
-    if (SLOpen(request->dir, request->name, &file, 0) != 0) {
-      request->loadErrors = 2;
-      request->refusal = 2;
-      answer = 8;
-    } else {
-      SLClose(file);
-    }
-  } else if (request->op == 1) {
-    request->mask = HyphenMask{};
-    request->changed = 0;
-  }
-  request->result = answer;
-  return answer;
-}
-
-int32_t IHterm(IhRequest* request) {
-  if (request != nullptr) request->patterns = nullptr;
-  return 0;
 }
 
 namespace lingu::LINGU_INSTANCE_NS {

@@ -56,26 +56,29 @@ struct Ending {
   int length;
 };
 constexpr int kPortugueseEndings = 44;
+struct EndingTable {
+  Ending endings[kPortugueseEndings];
+};
+EndingTable make_endings() {
+  static const char* const kStems[4] = {"ar", "er", "ir", "por"};
+  static const char* const kTails[11] = {"ei",  "\xe1s",         "\xe1",         "emos",
+                                         "eis", "\xe3o",         "ia",           "ias",
+                                         "\xed" "amos", "\xed" "eis", "iam"};
+  EndingTable t{};
+  int k = 0;
+  for (const char* tail : kTails)
+    for (const char* stem : kStems) {
+      std::size_t s = std::strlen(stem), n = std::strlen(tail);
+      std::memcpy(t.endings[k].text, stem, s);
+      std::memcpy(t.endings[k].text + s, tail, n);
+      t.endings[k].length = static_cast<int>(s + n);
+      ++k;
+    }
+  return t;
+}
 const Ending* portuguese_endings() {
-  static Ending table[kPortugueseEndings];
-  static bool made = false;
-  if (!made) {
-    static const char* const kStems[4] = {"ar", "er", "ir", "por"};
-    static const char* const kTails[11] = {"ei",   "\xe1s",       "\xe1",        "emos",
-                                           "eis",  "\xe3o",       "ia",          "ias",
-                                           "\xed" "amos", "\xed" "eis", "iam"};
-    int k = 0;
-    for (const char* tail : kTails)
-      for (const char* stem : kStems) {
-        std::size_t s = std::strlen(stem), t = std::strlen(tail);
-        std::memcpy(table[k].text, stem, s);
-        std::memcpy(table[k].text + s, tail, t);
-        table[k].length = static_cast<int>(s + t);
-        ++k;
-      }
-    made = true;
-  }
-  return table;
+  static const EndingTable table = make_endings();
+  return table.endings;
 }
 
 const unsigned char kPortugueseFinal[] = {'a', 225, 'e', 234, 'i', 'o', 244,

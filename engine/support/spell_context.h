@@ -13,6 +13,8 @@
 inline constexpr int kSfSlots = 6;          // result slots of one lookup
 inline constexpr int kSfMethodKeys = 500;   // keys a correction or anagram request lists
 inline constexpr int kSfPlaceBytes = 1000;  // place bytes of the fragment records
+// 500 fragment matches of two bytes and the two end bytes behind them.
+inline constexpr int kSfFragmentMatchBytes = 1002;
 inline constexpr int kSfWordBuffer = 65;    // a word of 64 letters and its NUL
 inline constexpr int kSfMaxWord = 64;
 
@@ -141,7 +143,7 @@ struct SfState {
   int16_t wordLength;
   int16_t keyBudgets[4];         // pass-table rows 7 to 10
   int16_t fragmentCount;
-  uint8_t fragmentMatches[kSfPlaceBytes];
+  uint8_t fragmentMatches[kSfFragmentMatchBytes];
   int8_t firstDelivered;
   int16_t* scores;               // twenty ranking scores
   uint8_t userDictionaryCheck;   // 1: test accepted words against negative entries

@@ -129,6 +129,7 @@ const uint32_t* attributes_of(uint8_t language) {
 
 }  // namespace lingu::LINGU_INSTANCE_NS
 
+using namespace lingu;
 using namespace lingu::LINGU_INSTANCE_NS;
 
 int32_t PDapp(PdAppRequest* request, uint16_t operation) {

@@ -5,12 +5,14 @@
 #include <cstdint>
 
 #include "engine/support/instance.h"
+#include "engine/userdict/applications.h"
 #include "engine/userdict/records.h"
 
 struct SfContext;
 struct SfState;
 struct RamStore;
 struct CompressedState;  // decoding state of a compressed dictionary
+struct SpellStorage;     // what a slot's spell records own
 
 namespace lingu {
 inline constexpr uint16_t kPdInUse = 9090;
@@ -58,6 +60,7 @@ struct DictionarySlot {
   CompressedState* compressed;   // compressed dictionaries (types 5, 7)
   SfContext* spellContext;       // the dictionary's own spell records
   SfState* spellState;
+  SpellStorage* spellStorage;
   PdWordEntry entryWork;
   unsigned char wordBuffers[4][lingu::kPdWordBufferSize];
   unsigned char wordWork[lingu::kPdWordWorkSize];

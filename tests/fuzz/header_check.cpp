@@ -53,7 +53,7 @@ extern "C" void LinguFuzzSeeds(std::vector<std::string>* seeds) {
   header.replace(384, sizeof fields, fields, sizeof fields);
   seeds->push_back(header);
   seeds->push_back(header + std::string(fields, sizeof fields));
-  std::string other = header + std::string(fields, sizeof fields);
-  other[kHeaderSize + 7] = 3;  // another version
-  seeds->push_back(other);
+  std::string otherVersion(fields, sizeof fields);
+  otherVersion.back() = 3;
+  seeds->push_back(header + otherVersion);
 }

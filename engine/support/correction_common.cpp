@@ -1,0 +1,261 @@
+#include "engine/support/correction_common.h"
+
+#include <cstring>
+
+#include "engine/support/byte_order.h"
+#include "engine/support/text.h"
+#if !LINGU_REFERENCE
+#include "engine/support/index_search.h"
+#include "engine/support/lexicon_decoder.h"
+#endif
+
+namespace lingu::LINGU_INSTANCE_NS {
+
+bool list_key(SfState* state, const unsigned char key[4]) {
+  if (state->methodKeyCount < 0 || state->methodKeyCount >= kSfMethodKeys) return false;
+  std::memcpy(state->methodKeys[state->methodKeyCount], key, 4);
+  ++state->methodKeyCount;
+  return true;
+}
+
+void end_key_list(SfState* state) {
+  int n = state->methodKeyCount;
+  if (n < 0) n = 0;
+  if (n > kSfMethodKeys) n = kSfMethodKeys;
+  std::memset(state->methodKeys[n], 0, 4);
+}
+
+FragmentTable::FragmentTable(const SfContext* context, const SfState* state) : ctx(context) {
+  if (context->fragmentBlockSize < 8 || context->fragmentText == nullptr ||
+      context->replacementText == nullptr || context->fragmentLengths == nullptr ||
+      context->replacementLengths == nullptr)
+    return;
+  int n = context->fragmentBlockSize / 8;
+  if (state->fragmentCount < n) n = state->fragmentCount;
+  if (n > kMatchRecords) n = kMatchRecords;
+  count = n < 0 ? 0 : n;
+}
+
+int FragmentTable::lower_bound(const unsigned char* text, bool* moved) const {
+  int lo = 0;
+  int hi = count;
+  *moved = false;
+  do {
+    int mid = (lo + hi) / 2;
+    if (SLstrncmp(fragment(mid), text, static_cast<uint32_t>(fragment_length(mid))) >= 0) {
+      hi = mid;
+      *moved = true;
+    } else {
+      lo = mid;
+    }
+  } while (hi - lo > 1);
+  return hi;
+}
+
+bool MatchCursor::next(FragmentMatch* match) {
+  if (at_ + 1 >= kSfFragmentMatchBytes) return false;
+  uint8_t fromEnd = list_[at_];
+  uint8_t record = list_[at_ + 1];
+  if (fromEnd == kMatchEnd || record == kMatchEnd) return false;
+  if (record >= table_.count) return false;
+  // A record that would neither consume a letter nor produce one edits nothing.
+  if (table_.fragment_length(record) == 0 && table_.replacement_length(record) == 0) return false;
+  at_ += 2;
+  match->fromEnd = fromEnd;
+  match->record = record;
+  return true;
+}
+
+bool place_allowed(const SfContext* ctx, const SfState* state, int record, int placeClass) {
+  if constexpr (kReferenceInstance) {
+    return true;
+  } else {
+    if (state->listAll != 0) return true;
+    if (record < 1 || record > kSfPlaceBytes) return false;
+    return (ctx->fragmentPlaces[record - 1] & placeClass) != 0;
+  }
+}
+
+BeginningScan::BeginningScan(const SfContext* ctx, const SfState* state) {
+  if (ctx->quadTable == nullptr || state->quadCount < 2) return;
+  table_ = ctx->quadTable;
+  size_ = ctx->quadTableSize;
+  leads_ = state->quadCount;
+  leadBase_ = state->quadBase;
+  offsetBase_ = state->quadOffsetBase;
+  pairBase_ = state->quadPairBase;
+  // The four lead arrays must lie inside the table.
+  usable_ = range_fits(size_, leadBase_, 4u * leads_) && offsetBase_ == leadBase_ + 2u * leads_;
+}
+
+bool BeginningScan::byte_at(uint32_t offset, unsigned char* out) const {
+  if (offset >= size_) return false;
+  *out = table_[offset];
+  return true;
+}
+
+bool BeginningScan::position_of(int lead, uint32_t* position) const {
+  unsigned char hi = 0;
+  unsigned char lo = 0;
+  if (!byte_at(offsetBase_ + static_cast<uint32_t>(lead) - 1, &hi) ||
+      !byte_at(offsetBase_ + leads_ + static_cast<uint32_t>(lead) - 1, &lo))
+    return false;
+  uint32_t counted = (uint32_t{hi} << 8) | lo;  // counted from 1
+  if (counted < 17 || counted - 1 >= size_) return false;
+  *position = counted - 1;
+  return true;
+}
+
+bool BeginningScan::open_lead(int i, unsigned char lead[2]) {
+  if (!usable_ || damaged_ || i < 1 || static_cast<uint32_t>(i) > leads_) return false;
+  uint32_t at = 0;
+  if (!byte_at(leadBase_ + static_cast<uint32_t>(i) - 1, &lead_[0]) ||
+      !byte_at(leadBase_ + leads_ + static_cast<uint32_t>(i) - 1, &lead_[1]) ||
+      !position_of(i, &at)) {
+    damaged_ = true;
+    return false;
+  }
+  last_ = static_cast<uint32_t>(i) == leads_;
+  uint32_t end = at;
+  if (!last_) {
+    if (!position_of(i + 1, &end) || end < at) {
+      damaged_ = true;
+      return false;
+    }
+  }
+  at_ = at;
+  end_ = end;
+  lead[0] = lead_[0];
+  lead[1] = lead_[1];
+  return true;
+}
+
+bool BeginningScan::next_entry(unsigned char key[4]) {
+  if (damaged_ || (!last_ && at_ >= end_)) return false;
+  unsigned char c = 0;
+  unsigned char tail[2] = {0, 0};
+  if (!byte_at(at_, &c) || c == 0) {
+    damaged_ = true;
+    return false;
+  }
+  if (c == 255) {
+    if (!byte_at(at_ + 1, &tail[0]) || !byte_at(at_ + 2, &tail[1])) {
+      damaged_ = true;
+      return false;
+    }
+    at_ += 3;
+  } else {
+    if (!byte_at(pairBase_ + c - 1u, &tail[0]) || !byte_at(pairBase_ + 255u + c, &tail[1])) {
+      damaged_ = true;
+      return false;
+    }
+    at_ += 1;
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (tail[k] == 0)
+      tail[k] = remembered_[k];
+    else
+      remembered_[k] = tail[k];
+  }
+  if (last_) {
+    end_ = at_;
+    damaged_ = true;  // the end mark has one entry; nothing follows it
+  }
+  key[0] = lead_[0];
+  key[1] = lead_[1];
+  key[2] = tail[0];
+  key[3] = tail[1];
+  return true;
+}
+
+int usable_pass_count(const SfContext* ctx) {
+  if (ctx->passTable == nullptr) return 0;
+  int passes = ctx->passCount;
+  // A pass number is a signed byte: a longer table cannot be stepped through.
+  if (passes > 127) return 0;
+  if (13 * passes > ctx->passTableSize) return 0;
+  return passes;
+}
+
+int load_pass_rows(const SfContext* ctx, SfState* state, int pass) {
+  int n = ctx->passCount;
+  const unsigned char* t = ctx->passTable;
+  auto row = [&](int r) { return static_cast<int16_t>(t[r * n + pass]); };
+  state->endingLevel = row(0);
+  state->method = row(1);
+  state->bruteLimits[1] = row(2);
+  state->bruteLimits[2] = row(3);
+  state->bruteLimits[3] = row(4);
+  state->bruteLimits[4] = row(5);
+  state->bruteLimits[0] = row(6);
+  for (int k = 0; k < 4; ++k) state->keyBudgets[k] = row(7 + k);
+  return row(11);
+}
+
+namespace {
+
+// Decodes blocks `first` to `first + count` for the correction request.
+int32_t decode_range(const unsigned char* word, int16_t length, int16_t first, int16_t count,
+                     SfContext* ctx, SfState* state) {
+#if LINGU_REFERENCE
+  // The reference instance reads its word lists through its word-index
+  // decoder, which takes the range here once it exists.
+  (void)word, (void)length, (void)first, (void)count, (void)ctx, (void)state;
+  return 11;
+#else
+  // Compressed user dictionaries decode their blocks through the
+  // compressed-dictionary decoder, which takes the range here once it exists.
+  if (state->userDictionaryMode == 1) return 11;
+  return SFdecode(word, length, first, count, ctx, state);
+#endif
+}
+
+// The first block and the number of further blocks that can hold words
+// beginning with the 4-byte key; false when the lexicon has no index.
+bool key_range(const unsigned char key[4], const SfContext* ctx, int16_t* first, int16_t* count) {
+#if LINGU_REFERENCE
+  (void)key, (void)ctx, (void)first, (void)count;
+  return false;
+#else
+  int keyLength = ctx->indexKeyLength;
+  if (keyLength < 1 || ctx->blockKeys == nullptr || ctx->blockCount < 1) return false;
+  if (keyLength > 8) keyLength = 8;
+  unsigned char search[8];
+  std::memset(search, 0, sizeof search);
+  std::memcpy(search, key, keyLength < 4 ? static_cast<std::size_t>(keyLength) : 4u);
+  uint16_t further = 0;
+  int16_t block = SFbisrch(search, 0, static_cast<int16_t>(keyLength - 1), &further, ctx);
+  if (keyLength > 4) {
+    // The range must reach the last block whose key begins with the 4 bytes.
+    std::memset(search + 4, 0xFF, static_cast<std::size_t>(keyLength - 4));
+    uint16_t highFurther = 0;
+    int16_t high = SFbisrch(search, 0, static_cast<int16_t>(keyLength - 1), &highFurther, ctx);
+    further = static_cast<uint16_t>(highFurther + (high - block));
+  }
+  *first = block;
+  *count = static_cast<int16_t>(further);
+  return true;
+#endif
+}
+
+}  // namespace
+
+int32_t decode_key_list(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state,
+                        bool stopWhenFull, bool stopOnFailure) {
+  int keys = state->methodKeyCount;
+  if (keys > kSfMethodKeys) keys = kSfMethodKeys;
+  for (int k = 0; k < keys; ++k) {
+    unsigned char* key = state->methodKeys[k];
+    if (state->lastKey != nullptr && SLstrncmp(state->lastKey, key, 4) > 0) continue;
+    state->lastKey = key;
+    int16_t first = 0;
+    int16_t count = 0;
+    if (!key_range(key, ctx, &first, &count)) continue;
+    int32_t answer = decode_range(word, length, first, count, ctx, state);
+    if (answer == 8 && stopOnFailure) return 8;
+    if (stopWhenFull && state->listWords >= state->listMax) break;
+  }
+  return 10;
+}
+
+}  // namespace lingu::LINGU_INSTANCE_NS

@@ -1,0 +1,191 @@
+// lingu-build lexicon: the main lexicon of a language data file, from plain
+// word lists.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/lingu-build/arguments.h"
+#include "tools/lingu-build/lexicon_entries.h"
+#include "tools/lingu-build/lexicon_file.h"
+#include "tools/lingu-build/output_file.h"
+#include "tools/lingu-build/word_list.h"
+
+namespace lingu::build {
+namespace {
+
+constexpr const char* kHelp =
+    "usage: lingu-build lexicon --language N --list FILE --out FILE [options]\n"
+    "\n"
+    "Writes the main lexicon of a language data file (kind 6) from a plain word\n"
+    "list: UTF-8 text, one word a line.\n"
+    "\n"
+    "  --language N             engine language number (16 English, 6 German ...)\n"
+    "  --list FILE              the lexicon's word list\n"
+    "  --out FILE               the data file to write (replaced only when complete)\n"
+    "  --dialect D              the list's dialect: us (first dialect, bit 0x80) or\n"
+    "                           british (second dialect, bit 0x40); also first,\n"
+    "                           second, 0x80, 0x40. Without it every word belongs\n"
+    "                           to every dialect.\n"
+    "  --other-dialect-list FILE\n"
+    "                           the other dialect's list: words in both lists get\n"
+    "                           both dialects' usage bits (needs --dialect); its\n"
+    "                           own words do not enter the lexicon\n"
+    "  --no-skip-directories    plain blocks (lexicon version 5) instead of blocks\n"
+    "                           with skip directories (version 6)\n"
+    "  --code-width N           bits per code, 9 to 12 (default: the width that\n"
+    "                           gives the smallest file)\n"
+    "  --block-size N           bytes per block, 256 to 16384 (default 1024)\n"
+    "  --supported-options N    the options the lexicon supports (default 128)\n"
+    "  --en-mark C|M|none       the mark \"EN\" + C or M at byte 405 (default C for\n"
+    "                           English, none for other languages)\n"
+    "  --quiet                  print nothing but errors\n"
+    "\n"
+    "Each word is converted to the host's 8-bit set (Windows-1252), the\n"
+    "typographic apostrophe to \"'\", then to the engine's set of the language.\n"
+    "Words with a character outside those sets, with a character that is not a\n"
+    "letter, apostrophe, hyphen or period, without a letter, or longer than 63\n"
+    "bytes are dropped and counted. An unreadable list, invalid UTF-8 or a line\n"
+    "longer than 1024 bytes stops the build (exit status 1) and leaves no output.\n"
+    "\n"
+    "Examples:\n"
+    "  lingu-build lexicon --language 16 --dialect us \\\n"
+    "      --list /usr/share/dict/american-english \\\n"
+    "      --other-dialect-list /usr/share/dict/british-english --out 01-spell.dat\n"
+    "  lingu-build lexicon --language 16 --dialect british \\\n"
+    "      --list /usr/share/dict/british-english \\\n"
+    "      --other-dialect-list /usr/share/dict/american-english --out 44-spell.dat\n";
+
+const std::vector<OptionSpec> kOptions = {
+    {"help", false},          {"language", true},           {"list", true},
+    {"out", true},            {"dialect", true},            {"other-dialect-list", true},
+    {"no-skip-directories", false}, {"code-width", true},   {"block-size", true},
+    {"supported-options", true},    {"en-mark", true},      {"quiet", false},
+};
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "lingu-build lexicon: %s\n(see lingu-build lexicon --help)\n", message.c_str());
+  return 2;
+}
+
+int failure(const std::string& message) {
+  std::fprintf(stderr, "lingu-build lexicon: error: %s\n", message.c_str());
+  return 1;
+}
+
+bool parse_dialect(const std::string& text, uint8_t& dialect) {
+  if (text == "us" || text == "first" || text == "0x80" || text == "128") dialect = kDialectFirst;
+  else if (text == "british" || text == "second" || text == "0x40" || text == "64") dialect = kDialectSecond;
+  else return false;
+  return true;
+}
+
+void print_list(const WordList& list) {
+  std::printf("  %-20s %zu words on %zu lines of %s (%zu bytes)\n", "read", list.words.size(),
+              list.lines, list.path.c_str(), list.fileBytes);
+  std::printf("  %-20s %zu\n", "dropped", list.dropped_total());
+  for (int r = 1; r < kDropReasons; ++r) {
+    if (list.dropped[static_cast<std::size_t>(r)] == 0) continue;
+    std::printf("    %zu with %s, e.g. \"%s\"\n", list.dropped[static_cast<std::size_t>(r)],
+                drop_reason_text(static_cast<DropReason>(r)),
+                list.firstDropped[static_cast<std::size_t>(r)].c_str());
+  }
+  if (list.emptyLines > 0) std::printf("    (%zu empty lines skipped)\n", list.emptyLines);
+}
+
+}  // namespace
+
+int run_lexicon_command(const std::vector<std::string>& args) {
+  const auto started = std::chrono::steady_clock::now();
+  Arguments a;
+  std::string error;
+  if (!a.parse(args, kOptions, error)) return usage_error(error);
+  if (a.has("help")) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  for (const char* required : {"language", "list", "out"})
+    if (!a.has(required)) return usage_error(std::string("--") + required + " is required");
+
+  LexiconOptions options;
+  long number = 0;
+  if (!parse_integer(*a.value("language"), 1, 37, number))
+    return usage_error("--language must be an engine language number");
+  options.language = static_cast<int16_t>(number);
+  uint8_t dialect = 0;
+  if (a.has("dialect") && !parse_dialect(*a.value("dialect"), dialect))
+    return usage_error("--dialect must be us, british, first, second, 0x80 or 0x40");
+  if (a.has("other-dialect-list") && dialect == 0)
+    return usage_error("--other-dialect-list needs --dialect");
+  options.skipDirectories = !a.has("no-skip-directories");
+  if (a.has("code-width")) {
+    if (!parse_integer(*a.value("code-width"), kMinCodeWidth, kMaxCodeWidth, number))
+      return usage_error("--code-width must be 9 to 12");
+    options.codeWidth = static_cast<int>(number);
+  }
+  if (a.has("block-size")) {
+    if (!parse_integer(*a.value("block-size"), 256, 16384, number))
+      return usage_error("--block-size must be 256 to 16384");
+    options.blockSize = static_cast<std::size_t>(number);
+  }
+  if (a.has("supported-options")) {
+    if (!parse_integer(*a.value("supported-options"), 0, 0xFFFF, number))
+      return usage_error("--supported-options must be 0 to 65535");
+    options.supportedOptions = static_cast<uint16_t>(number);
+  }
+  options.mark.clear();
+  if (options.language == kEnglish) options.mark.push_back('C');
+  if (a.has("en-mark")) {
+    const std::string mark = *a.value("en-mark");
+    if (mark == "none") options.mark.clear();
+    else if (mark == "C" || mark == "M") options.mark = mark;
+    else return usage_error("--en-mark must be C, M or none");
+  }
+  const bool quiet = a.has("quiet");
+  const std::string out = *a.value("out");
+
+  WordList primary;
+  if (!read_word_list(*a.value("list"), options.language, primary, error)) return failure(error);
+  WordList other;
+  const bool haveOther = a.has("other-dialect-list");
+  if (haveOther && !read_word_list(*a.value("other-dialect-list"), options.language, other, error))
+    return failure(error);
+  if (primary.words.empty()) return failure("no word of " + primary.path + " can go into a lexicon");
+
+  const EntrySet set = make_entries(primary, haveOther ? &other : nullptr, dialect, options.language);
+  const BuiltLexicon built = build_lexicon(set.entries, set.records, options);
+  if (!write_file_atomically(out, built.bytes, error)) return failure(error);
+
+  if (quiet) return 0;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("lingu-build lexicon: wrote %s\n", out.c_str());
+  print_list(primary);
+  if (haveOther) {
+    std::printf("  other dialect list   %zu words of %s", other.words.size(), other.path.c_str());
+    if (other.dropped_total() > 0) std::printf(" (%zu dropped)", other.dropped_total());
+    std::printf("\n");
+  }
+  if (set.duplicates > 0) std::printf("  %-20s %zu\n", "duplicates", set.duplicates);
+  std::printf("  %-20s %zu (%zu homographs", "entries", built.entries, set.homographs);
+  if (dialect != 0) {
+    const char* mine = dialect == kDialectFirst ? "first" : "second";
+    std::printf("; %zu %s dialect only, %zu both", dialect == kDialectFirst ? set.firstOnly : set.secondOnly,
+                mine, set.both);
+  }
+  std::printf(")\n");
+  std::printf("  %-20s %zu\n", "attribute records", built.records);
+  std::printf("  %-20s %zu of %zu bytes, %s\n", "blocks", built.blocks, options.blockSize,
+              options.skipDirectories ? "with skip directories (version 6)" : "plain (version 5)");
+  if (options.skipDirectories) std::printf("  %-20s %zu\n", "anchors", built.anchors);
+  std::printf("  %-20s width %d: %zu literals, %zu pairs; %zu codes for %zu coded bytes\n", "codes",
+              built.codeWidth, built.literals, built.pairs, built.codes, built.streamBytes);
+  std::printf("  %-20s %zu bytes = %.1f%% of the plain list (%zu bytes)\n", "file size",
+              built.bytes.size(), 100.0 * static_cast<double>(built.bytes.size()) /
+                                      static_cast<double>(primary.fileBytes),
+              primary.fileBytes);
+  std::printf("  %-20s %.2f s\n", "time", seconds);
+  return 0;
+}
+
+}  // namespace lingu::build
