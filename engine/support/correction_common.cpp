@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/support/byte_order.h"
+#include "engine/support/key_compare.h"
 #include "engine/support/text.h"
 #if !LINGU_REFERENCE
 #include "engine/support/index_search.h"
@@ -16,6 +17,23 @@ bool list_key(SfState* state, const unsigned char key[4]) {
   std::memcpy(state->methodKeys[state->methodKeyCount], key, 4);
   ++state->methodKeyCount;
   return true;
+}
+
+int method_word_length(const unsigned char* word, const SfState* state) {
+  int n = 0;
+  while (n < kSfMaxWord && word[n] != 0) ++n;
+  int length = state->wordLength;
+  if (length < 0) length = 0;
+  return length < n ? length : n;
+}
+
+KeyOutcome test_and_list(const SfContext* ctx, SfState* state, const unsigned char key[4], int k,
+                         const unsigned char* word, int length, const int16_t budgets[4]) {
+  unsigned char buffer[5] = {key[0], key[1], key[2], key[3], 0};
+  if (SFcorqbr(ctx, state, buffer, static_cast<int16_t>(k), word, static_cast<int16_t>(length),
+               budgets[0], budgets[1], budgets[2], budgets[3]) != 10)
+    return KeyOutcome::kRefused;
+  return list_key(state, key) ? KeyOutcome::kListed : KeyOutcome::kListFull;
 }
 
 void end_key_list(SfState* state) {

@@ -44,6 +44,17 @@ inline int key_length(const unsigned char key[4]) {
 // Appends a key to methodKeys; false (nothing listed) when 500 are listed.
 bool list_key(SfState* state, const unsigned char key[4]);
 
+// Letters of the word a method works on: the state's wordLength, never past
+// the word's NUL or its 64 letters.
+int method_word_length(const unsigned char* word, const SfState* state);
+
+// What became of a key offered to the key comparison.
+enum class KeyOutcome { kListed, kRefused, kListFull };
+// Runs the key comparison on a 4-byte beginning of key length k with the
+// four budgets and lists the key when it is accepted.
+KeyOutcome test_and_list(const SfContext* ctx, SfState* state, const unsigned char key[4], int k,
+                         const unsigned char* word, int length, const int16_t budgets[4]);
+
 // A usable view of the fragment table: the records that can take part in
 // matches (at most 255, as a record index is one byte).
 struct FragmentTable {

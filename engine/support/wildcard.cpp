@@ -122,7 +122,8 @@ SegmentMatch match_segment(const unsigned char*& w, const unsigned char* p,
 // so of the starts whose segment matches without ending the word only the
 // first needs to be followed; a start whose segment ends exactly at the
 // word's end succeeds when only asterisks remain. This gives the answers of
-// trying every start in turn in time linear in the pattern.
+// trying every start at every asterisk, in time proportional to the word's
+// length times the pattern's instead of exponential in the asterisks.
 int match_after_star(const unsigned char* w, const unsigned char* p, int mode) {
   for (;;) {
     if (*p == 0) return 1;
@@ -325,25 +326,25 @@ int32_t SLWildPro(unsigned char* pattern, int16_t* minLength, int16_t* maxLength
     size_t i = 0;
     while (work[i] != 0 && work[i + 1] != 0) {
       unsigned char* c = work + i;
-      int length_here = char_length(c, mode);
+      int charBytes = char_length(c, mode);
       if (is_star(c, mode)) {
-        unsigned char* next = c + length_here;
+        unsigned char* next = c + charBytes;
         if (*next != 0 && is_question(next, mode)) {
           int questionLength = char_length(next, mode);
-          unsigned char star[2] = {c[0], c[length_here - 1]};
+          unsigned char star[2] = {c[0], c[charBytes - 1]};
           unsigned char question[2] = {next[0], next[questionLength - 1]};
           std::memcpy(c, question, static_cast<size_t>(questionLength));
-          std::memcpy(c + questionLength, star, static_cast<size_t>(length_here));
+          std::memcpy(c + questionLength, star, static_cast<size_t>(charBytes));
           i += static_cast<size_t>(questionLength);
           continue;
         }
         if (*next != 0 && is_star(next, mode)) {
-          std::memset(c, kDropped, static_cast<size_t>(length_here));
-          i += static_cast<size_t>(length_here);
+          std::memset(c, kDropped, static_cast<size_t>(charBytes));
+          i += static_cast<size_t>(charBytes);
           continue;
         }
       }
-      i += static_cast<size_t>(length_here);
+      i += static_cast<size_t>(charBytes);
     }
   }
   copy_back(pattern, length, work);

@@ -1,6 +1,5 @@
 #include "engine/support/word_shape.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "engine/support/byte_order.h"
@@ -204,8 +203,10 @@ int32_t SLlistClass(unsigned char byte) {
     case 'c': case 'd': case 'i': case 'l': case 'm': case 'v': case 'x': return 5;
     default: break;
   }
-  if (std::isdigit(byte)) return 1;
-  if (std::isalpha(byte)) return 0;
+  // Letters and digits as the C locale knows them: the host process may have
+  // set another locale, which must not change what a list marker is.
+  if (byte >= '0' && byte <= '9') return 1;
+  if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')) return 0;
   return kOtherByte;
 }
 

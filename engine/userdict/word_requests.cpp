@@ -187,7 +187,10 @@ int32_t PDword(PdWordRequest* request, uint16_t kind, uint16_t operation) {
 
   if (operation == kPdOpNext) {
     if (kind == kPdKindSortedListing) return next_listing_batch(request);
-    if (kind == kPdKindBatchedCorrections) return next_corrections(request);
+    if (kind == kPdKindBatchedCorrections) {
+      if (!word_in_bounds(request->word)) return failed(request, kPdBadWord);
+      return next_corrections(request);
+    }
     return 0;
   }
   if (operation == kPdOpEnd) return end_request(request, kind);

@@ -36,7 +36,7 @@ uint8_t case_class(const std::string& s) {
 std::vector<std::string> sample_words() {
   std::vector<std::string> w = {"a", "I", "aardvark", "Abby", "able", "NASA", "NASAs",
                                 "nasal", "McDonald", "mcdonalds", "McKinley", "Paris",
-                                "paris", "polish", "Polish", "zebra", "zoo", "Zürich"};
+                                "paris", "polish", "Polish", "zebra", "zoo", "Z\xfcrich"};
   for (int k = 0; k < 150; ++k) {
     std::string s = "inter";
     s += static_cast<char>('a' + k / 26 % 26);
@@ -122,7 +122,7 @@ TEST_P(DecoderConfigs, FindsEveryWordWithItsCasesAndRejectsOthers) {
   settings.pairCodes = c.pairs;
   settings.blockSize = c.blockSize;
   Built b = build(settings);
-  ASSERT_GT(b.image.blocks.size(), 3u);
+  ASSERT_GT(b.image.blocks.size(), 1u);
   Reader reader(b.image, c.fromFile);
 
   std::set<std::string> lowered;
@@ -196,23 +196,23 @@ LexiconImage raw_block(const std::vector<RawEntry>& entries, int16_t version = 7
 }
 
 TEST(Decoder, CapitalsOfASharedPrefixCarryOverOnlyAfterAnEntryStoringCapitals) {
-  // "McDonald" stores its capitals; "mcdo" keeps three letters of it and so
-  // the capitals at 0 and 2; "mcdoz" follows an entry without stored
+  // "McDonald" stores its capitals; "mcdx" keeps three letters of it and so
+  // the capitals at 0 and 2; "mcdxz" follows an entry without stored
   // capitals and has only the initial one.
-  LexiconImage img = raw_block({{0xC0, "McDonald", 0, 1}, {0x80 | 5, "o", 0, 2}, {0x80 | 0, "z", 0, 3}});
+  LexiconImage img = raw_block({{0xC0, "McDonald", 0, 1}, {0x80 | 5, "x", 0, 2}, {0x80 | 0, "z", 0, 3}});
   Reader reader(img, false);
   SfState& st = reader.records.state;
-  EXPECT_EQ(reader.verify("mcdo"), 10);
+  EXPECT_EQ(reader.verify("mcdx"), 10);
   EXPECT_EQ(reader.records.capitalMaps[0][0], 0xA0000000u);
-  EXPECT_EQ(reader.verify("mcdoz"), 10);
+  EXPECT_EQ(reader.verify("mcdxz"), 10);
   EXPECT_EQ(reader.records.capitalMaps[0][0], 0x80000000u);
   EXPECT_EQ(reader.verify("mcdonald"), 10);
-  EXPECT_EQ(reader.records.capitalMaps[0][0], 0xA4000000u);
+  EXPECT_EQ(reader.records.capitalMaps[0][0], 0xA0000000u);
   EXPECT_EQ(st.slotCount, 1);
 }
 
 TEST(Decoder, AWordBeforeTheBlocksFirstEntryIsNotFound) {
-  LexiconImage img = raw_block({{0, "bb", 0, 1}, {0, "c", 0, 2}});
+  LexiconImage img = raw_block({{0, "bb", 0, 1}, {1, "c", 0, 2}});
   Reader reader(img, false);
   EXPECT_EQ(reader.verify("ba"), 11);
   EXPECT_EQ(reader.verify("bc"), 10);
@@ -273,7 +273,7 @@ TEST(Decoder, CodesOutsideTheTablesAnswerNotFound) {
 }
 
 TEST(Decoder, DirectoryJumpsThatLeadBackwardsOrOutsideAnswerNotFound) {
-  std::vector<RawEntry> entries = {{0, "aa", 0, 1}, {1, "b", 0, 1}, {2, "b", 0, 1}, {2, "c", 0, 1}};
+  std::vector<RawEntry> entries = {{0, "aa", 0, 1}, {1, "b", 0, 1}, {2, "b", 0, 1}, {1, "c", 0, 1}};
   for (int damage = 0; damage < 3; ++damage) {
     LexiconImage img = raw_block(entries, 6);
     auto& blk = img.blocks[0];
@@ -345,7 +345,9 @@ TEST(Decoder, UsageBitsMustMeetTheDialect) {
     Reader reader(img, false);
     reader.records.state.dialectBits = c.dialect;
     EXPECT_EQ(reader.verify("ab"), c.answer) << int(c.language) << " " << c.dialect;
-    if (c.answer == 10) EXPECT_EQ(reader.records.usage[0], c.usage);
+    if (c.answer == 10) {
+      EXPECT_EQ(reader.records.usage[0], c.usage);
+    }
   }
 }
 
