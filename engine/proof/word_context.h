@@ -45,6 +45,11 @@ struct WordSummary {
   int16_t slotCount;
 };
 
+// Bytes kept per cache entry for its word; words of 18 letters and more are
+// not cached.
+inline constexpr int kIcCacheWordBytes = 18;
+inline constexpr int kIcCacheEntriesPerPage = 8192;
+
 // Room for a word of 64 letters that a rule lengthens by a few characters
 // (a final period, an apostrophe, a written-out ligature) and its NUL.
 inline constexpr int kIcWorkSize = 72;
@@ -60,6 +65,10 @@ struct IcContext {
   int16_t probeLimit;
   int32_t cacheEntries;
   uint32_t* cachePages[4];
+  // Beside each cache entry the word it was stored for (a length byte and up
+  // to 17 letters; length 0 for an entry of the pre-fill not yet confirmed),
+  // so that a hit is never taken for another word of the same fingerprint.
+  unsigned char* cacheWords[4];
   int16_t lastOptions;
   lingu::LINGU_INSTANCE_NS::LexiconFile lexicon;  // the tables the open loads
   IcPrevWord* prevBlock;

@@ -54,20 +54,21 @@ FragmentTable::FragmentTable(const SfContext* context, const SfState* state) : c
   count = n < 0 ? 0 : n;
 }
 
-int FragmentTable::lower_bound(const unsigned char* text, bool* moved) const {
-  int lo = 0;
+int FragmentTable::first_candidate(unsigned char first) const {
+  // Searching by the first byte alone finds every record that can match: a
+  // comparison over each record's own length is not monotone over records of
+  // different lengths (a, aa, ab against the text ab), and would step over
+  // the shorter ones.
+  int lo = count >= 2 ? 1 : 0;
   int hi = count;
-  *moved = false;
-  do {
+  while (lo < hi) {
     int mid = (lo + hi) / 2;
-    if (SLstrncmp(fragment(mid), text, static_cast<uint32_t>(fragment_length(mid))) >= 0) {
+    if (fragment(mid)[0] < first)
+      lo = mid + 1;
+    else
       hi = mid;
-      *moved = true;
-    } else {
-      lo = mid;
-    }
-  } while (hi - lo > 1);
-  return hi;
+  }
+  return lo;
 }
 
 bool MatchCursor::next(FragmentMatch* match) {

@@ -69,9 +69,10 @@ struct FragmentTable {
   int replacement_length(int r) const {
     return ctx->replacementLengths[r] > 4 ? 4 : ctx->replacementLengths[r];
   }
-  // The first record whose fragment, compared with `text` over the record's
-  // own length, is not below it; `count` when none is (binary search).
-  int lower_bound(const unsigned char* text, bool* moved) const;
+  // The first record that can match text beginning with `first`: a binary
+  // search over the records' first bytes (record 0, which has no place byte,
+  // is never offered when the table has more). `count` when none can.
+  int first_candidate(unsigned char first) const;
 };
 
 // One pair of the match list: the letters from the fragment's position to

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/support/accept_word.h"
+#include "engine/support/brute_compare.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/clitics.h"
 #include "engine/support/files.h"
@@ -209,12 +210,15 @@ bool usage_admits(uint8_t language, const unsigned char* rec, int16_t dialect, u
   return (variants & static_cast<unsigned>(dialect)) != 0;
 }
 
-// The candidate comparisons of the correction passes. The brute-force and
-// short-word comparisons come with the correction methods; until they are
-// linked in here, no candidate passes a correction request.
-bool compare_candidate(SfContext*, SfState*, const unsigned char*, int16_t,
-                       const unsigned char*, int16_t) {
-  return false;
+// The candidate comparisons of the correction passes: the short-word test
+// for method 8, the brute-force comparison under the pass's limits for the
+// others (rows 2, 3, 4, 5 and 6 of the pass table).
+bool compare_candidate(SfContext* ctx, SfState* st, const unsigned char* entry, int16_t length,
+                       const unsigned char* word, int16_t wordLength) {
+  if (st->method == 8) return SFcorbr8(ctx, st, entry, length, word, wordLength) == 1;
+  return SFcorbru(ctx, st, entry, length, word, wordLength, st->bruteLimits[1],
+                  st->bruteLimits[2], st->bruteLimits[3], st->bruteLimits[4],
+                  st->bruteLimits[0]) == 1;
 }
 
 enum class Outcome { kNextBlock, kFinish, kBack3, kBack2, kDamaged };
@@ -609,6 +613,7 @@ int32_t SFicdecode(const unsigned char* word, int16_t length, int16_t block, int
       return 11;
     }
     first = false;
+    ++state->blocksDecoded;
     Outcome outcome = decode_block(d, blk, current, left);
     if (outcome == Outcome::kDamaged) {
       state->heldBlock = -1;

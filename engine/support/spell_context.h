@@ -165,6 +165,7 @@ struct SfState {
   uint16_t* slotFlags;           // six flag words
   uint8_t* slotClasses;          // six 6-bit class numbers
   uint8_t* slotExtras;           // six bytes of further bits
+  uint32_t blocksDecoded;        // blocks the decoder has walked (a running count)
 };
 
 // Makes (flag nonzero) or frees (flag 0) the work area at *area: seven

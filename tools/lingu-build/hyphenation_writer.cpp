@@ -183,32 +183,39 @@ std::vector<unsigned char> write_hyphenation_file(const HyphenationFileSpec& spe
     targets.push_back(static_cast<unsigned char>((offset > 0xFFFF ? 0x80 : 0) | position));
   }
 
-  std::vector<unsigned char> file(kHeaderSize, 0);
+  unsigned char header[kHeaderSize] = {};
   const char title[] = "C lingu hyphenation patterns";
-  std::copy(title, title + sizeof title - 1, file.begin());
-  write_be16(&file[384], 7);
-  write_be16(&file[386], static_cast<uint16_t>(spec.language));
-  write_be16(&file[388], 3);
-  write_be16(&file[390], spec.version);
-  write_be16(&file[712], static_cast<uint16_t>(static_cast<unsigned char>(spec.variant)));
-  write_be16(&file[714], spec.leftMargin);
-  write_be16(&file[716], spec.rightMargin);
-  write_be16(&file[718], spec.window);
-  write_be16(&file[724], static_cast<uint16_t>(codeTable.size()));
-  write_be16(&file[726], static_cast<uint16_t>(data.size() & 0xFFFF));
-  write_be16(&file[728], data.size() > 0xFFFF ? 1 : 0);
-  write_be16(&file[732], static_cast<uint16_t>(spec.blocks.size()));
-  write_be16(&file[736], static_cast<uint16_t>(spec.exceptions.size()));
-  file.insert(file.end(), codeTable.begin(), codeTable.end());
+  std::copy(title, title + sizeof title - 1, header);
+  write_be16(header + 384, 7);
+  write_be16(header + 386, static_cast<uint16_t>(spec.language));
+  write_be16(header + 388, 3);
+  write_be16(header + 390, spec.version);
+  write_be16(header + 712, static_cast<uint16_t>(static_cast<unsigned char>(spec.variant)));
+  write_be16(header + 714, spec.leftMargin);
+  write_be16(header + 716, spec.rightMargin);
+  write_be16(header + 718, spec.window);
+  write_be16(header + 724, static_cast<uint16_t>(codeTable.size()));
+  write_be16(header + 726, static_cast<uint16_t>(data.size() & 0xFFFF));
+  write_be16(header + 728, data.size() > 0xFFFF ? 1 : 0);
+  write_be16(header + 732, static_cast<uint16_t>(spec.blocks.size()));
+  write_be16(header + 736, static_cast<uint16_t>(spec.exceptions.size()));
+  std::vector<unsigned char> offsetBytes;
   for (uint16_t o : offsets) {
-    file.push_back(static_cast<unsigned char>(o));
-    file.push_back(static_cast<unsigned char>(o >> 8));
+    offsetBytes.push_back(static_cast<unsigned char>(o));
+    offsetBytes.push_back(static_cast<unsigned char>(o >> 8));
   }
-  file.insert(file.end(), lengths.begin(), lengths.end());
-  file.insert(file.end(), spec.exceptions.begin(), spec.exceptions.end());
-  file.insert(file.end(), keys.begin(), keys.end());
-  file.insert(file.end(), targets.begin(), targets.end());
-  file.insert(file.end(), data.begin(), data.end());
+  std::vector<unsigned char> file;
+  const auto append = [&file](const unsigned char* bytes, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) file.push_back(bytes[i]);
+  };
+  append(header, kHeaderSize);
+  append(codeTable.data(), codeTable.size());
+  append(offsetBytes.data(), offsetBytes.size());
+  append(lengths.data(), lengths.size());
+  append(spec.exceptions.data(), spec.exceptions.size());
+  append(keys.data(), keys.size());
+  append(targets.data(), targets.size());
+  append(data.data(), data.size());
 
   if (stats != nullptr) {
     stats->keys = spec.blocks.size();

@@ -34,7 +34,7 @@ void usage(std::FILE* out) {
                "Writes the engines' data files from readable sources.\n"
                "\n"
                "commands:\n");
-  for (const Command& c : kCommands) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
+  for (const Command& c : kCommands) std::fprintf(out, "  %-12s %s\n", c.name, c.summary);
   std::fprintf(out,
                "\n"
                "Exit status: 0 done, 1 the input could not be built or written, 2 wrong usage.\n");

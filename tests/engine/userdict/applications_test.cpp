@@ -1,6 +1,7 @@
 #include "engine/userdict/applications.h"
 
 #include <atomic>
+#include <cstring>
 #include <set>
 #include <thread>
 #include <vector>

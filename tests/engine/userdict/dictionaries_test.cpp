@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,18 +9,6 @@ namespace lingu::test {
 namespace {
 
 using Dictionaries = UserDictTest;
-
-// Six-digit names of replacement-text files in the directory.
-int temporary_files(const std::string& dir) {
-  int n = 0;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name.size() == 6 && name.find_first_not_of("0123456789") == std::string::npos) ++n;
-  }
-  closedir(d);
-  return n;
-}
 
 TEST_F(Dictionaries, TwentyFiveNumbersThenReuse) {
   for (int k = 1; k <= 25; ++k) EXPECT_EQ(open_new("d" + std::to_string(k)), k);

@@ -3,6 +3,8 @@
 // the application removed, so each test begins with an empty table.
 #pragma once
 
+#include <dirent.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +22,19 @@ namespace lingu::test {
 
 inline constexpr uint8_t kEnglish = 16;
 
+// Files with six-digit names (temporary files) in a directory.
+inline int temporary_files(const std::string& dir) {
+  int n = 0;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return -1;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() == 6 && name.find_first_not_of("0123456789") == std::string::npos) ++n;
+  }
+  closedir(d);
+  return n;
+}
+
 struct Entry {
   std::string word;
   uint16_t did = 0;
@@ -36,9 +51,14 @@ class UserDictTest : public ::testing::Test {
  protected:
   void SetUp() override { app_ = register_app(); }
   void TearDown() override {
-    for (uint16_t did : open_) close(did, kPdDbCloseDrop);
+    const std::vector<uint16_t> still = open_;
+    for (uint16_t did : still) close(did, kPdDbCloseDrop);
     for (uint16_t app : apps_) remove_app(app);
     remove_app(app_);
+    // Nothing stays registered: a new registration gets number 1 again.
+    uint16_t probe = register_app();
+    EXPECT_EQ(probe, 1) << "a test left applications or dictionaries behind";
+    remove_app(probe);
   }
 
   uint16_t register_app() {

@@ -1,0 +1,273 @@
+// The token pre-parse: the word part of a token is separated from the
+// punctuation around it, the facts of its surroundings are recorded (final
+// period, hyphens, apostrophes), the ignore characters that mark user
+// hyphenation points are removed, the word is lower-cased with its
+// capitalisation kept apart, the position maps of hyphens, slashes, dashes
+// and ellipses are built, and a token without a word part worth verifying is
+// recognised early.
+#include <cstring>
+
+#include "engine/proof/word_context.h"
+#include "engine/support/byte_order.h"
+#include "engine/support/charset.h"
+#include "engine/support/clitics.h"
+#include "engine/support/text.h"
+#include "engine/support/word_shape.h"
+
+using namespace lingu;
+
+namespace lingu::LINGU_INSTANCE_NS {
+namespace {
+
+constexpr uint32_t kLetterBits = 0x60000040u;
+constexpr uint32_t kAccentBits = kAttrAcute | kAttrGrave | kAttrCircumflex | kAttrDiaeresis;
+
+void clear_slots(SfState* s) {
+  for (int i = 0; i < kSfSlots; ++i) {
+    s->slotFlags[i] = 0;
+    s->slotEntryNumbers[i] = 0;
+    s->slotExtras[i] = 0;
+    s->slotUsage[i] = 0;
+  }
+}
+
+bool ends_with(const unsigned char* token, int last, unsigned char lower, const uint32_t* attributes) {
+  return last >= 0 && lower_of(token[last], attributes) == lower;
+}
+
+}  // namespace
+
+int32_t ICpre(unsigned char* token, IcRequest* r) {
+  IcContext* c = r->context;
+  SfState* s = c->sfState;
+  const uint32_t* attributes = attributes_of(r);
+  const uint8_t language = r->language;
+  r->word[0] = 0;
+  r->leadPunct[0] = 0;
+  r->trailPunct[0] = 0;
+  r->wordResult = 0;
+  s->wordFlags = 0;
+  s->neStripped = 0;
+  clear_slots(s);
+  int32_t answer = 11;
+
+  const int16_t tokenLength = text_length(token, kIcMaxWord);
+  token[tokenLength] = 0;
+  int first = 0;
+  int last = tokenLength - 1;
+  if (r->splitPunct == 0) {
+    first = 0;
+    last = tokenLength - 1;
+  } else {
+    r->trailHyphen = 0;
+    r->leadHyphen = 0;
+    uint16_t f = 0, l = 0, marks = 0;
+    const int32_t rc = SLpar(token, &f, &l, &marks, attributes);
+    first = f;
+    last = static_cast<int16_t>(l);
+    if (last >= tokenLength) last = tokenLength - 1;
+    if (rc == 8) {
+      const int size = last - first + 1;
+      if (language == kLangAfrikaans && size == 1 && (marks & kEdgeApostropheBefore) != 0 &&
+          (token[first] == 'N' || token[first] == 'T')) {
+        r->wordFlags |= kWfCapitalisation;
+        r->word[0] = token[first];
+        r->word[1] = 0;
+        r->wordLen = 1;
+        const unsigned char lower = lower_of(token[first], attributes);
+        suggestion_add(r, &lower, 1);
+        c->first = static_cast<int16_t>(first);
+        c->last = static_cast<int16_t>(last);
+        return 4;
+      }
+      if (language == kLangEnglish && size == 1 && token[first] == 'i' &&
+          (marks & kEdgeDotAfter) == 0) {
+        r->wordFlags |= kWfCapitalisation;
+        r->word[0] = 'i';
+        r->word[1] = 0;
+        r->wordLen = 1;
+        suggestion_add(r, reinterpret_cast<const unsigned char*>("I"), 1);
+        c->first = static_cast<int16_t>(first);
+        c->last = static_cast<int16_t>(last);
+        return 4;
+      }
+      if (size <= 1 && ((marks & kEdgeDotAfter) != 0 || marks == 0)) {
+        r->wordLen = 0;
+        c->first = static_cast<int16_t>(first);
+        c->last = static_cast<int16_t>(last);
+        r->finalPeriod = static_cast<uint8_t>((marks & kEdgeDotAfter) != 0);
+        return 4;
+      }
+    }
+    r->finalPeriod = static_cast<uint8_t>((marks & kEdgeDotAfter) != 0);
+    if ((marks & kEdgeMisplacedMark) != 0) r->wordFlags |= kWfPunctuation;
+    r->trailHyphen = static_cast<uint8_t>((marks & kEdgeHyphenAfter) != 0);
+    r->trailApos = static_cast<uint8_t>(r->trailHyphen == 0 && (marks & kEdgeApostropheAfter) != 0);
+    r->leadHyphen = static_cast<uint8_t>((marks & kEdgeHyphenBefore) != 0);
+    r->leadApos = static_cast<uint8_t>(r->leadHyphen == 0 && (marks & kEdgeApostropheBefore) != 0);
+  }
+
+  // Apostrophes around the word.
+  if (r->leadApos != 0 && r->trailApos != 0) {
+    r->leadApos = 0;
+    r->trailApos = 0;
+  }
+  if (r->trailApos != 0 && language != kLangEnglish && language != kLangGreek) {
+    bool take;
+    switch (language) {
+      case kLangSpanish: take = false; break;
+      case kLangFrench: case kLangItalian: case kLangGerman: take = true; break;
+      default:
+        take = (has_compound_filter(r) && ends_with(token, last, 's', attributes)) ||
+               ends_with(token, last, 'z', attributes) || ends_with(token, last, 'x', attributes);
+        break;
+    }
+    if (take && last + 1 < tokenLength) {
+      ++last;
+    } else {
+      r->trailApos = 0;
+    }
+  }
+  if (r->leadApos != 0 && language != kLangGerman && language != kLangDutch &&
+      language != kLangGreek && language != kLangEnglish)
+    r->leadApos = 0;
+
+  // Ignore characters: at the edges skipped, inside the word user
+  // hyphenation points.
+  const unsigned char ignore = r->ignoreChar;
+  if (ignore != 0 && first <= last) {
+    while (first <= last && token[first] == ignore) {
+      ++first;
+      if (r->hyphenate != 0) r->wordFlags |= kWfHyphenPoints;
+    }
+    while (last >= first && token[last] == ignore) --last;
+    int out = first;
+    int letters = 0;
+    int removed = 0;
+    for (int i = first; i <= last; ++i) {
+      if (token[i] == ignore) {
+        if (letters > 0) map_set(c->userHyphMask, letters - 1);
+        ++removed;
+        continue;
+      }
+      token[out++] = token[i];
+      ++letters;
+    }
+    if (removed > 0) {
+      std::memmove(token + out, token + last + 1, static_cast<size_t>(tokenLength - last - 1) + 1);
+      last -= removed;
+    }
+  }
+  const int16_t length = text_length(token, kIcMaxWord);
+  if (last >= length) last = length - 1;
+  if (first > length) first = length;
+
+  // The punctuation before and after the word part.
+  int lead = first < kIcMaxWord ? first : kIcMaxWord;
+  std::memcpy(r->leadPunct, token, static_cast<size_t>(lead));
+  r->leadPunct[lead] = 0;
+  int trail = length - (last + 1);
+  if (trail < 0) trail = 0;
+  if (trail > kIcMaxWord) trail = kIcMaxWord;
+  std::memcpy(r->trailPunct, token + last + 1, static_cast<size_t>(trail));
+  r->trailPunct[trail] = 0;
+  c->first = static_cast<int16_t>(first);
+  c->last = static_cast<int16_t>(last);
+
+  int size = last - first + 1;
+  if (size < 0) size = 0;
+  s->wordCapitalMap[0] = s->wordCapitalMap[1] = 0;
+  s->wordCaseClass = size > 0
+                         ? static_cast<uint8_t>(SLcap(token, static_cast<int16_t>(first),
+                                                      static_cast<int16_t>(last), s->wordCapitalMap,
+                                                      attributes))
+                         : 0;
+
+  int letters = 0;
+  bool wildcard = false;
+  bool accentedCapital = false;
+  int n = 0;
+  for (int i = first; i <= last && n < kIcMaxWord; ++i) {
+    const unsigned char ch = token[i];
+    const uint32_t a = attributes[ch];
+    if ((a & kLetterBits) != 0) ++letters;
+    if (ch == '?' || ch == '*') {
+      ++letters;
+      wildcard = true;
+    }
+    if (ch == '\'') s->wordFlags = static_cast<int16_t>(s->wordFlags | 0x400);
+    if ((a & kAttrCapital) != 0 && (a & kAttrVowel) != 0 && (a & kAccentBits) != 0) {
+      if (!(language == kLangSpanish && (r->dialectAsked & 0xFFFF) == 64 &&
+            (a & kAccentBits) == kAttrDiaeresis))
+        accentedCapital = true;
+    }
+    if (language == kLangCatalan && i > first && i < last) {
+      auto is_l = [](unsigned char x) { return x == 'l' || x == 'L'; };
+      if (is_l(token[i - 1]) && is_l(token[i + 1])) {
+        const int32_t dialect = r->dialectAsked & 0xFFFF;
+        if ((dialect == 128 && ch == '.') || (dialect == 64 && ch == 183)) {
+          r->word[n] = 0;
+          r->wordLen = static_cast<int16_t>(n);
+          r->wordFlags |= kWfVariant;
+          return 11;
+        }
+      }
+    }
+    r->word[n++] = lower_of(ch, attributes);
+  }
+  r->word[n] = 0;
+
+  // Dutch: the letter ij written as one byte becomes the two letters, as far
+  // as the word has room for them.
+  if (language == kLangDutch) {
+    for (int i = 0; i < n; ++i) {
+      if (r->word[i] != 255) continue;
+      if (n + 1 > kIcMaxWord) break;
+      std::memmove(r->word + i + 2, r->word + i + 1, static_cast<size_t>(n - i));
+      r->word[i] = 'i';
+      r->word[i + 1] = 'j';
+      ++n;
+      r->word[n] = 0;
+      if (s->wordCaseClass == 1 || s->wordCaseClass == 3) {
+        map_set(s->wordCapitalMap, 1);
+        s->wordCaseClass = 3;
+      }
+    }
+  }
+
+  if (accentedCapital &&
+      ((language == kLangSpanish && (r->dialectAsked & 0xFFFF) == 64) ||
+       (language == kLangGreek &&
+        (s->wordCaseClass == 2 ||
+         ((r->dialectAsked & 0xFFFF) == 64 && (s->wordCapitalMap[0] & 0x80000000u) != 0))))) {
+    r->wordLen = static_cast<int16_t>(n);
+    r->wordFlags |= kWfVariant;
+    return 11;
+  }
+
+  r->wordLen = static_cast<int16_t>(n);
+  ICchkprepos(r);
+  SLmap(r->word, 0, r->wordLen, r->hyphenMap, r->slashMap, r->dashMap, r->ellipsisMap);
+  if (r->op == 5 && wildcard) return 9;
+
+  const bool loneI = language == kLangEnglish && n == 1 && r->word[0] == 'i';
+  if (answer == 11 && letters < 2 && !loneI && !wildcard) {
+    if (has_clitic_table(r) && n > 0) {
+      uint16_t hash = 0, index = 0;
+      const CltState* clt = s->cliticSplit;
+      if (SFcltchk(r->word, 0, static_cast<int16_t>(n - 1), &hash, &index, clt->tableSize,
+                   clt->table) != 10)
+        answer = 4;
+    } else {
+      answer = 4;
+    }
+  }
+  if (answer == 11 && language == kLangFrench && (r->dialectAsked & 0xFFFF) == 64 &&
+      accentedCapital) {
+    r->wordFlags |= kWfVariant;
+    return 11;
+  }
+  return answer;
+}
+
+}  // namespace lingu::LINGU_INSTANCE_NS

@@ -1,0 +1,280 @@
+// The verified-word cache of an open language: four-byte entries holding a
+// word's fingerprint (15-bit hash, length mod 16) and the code of the lexicon
+// entry that matched, probed by an open-addressing walk and aged by a
+// second-chance mark. A hit refills the spell state's result slots from the
+// entry-record table as a lexicon look-up would.
+//
+// A fingerprint alone cannot tell two words apart, so each entry also keeps
+// the word it was stored for and a hit must match it; entries that came from
+// the lexicon's pre-fill section carry no word until the lexicon has
+// confirmed one (the first verification of such a word asks the lexicon and
+// then stores the word).
+#include <cstring>
+
+#include "engine/proof/word_context.h"
+#include "engine/support/byte_order.h"
+#include "engine/support/charset.h"
+#include "engine/support/hash.h"
+#include "engine/support/lexicon_decoder.h"
+
+using namespace lingu;
+
+namespace lingu::LINGU_INSTANCE_NS {
+namespace {
+
+constexpr uint32_t kMark = 0x80000000u;
+constexpr uint32_t kSingleHit = 0x80000u;
+constexpr int kCodeShift = 20;
+constexpr uint32_t kCodeMask = 0x7FF;
+constexpr int kLengthShift = 15;
+constexpr uint32_t kHashMask = 0x7FFF;
+constexpr int kPrefillRecord = 6;
+constexpr int kPrefillTries = 10;
+
+uint32_t& entry_at(IcContext* c, int32_t i) {
+  return c->cachePages[i / kIcCacheEntriesPerPage][i % kIcCacheEntriesPerPage];
+}
+
+unsigned char* word_at(IcContext* c, int32_t i) {
+  return c->cacheWords[i / kIcCacheEntriesPerPage] +
+         static_cast<size_t>(i % kIcCacheEntriesPerPage) * kIcCacheWordBytes;
+}
+
+// The stored word of entry i: 1 it is this word, 0 another word, -1 none yet.
+int stored_word(IcContext* c, int32_t i, const unsigned char* word, int16_t length) {
+  const unsigned char* w = word_at(c, i);
+  if (w[0] == 0) return -1;
+  return w[0] == length && std::memcmp(w + 1, word, static_cast<size_t>(length)) == 0 ? 1 : 0;
+}
+
+void store_word(IcContext* c, int32_t i, const unsigned char* word, int16_t length) {
+  unsigned char* w = word_at(c, i);
+  if (length < 1 || length >= kIcCacheWordBytes) {
+    w[0] = 0;
+    return;
+  }
+  w[0] = static_cast<unsigned char>(length);
+  std::memcpy(w + 1, word, static_cast<size_t>(length));
+}
+
+bool fingerprint_matches(uint32_t entry, uint16_t h, int16_t length) {
+  return entry != 0 && (entry & kHashMask) == h &&
+         ((entry >> kLengthShift) & 15) == static_cast<uint32_t>(length % 16);
+}
+
+// The probe walk: the first position is x masked, then steps 3 + b, 3 + 3b ...
+struct Walk {
+  int32_t mask;
+  int32_t entries;
+  int32_t position;
+  int32_t step;
+  int32_t increment;
+  bool replaceFullStep;
+  void advance() {
+    if (replaceFullStep && step == entries) step += increment;
+    position = (position + step) & mask;
+    step += increment;
+  }
+};
+
+Walk walk_of(uint16_t h, uint16_t x, int32_t entries, bool replaceFullStep) {
+  Walk w{};
+  w.mask = entries - 1;
+  w.entries = entries;
+  w.position = x & w.mask;
+  const int32_t b = h & 0xFF;
+  w.step = 3 + b;
+  w.increment = 2 * b;
+  w.replaceFullStep = replaceFullStep;
+  return w;
+}
+
+// The option bits of an entry record as the lexicon's usage rules give them.
+uint8_t option_bits(uint8_t language, const unsigned char* record) {
+  const unsigned r = (record[0] >> 3) & 31;
+  if (language != kLangEnglish) return static_cast<uint8_t>(((r & 1) != 0 ? 64 : 0) | ((r & 2) != 0 ? 128 : 0));
+  const unsigned k = (record[6] >> 3) & 31;
+  unsigned u = 0;
+  const unsigned spelling = (r != 1 ? 64u : 0u) + (r != 2 ? 32u : 0u);
+  switch (k) {
+    case 1: u = 128; break;
+    case 2: u = spelling; break;
+    case 3: u = 144 + spelling; break;
+    case 4: u = 16; break;
+    default: u = 0; break;
+  }
+  switch (record[2] & 31) {
+    case 2: case 6: case 9: u += 8; break;
+    case 12: u += 4; break;
+    case 13: u += 2; break;
+    case 19: u += 1; break;
+    default: break;
+  }
+  return static_cast<uint8_t>(u);
+}
+
+bool options_accept(uint8_t language, uint8_t options, int16_t optionWord) {
+  const unsigned shared = options & static_cast<unsigned>(optionWord);
+  if (shared == 0) return false;
+  if (language != kLangEnglish) return true;
+  if ((shared & 0xF0) == 0) return false;
+  if ((options & 0x0F) != 0 && (shared & 0x0F) == 0) return false;
+  return true;
+}
+
+}  // namespace
+
+void cache_clear(IcContext* c) {
+  if (c->cacheEntries <= 0) return;
+  const int32_t perPage =
+      c->cacheEntries < kIcCacheEntriesPerPage ? c->cacheEntries : kIcCacheEntriesPerPage;
+  for (int p = 0; p < 4; ++p) {
+    if (c->cachePages[p] != nullptr) std::memset(c->cachePages[p], 0, sizeof(uint32_t) * perPage);
+    if (c->cacheWords[p] != nullptr)
+      std::memset(c->cacheWords[p], 0, static_cast<size_t>(perPage) * kIcCacheWordBytes);
+  }
+}
+
+void cache_prefill(IcContext* c, uint32_t cacheBytes) {
+  const unsigned char* section = c->lexicon.section[kSectionPrefill];
+  const uint32_t size = c->lexicon.sectionSize[kSectionPrefill];
+  if (section == nullptr || size < kPrefillRecord || c->cacheEntries <= 0) return;
+  uint32_t amount = cacheBytes > size ? size : static_cast<uint32_t>(c->cacheEntries) * kPrefillRecord;
+  if (amount > size) amount = size;
+  const uint32_t records = amount / kPrefillRecord;
+  const uint32_t recordsSize = c->lexicon.sectionSize[kSectionAttributeRecords];
+  int32_t filled = 0;
+  for (uint32_t k = 0; k < records; ++k) {
+    const unsigned char* p = section + static_cast<size_t>(k) * kPrefillRecord;
+    const uint64_t bits = (uint64_t{read_be16(p)} << 32) | read_be32(p + 2);
+    const uint32_t code = static_cast<uint32_t>((bits >> 35) & kCodeMask);
+    const uint16_t x = static_cast<uint16_t>((bits >> 20) & kHashMask);
+    const uint32_t length = static_cast<uint32_t>((bits >> 15) & 15);
+    const uint16_t h = static_cast<uint16_t>(bits & kHashMask);
+    // A record naming an entry the table does not hold is damaged data.
+    if (code != 0 && uint64_t{code} * 7 > recordsSize) continue;
+    Walk w = walk_of(h, x, c->cacheEntries, false);
+    const bool crowded = filled > c->cacheEntries / 2;
+    for (int tries = 1; tries <= kPrefillTries; ++tries) {
+      if (crowded && tries > c->probeLimit) break;
+      uint32_t& e = entry_at(c, w.position);
+      if ((e >> 16) == 0 && ((e >> 8) & 0xF) == 0) {
+        e = (code << kCodeShift) | (length << kLengthShift) | h;
+        word_at(c, w.position)[0] = 0;
+        ++filled;
+        if (tries > c->probeLimit) c->probeLimit = static_cast<int16_t>(tries);
+        break;
+      }
+      w.advance();
+    }
+  }
+}
+
+int32_t ICcchver(const unsigned char* word, int16_t length, int* singleHit, IcRequest* r) {
+  IcContext* c = r->context;
+  SfState* s = c->sfState;
+  SfContext* lex = c->sfCtx;
+  *singleHit = 0;
+  if (c->cacheEntries <= 0 || length < 1 || length >= kIcCacheWordBytes) return 11;
+  uint16_t h = 0, x = 0;
+  SLfun(word, 0, static_cast<int16_t>(length - 1), &h, &x);
+  Walk w = walk_of(h, x, c->cacheEntries, true);
+  int32_t answer = 11;
+  s->slotCount = 0;
+  for (int probe = 0; probe <= c->probeLimit; ++probe) {
+    if (probe > 0) w.advance();
+    uint32_t& e = entry_at(c, w.position);
+    if (!fingerprint_matches(e, h, length)) continue;
+    const int owner = stored_word(c, w.position, word, length);
+    if (owner == 0) continue;
+    // An entry of the pre-fill that no verification has confirmed yet: the
+    // lexicon decides, and the addition after its hit records the word.
+    if (owner < 0) {
+      s->slotCount = 0;
+      return 11;
+    }
+    if (s->slotCount >= kSfSlots) return answer;
+    if ((e & kSingleHit) != 0) *singleHit = 1;
+    const uint32_t code = (e >> kCodeShift) & kCodeMask;
+    if (code == 0) {
+      s->slotEntryNumbers[0] = 0;
+      e |= kMark;
+      return 10;
+    }
+    if (lex->attributeRecords == nullptr || uint64_t{code} * 7 > lex->attributeRecordsSize)
+      return answer;
+    const unsigned char* record = lex->attributeRecords + (code - 1) * 7;
+    const uint8_t options = option_bits(lex->language, record);
+    if (!options_accept(lex->language, options, s->dialectBits)) return answer;
+    const int slot = s->slotCount;
+    const uint8_t caseClass = static_cast<uint8_t>(record[2] >> 5);
+    s->slotCapitalMaps[slot][0] = s->slotCapitalMaps[slot][1] = 0;
+    if (caseClass == 1) {
+      s->slotCapitalMaps[slot][0] = 0x80000000u;
+    } else if (caseClass == 2) {
+      const uint32_t* attributes = lex->attributeTable;
+      for (int i = 0; i < length && i < 64; ++i)
+        if ((attributes[word[i]] & kAttrLetter) != 0) map_set(s->slotCapitalMaps[slot], i);
+    }
+    s->slotCaseCodes[slot] = caseClass;
+    s->slotUsage[slot] = options;
+    s->slotEntryNumbers[slot] = static_cast<uint16_t>(code);
+    SFdecbit(0, lex->language, static_cast<int16_t>(slot), record, lex, s);
+    ++s->slotCount;
+    e |= kMark;
+    answer = 10;
+    if (*singleHit != 0) return 10;
+  }
+  return answer;
+}
+
+int32_t ICcchadd(const unsigned char* word, int16_t length, uint8_t caseClass, int slot,
+                 int singleHit, IcRequest* r) {
+  IcContext* c = r->context;
+  SfState* s = c->sfState;
+  if (c->cacheEntries <= 0 || caseClass == 3 || length < 1 || length >= kIcCacheWordBytes)
+    return 11;
+  if (slot < 0 || slot >= kSfSlots) return 11;
+  const uint32_t code = s->slotEntryNumbers[slot];
+  // Codes that do not fit the entry's 11-bit field are not cached.
+  if (code > kCodeMask) return 11;
+  uint16_t h = 0, x = 0;
+  SLfun(word, 0, static_cast<int16_t>(length - 1), &h, &x);
+  Walk w = walk_of(h, x, c->cacheEntries, true);
+  int32_t candidate = -1;
+  int32_t last = w.position;
+  for (int probe = 0; probe <= c->probeLimit; ++probe) {
+    if (probe > 0) w.advance();
+    last = w.position;
+    uint32_t& e = entry_at(c, w.position);
+    if (e == 0) break;
+    const bool same = fingerprint_matches(e, h, length) &&
+                      stored_word(c, w.position, word, length) != 0;
+    if (!same) {
+      // An entry of another word: a different hash byte, or the same
+      // fingerprint stored for another word.
+      const bool other = (e & 0xFF) != (h & 0xFFu) || fingerprint_matches(e, h, length);
+      if (candidate < 0 && other && (e & kMark) == 0) candidate = w.position;
+      continue;
+    }
+    if (((e >> kCodeShift) & kCodeMask) == code) {
+      if (singleHit != 0) e |= kSingleHit;
+      e |= kMark;
+      store_word(c, w.position, word, length);
+      return 11;
+    }
+    e |= kMark;
+  }
+  const int32_t place = candidate >= 0 ? candidate : last;
+  uint32_t& e = entry_at(c, place);
+  if ((e & kMark) != 0) {
+    e &= ~kMark;
+    return 11;
+  }
+  e = kMark | (code << kCodeShift) | (singleHit != 0 ? kSingleHit : 0u) |
+      (static_cast<uint32_t>(length % 16) << kLengthShift) | h;
+  store_word(c, place, word, length);
+  return 10;
+}
+
+}  // namespace lingu::LINGU_INSTANCE_NS

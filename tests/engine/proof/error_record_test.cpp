@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/proof/app_table.h"
+#include "engine/proof/database.h"
+#include "engine/proof/error_record.h"
+#include "engine/proof/string_list.h"
+#include "engine/proof/token_node.h"
+#include "tests/engine/proof/rule_data_fixture.h"
+
+namespace {
+
+using lingu::LINGU_INSTANCE_NS::string_list_text;
+
+std::string text(const PrStringList* list, uint16_t slot) {
+  const unsigned char* t = string_list_text(list, slot);
+  return t == nullptr ? "<free>" : std::string(reinterpret_cast<const char*>(t));
+}
+
+const unsigned char* texts(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
+
+TEST(StringList, TakenSlotPassesTheTextToTheNextFreeOne) {
+  PrStringList* list = nullptr;
+  ASSERT_EQ(PRmkList(nullptr, &list, 4), 0);
+  ASSERT_EQ(PRaddList(list, texts("b"), 1, 1), 0);
+  ASSERT_EQ(PRaddList(list, texts("a\0c"), 2, 1), 0);
+  EXPECT_EQ(text(list, 0), "<free>");
+  EXPECT_EQ(text(list, 1), "b");
+  EXPECT_EQ(text(list, 2), "a");
+  EXPECT_EQ(text(list, 3), "c");
+  EXPECT_EQ(list->entries, 3);
+  EXPECT_EQ(PRnextFreeSlot(list, 0), -1);
+  PRfreeList(list);
+}
+
+TEST(StringList, BufferGrowsInStepsOf64) {
+  PrStringList* list = nullptr;
+  ASSERT_EQ(PRmkList(nullptr, &list, 3), 0);
+  const std::string t63(63, 'x');  // 64 bytes with its NUL
+  ASSERT_EQ(PRaddList(list, texts(t63.c_str()), 1, 0), 0);
+  EXPECT_EQ(list->bytesUsed, 64);
+  EXPECT_EQ(list->capacity, 64);
+  ASSERT_EQ(PRaddList(list, texts("y"), 1, 0), 0);
+  EXPECT_EQ(list->capacity, 128);
+  EXPECT_EQ(text(list, 1), "y");
+  PRfreeList(list);
+}
+
+TEST(StringList, FullListAndOverlongBufferFailWithoutChanges) {
+  PrStringList* list = nullptr;
+  ASSERT_EQ(PRmkList(nullptr, &list, 2), 0);
+  // Two texts for one free slot: nothing is added.
+  ASSERT_EQ(PRaddList(list, texts("a"), 1, 0), 0);
+  EXPECT_EQ(PRaddList(list, texts("b\0c"), 2, 0), 220);
+  EXPECT_EQ(list->entries, 1);
+  EXPECT_EQ(list->bytesUsed, 2);
+  EXPECT_EQ(text(list, 1), "<free>");
+  PRfreeList(list);
+  // Offsets are 16-bit: a buffer that would pass them is refused.
+  ASSERT_EQ(PRmkList(nullptr, &list, 3), 0);
+  const std::string big(40000, 'z');
+  ASSERT_EQ(PRaddList(list, texts(big.c_str()), 1, 0), 0);
+  EXPECT_EQ(PRaddList(list, texts(big.c_str()), 1, 0), 220);
+  EXPECT_EQ(list->entries, 1);
+  EXPECT_EQ(list->bytesUsed, 40001);
+  EXPECT_EQ(text(list, 1), "<free>");
+  PRfreeList(list);
+}
+
+TEST(StringList, FreeSlotQuestions) {
+  PrStringList* list = nullptr;
+  ASSERT_EQ(PRmkList(nullptr, &list, 3), 0);
+  EXPECT_TRUE(PRhasFreeSlots(list, 3, 0));
+  EXPECT_FALSE(PRhasFreeSlots(list, 3, 1));
+  EXPECT_TRUE(PRhasFreeSlots(list, 0, 3));
+  EXPECT_FALSE(PRhasFreeSlots(list, 1, 3));
+  EXPECT_EQ(PRnextFreeSlot(list, 0), 1);
+  EXPECT_EQ(PRnextFreeSlot(list, 2), -1);
+  PRfreeList(list);
+}
+
+class ErrorRecords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(engine_.open(io_, lingu::test::data_file(lingu::test::english_rules())), 0);
+    app_ = engine_.element();
+    db_ = PRGetDbElem(engine_.app(), io_.dbId);
+  }
+  void TearDown() override { engine_.close(io_); }
+  lingu::test::Engine engine_;
+  _PR_DB_IO io_{};
+  PrAppElem* app_ = nullptr;
+  PrDbElem* db_ = nullptr;
+};
+
+TEST_F(ErrorRecords, ThreeAlternativesFitAndAFourthFails) {
+  _PR_ERROR* error = nullptr;
+  ASSERT_EQ(PRmkErr(app_, db_, &error, nullptr, 0, 3, 1), 0);
+  EXPECT_EQ(error->severity, 1);
+  EXPECT_EQ(app_->errorCount, 1);
+  const uint8_t tags[3] = {4, 5, 6};
+  ASSERT_EQ(PRaddAlts(app_, error, texts("one\0two\0three"), tags, 3, 0), 0);
+  EXPECT_EQ(error->altTags[0], 4);
+  EXPECT_EQ(error->altTags[2], 6);
+  EXPECT_EQ(PRaddAlts(app_, error, texts("four"), nullptr, 1, 0), 220);
+  EXPECT_EQ(io_.status.errorNumber, 130);
+  EXPECT_EQ(io_.status.functionId, 161);
+  EXPECT_EQ(error->alternatives->entries, 3);
+  EXPECT_EQ(text(error->alternatives, 2), "three");
+  PRfreeErr(error);
+}
+
+TEST_F(ErrorRecords, FillersAndReferencesHaveTheirOwnLists) {
+  _PR_ERROR* error = nullptr;
+  ASSERT_EQ(PRmkErr(app_, db_, &error, nullptr, 0, 9, 1), 0);
+  ASSERT_EQ(PRaddFils(app_, error, texts("f1\0f2"), 2, 2), 0);
+  EXPECT_EQ(text(error->texts->fillers, 0), "<free>");
+  EXPECT_EQ(text(error->texts->fillers, 1), "f1");
+  EXPECT_EQ(text(error->texts->fillers, 2), "f2");
+  ASSERT_EQ(PRaddRefs(app_, error, texts("r1\0r2\0r3"), 3, 1), 0);
+  EXPECT_EQ(PRaddRefs(app_, error, texts("r4"), 1, 1), 220);
+  EXPECT_EQ(io_.status.errorNumber, 130);
+  EXPECT_EQ(io_.status.functionId, 165);
+  PRfreeErr(error);
+}
+
+TEST_F(ErrorRecords, ClassZeroNeedsNoSeverityAndTokensChainTheirErrors) {
+  TokenNode token{};
+  _PR_ERROR* first = nullptr;
+  _PR_ERROR* second = nullptr;
+  ASSERT_EQ(PRmkErr(app_, db_, &first, &token, 0, 0, 0), 0);
+  EXPECT_EQ(first->severity, 0);
+  EXPECT_EQ(app_->errorCount, 0);
+  ASSERT_EQ(PRmkErr(app_, db_, &second, &token, 0, 4, 1), 0);
+  EXPECT_EQ(token.errors, second);
+  EXPECT_EQ(second->next, first);
+  EXPECT_EQ(app_->errorCount, 1);
+  PRfreeErr(first);
+  PRfreeErr(second);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The main-lexicon reader over arbitrary files: the loader either refuses the
+// file or loads it, and every lookup, wildcard and anagram search over what
+// it loaded answers without reading outside its buffers or hanging. Seeds are
+// small well-formed lexicons with and without skip directories.
+//
+// Input: the whole lexicon file.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/proof/lexicon_file.h"
+#include "engine/support/charset.h"
+#include "engine/support/index_search.h"
+#include "engine/support/lexicon_decoder.h"
+#include "engine/support/word_search.h"
+#include "tests/engine/support/lexicon_fixture.h"
+
+namespace {
+
+using namespace lingu::LINGU_INSTANCE_NS;
+using lingu::test::SpellRecords;
+
+// A directory of its own for the input file, memory-backed when the machine
+// has it (the harness writes a file per input); removed at exit.
+char gDirectory[64];
+char gFile[96];
+
+void remove_directory() {
+  std::remove(gFile);
+  rmdir(gDirectory);
+}
+
+const char* directory() {
+  if (gDirectory[0] == 0) {
+    std::snprintf(gDirectory, sizeof gDirectory, "%s/lingu-fuzz-lexicon-XXXXXX",
+                  access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+    if (mkdtemp(gDirectory) == nullptr) std::abort();
+    std::snprintf(gFile, sizeof gFile, "%s/lexicon.dat", gDirectory);
+    std::strcat(gDirectory, "/");
+    std::atexit(remove_directory);
+  }
+  return gDirectory;
+}
+
+void lookups(const LexiconFile& file, bool fromMemory) {
+  static const char* const kWords[] = {"a", "able", "interview", "zebra", "ab", "mcdonald", "zzzz"};
+  SpellRecords r;
+  lexicon_fill_context(&file, &r.context);
+  lexicon_prepare_state(&file, &r.state);
+  if (!fromMemory) r.context.blockData = nullptr;
+  std::vector<unsigned char> block(r.context.blockSize);
+  r.state.blockBuffer = block.data();
+  for (const char* w : kWords) {
+    const auto* word = reinterpret_cast<const unsigned char*>(w);
+    int16_t length = static_cast<int16_t>(std::char_traits<char>::length(w));
+    r.state.requestCode = 3;
+    r.state.slotCount = 0;
+    uint16_t further = 0;
+    int16_t first = SFbisrch(word, 0, static_cast<int16_t>(length - 1), &further, &r.context);
+    int32_t answer = SFdecode(word, length, first, static_cast<int16_t>(further), &r.context, &r.state);
+    if (answer != 10 && answer != 11) std::abort();
+    if (r.state.slotCount < 0 || r.state.slotCount > kSfSlots) std::abort();
+  }
+  const unsigned char pattern[] = "a*e";
+  SFwild(pattern, 3, &r.context, &r.state);
+  r.state.requestCode = 6;
+  r.state.anagramMinLength = 2;
+  SFanagrm(reinterpret_cast<const unsigned char*>("retain"), 6, &r.state, &r.context);
+  if (r.state.listWords < 0 || r.state.listWords > r.state.listMax) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* dir = directory();
+  FILE* out = std::fopen(gFile, "wb");
+  if (out == nullptr) return 0;
+  if (size > 0) std::fwrite(data, 1, size, out);
+  std::fclose(out);
+  const bool hold = size % 2 == 0;
+  LexiconFile file{};
+  uint32_t failure = 0;
+  uint8_t language = 0;
+  if (lexicon_open(dir, "lexicon.dat", &language, &file, &failure, hold) == 0) {
+    lookups(file, hold);
+  } else if (failure == 0 || file.handle != -1) {
+    std::abort();
+  }
+  lexicon_close(&file);
+  return 0;
+}
+
+extern "C" void LinguFuzzSeeds(std::vector<std::string>* seeds) {
+  using namespace lingu::test;
+  std::vector<FixtureWord> words;
+  for (const char* w : {"a", "able", "Abel", "ace", "interview", "intern", "NASA", "McDonald",
+                        "zebra", "zebras", "reading", "trained", "retina"}) {
+    FixtureWord f;
+    f.spelling = w;
+    words.push_back(f);
+  }
+  for (int16_t version : {6, 7}) {
+    for (bool pairs : {true, false}) {
+      LexiconImage settings;
+      settings.version = version;
+      settings.pairCodes = pairs;
+      settings.blockSize = 64;
+      settings.codeWidth = 9;
+      auto rec = record(0);
+      settings.attributeRecords.assign(rec.begin(), rec.end());
+      settings.clitics.assign(8, 0);
+      seeds->push_back(lexicon_file(make_lexicon(words, settings)));
+    }
+  }
+}

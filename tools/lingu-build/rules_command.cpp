@@ -1,0 +1,93 @@
+// lingu-build rules: the rule part of a language data file (rule section
+// directory, language tables, message texts and explanation entries), merged
+// into the main lexicon that `lingu-build lexicon` wrote.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/lingu-build/arguments.h"
+#include "tools/lingu-build/output_file.h"
+#include "tools/lingu-build/rule_source.h"
+#include "tools/lingu-build/rule_tables.h"
+
+namespace lingu::build {
+namespace {
+
+constexpr const char* kHelp =
+    "usage: lingu-build rules --lexicon FILE --source FILE --out FILE [--quiet]\n"
+    "\n"
+    "Adds the rule part to a language data file: the rule section directory, the\n"
+    "language tables with the rule classes and subtypes, their severities and\n"
+    "default switches, the variant list, the message texts and the explanation\n"
+    "entries, all read from a rule source (data/rules/*.rules, described in\n"
+    "data/README.md). Sections without a source are written empty.\n"
+    "\n"
+    "  --lexicon FILE   the main lexicon written by `lingu-build lexicon`; a rule\n"
+    "                   part it already carries is replaced\n"
+    "  --source FILE    the language's rule source\n"
+    "  --out FILE       the complete data file (may be the lexicon itself; it is\n"
+    "                   replaced only when complete)\n"
+    "  --quiet          print nothing but errors\n"
+    "\n"
+    "Example:\n"
+    "  lingu-build rules --lexicon 01-spell.dat --source data/rules/english.rules \\\n"
+    "      --out 01-spell.dat\n";
+
+const std::vector<OptionSpec> kOptions = {
+    {"help", false}, {"lexicon", true}, {"source", true}, {"out", true}, {"quiet", false},
+};
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "lingu-build rules: %s\n(see lingu-build rules --help)\n", message.c_str());
+  return 2;
+}
+
+int failure(const std::string& message) {
+  std::fprintf(stderr, "lingu-build rules: error: %s\n", message.c_str());
+  return 1;
+}
+
+bool read_file(const std::string& path, std::vector<unsigned char>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
+int run_rules_command(const std::vector<std::string>& args) {
+  Arguments arguments;
+  std::string error;
+  if (!arguments.parse(args, kOptions, error)) return usage_error(error);
+  if (arguments.has("help")) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  for (const char* name : {"lexicon", "source", "out"})
+    if (!arguments.has(name)) return usage_error(std::string("--") + name + " is required");
+  const std::string lexiconPath = *arguments.value("lexicon");
+  const std::string sourcePath = *arguments.value("source");
+  const std::string outPath = *arguments.value("out");
+
+  std::vector<unsigned char> lexicon;
+  if (!read_file(lexiconPath, lexicon)) return failure("cannot read " + lexiconPath);
+  std::vector<unsigned char> sourceBytes;
+  if (!read_file(sourcePath, sourceBytes)) return failure("cannot read " + sourcePath);
+  RuleSource source;
+  const std::string text(sourceBytes.begin(), sourceBytes.end());
+  if (!parse_rule_source(text, &source, &error)) return failure(sourcePath + ": " + error);
+  const std::vector<unsigned char> file = merge_rule_sections(std::move(lexicon), source);
+  if (!write_file_atomically(outPath, file, error)) return failure(error);
+  if (!arguments.has("quiet")) {
+    std::size_t rules = 0;
+    for (const RuleClass& c : source.classes) rules += c.subtypes.size();
+    std::printf("%s: %zu rule classes, %zu rules, %zu explanations, %zu bytes\n", outPath.c_str(),
+                source.classes.size(), rules, source.explanations.size(), file.size());
+  }
+  return 0;
+}
+
+}  // namespace lingu::build
