@@ -40,12 +40,15 @@ class Dictionaries {
   explicit Dictionaries(int count) {
     char pattern[] = "/tmp/lingu-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::abort();
-    dir_ = std::string(pattern) + "/";
+    dir_ = pattern;
+    dir_.push_back('/');
     PdAppRequest app{};
     if (PDapp(&app, kPdAppRegister) != 0) std::abort();
     app_ = app.application;
     for (int d = 0; d < count; ++d) {
-      uint16_t did = open("d" + std::to_string(d));
+      std::string name = std::to_string(d);
+      name.insert(name.begin(), 'd');
+      uint16_t did = open(name);
       for (int k = 0; k < kEntries; ++k) add(did, word_number(d * kEntries + k));
     }
   }

@@ -6,6 +6,7 @@
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
 #include "engine/support/files.h"
+#include "engine/support/lexicon_decoder.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
 namespace {
@@ -63,6 +64,42 @@ bool header_consistent(const LexiconHeader& h) {
   if (h.sectionSize[kSectionCodeTable] < 2) return false;
   if (h.sectionSize[kSectionFragments] / 8 > kSfPlaceBytes + 1) return false;
   if (h.sectionSize[kSectionPasses] / 13 > 255) return false;
+  return true;
+}
+
+// Expands every code once, so that lookups copy no code text. Codes that
+// cannot be expanded are marked; the decoder treats them as damage.
+bool expand_codes(LexiconFile* lexicon) {
+  SfContext codes{};
+  codes.codeText = lexicon->section[kSectionCodeText];
+  codes.codeTextSize = static_cast<uint16_t>(lexicon->sectionSize[kSectionCodeText]);
+  codes.codeTable = lexicon->section[kSectionCodeTable];
+  codes.codeTableSize = static_cast<uint16_t>(lexicon->sectionSize[kSectionCodeTable]);
+  codes.codeLengths = lexicon->section[kSectionCodeLengths];
+  codes.codeLengthsSize = static_cast<uint16_t>(lexicon->sectionSize[kSectionCodeLengths]);
+  codes.codeWidth = static_cast<int16_t>(lexicon->header.codeWidth);
+  codes.literalLimit = lexicon->literalLimit;
+  const uint32_t count = 1u << lexicon->header.codeWidth;
+  lexicon->expandedOffsets = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
+  lexicon->expandedLengths = static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t)));
+  if (lexicon->expandedOffsets == nullptr || lexicon->expandedLengths == nullptr) return false;
+  unsigned char text[kCodeTextMax];
+  uint32_t total = 0;
+  for (uint32_t c = 0; c < count; ++c) {
+    int n = c == 0 ? -1 : expand_lexicon_code(&codes, c, text);
+    lexicon->expandedLengths[c] = n < 0 ? kSfDamagedCode : static_cast<uint16_t>(n);
+    lexicon->expandedOffsets[c] = total;
+    if (n > 0) total += static_cast<uint32_t>(n);
+  }
+  lexicon->expandedText = static_cast<unsigned char*>(std::malloc(total + 1));
+  if (lexicon->expandedText == nullptr) return false;
+  for (uint32_t c = 1; c < count; ++c)
+    if (lexicon->expandedLengths[c] != kSfDamagedCode)
+      expand_lexicon_code(&codes, c, lexicon->expandedText + lexicon->expandedOffsets[c]);
+  lexicon->expanded.count = count;
+  lexicon->expanded.offsets = lexicon->expandedOffsets;
+  lexicon->expanded.lengths = lexicon->expandedLengths;
+  lexicon->expanded.text = lexicon->expandedText;
   return true;
 }
 
@@ -158,6 +195,7 @@ int32_t lexicon_open(const char* dir, const char* name, uint8_t* language, Lexic
   const int32_t limit = (1 << h.codeWidth) - 1 - read_be16(lexicon->section[kSectionCodeTable]);
   if (limit < 0) return fail(lexicon, failure, kLexiconBadHeader);
   lexicon->literalLimit = static_cast<int16_t>(limit);
+  if (!expand_codes(lexicon)) return fail(lexicon, failure, kLexiconNoMemory);
 
   // Pointers to both halves of every fragment record and their letter counts.
   lexicon->fragmentCount = static_cast<uint16_t>(fragments);
@@ -231,6 +269,7 @@ void lexicon_fill_context(const LexiconFile* lexicon, SfContext* context) {
   context->quadTable = section(kSectionWordBeginnings);
   context->blockData = lexicon->blocks;
   context->blockDataSize = lexicon->blocksSize;
+  context->expandedCodes = lexicon->expanded.count != 0 ? &lexicon->expanded : nullptr;
 }
 
 void lexicon_prepare_state(const LexiconFile* lexicon, SfState* state) {
@@ -273,6 +312,13 @@ void lexicon_close(LexiconFile* lexicon) {
   lexicon->replacementText = lexicon->fragmentText = nullptr;
   lexicon->replacementLengths = lexicon->fragmentLengths = nullptr;
   lexicon->attributeTable = nullptr;
+  std::free(lexicon->expandedOffsets);
+  std::free(lexicon->expandedLengths);
+  std::free(lexicon->expandedText);
+  lexicon->expandedOffsets = nullptr;
+  lexicon->expandedLengths = nullptr;
+  lexicon->expandedText = nullptr;
+  lexicon->expanded = SfExpandedCodes{};
 }
 
 }  // namespace lingu::LINGU_INSTANCE_NS

@@ -86,6 +86,10 @@ struct LexiconFile {
   uint8_t* replacementLengths;
   uint8_t* fragmentLengths;
   uint8_t places[kSfPlaceBytes]; // place byte of fragment record r at r - 1
+  SfExpandedCodes expanded;      // every code's text, for the decoder
+  uint32_t* expandedOffsets;
+  uint16_t* expandedLengths;
+  unsigned char* expandedText;
 };
 
 // Opens dir + name and loads it. `language` is the language asked: 0 takes

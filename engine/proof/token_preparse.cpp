@@ -26,6 +26,7 @@ void clear_slots(SfState* s) {
   for (int i = 0; i < kSfSlots; ++i) {
     s->slotFlags[i] = 0;
     s->slotEntryNumbers[i] = 0;
+    s->slotMarks[i] = 0;
     s->slotExtras[i] = 0;
     s->slotUsage[i] = 0;
   }

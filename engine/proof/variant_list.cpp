@@ -30,7 +30,7 @@ PrVariantList* variant_list_build(const unsigned char* data, uint32_t size, uint
     std::free(list);
     return nullptr;
   }
-  std::memcpy(list->data, data, size);
+  if (size > 0) std::memcpy(list->data, data, size);
   PrVariantEntry** tail = &list->first;
   uint32_t at = 0;
   for (uint8_t k = 0; k < count; ++k) {

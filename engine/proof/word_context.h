@@ -90,15 +90,18 @@ struct IcContext {
   unsigned char corrWord[kIcWordSize + 1];  // the word and a final period
   // Positions of the ignore characters in the token (user hyphenation points).
   uint32_t userHyphMask[2];
-  // The spell state's arrays (six result slots, twenty ranking scores).
+  // The spell state's arrays (six result slots, twenty ranking scores). The
+  // entry's extra byte (English article code, Russian and Greek letter
+  // positions, French ligature bits) is the state's slot mark; its compound
+  // byte is the state's slot extra; its linking index the slot class.
   uint8_t slotCase[kSfSlots];
   uint32_t slotCapMap[kSfSlots][2];
   uint16_t slotFlags[kSfSlots];
   uint16_t slotCode[kSfSlots];
-  uint8_t slotOptions[kSfSlots];
-  uint8_t slotLink[kSfSlots];
-  uint8_t slotCmp[kSfSlots];
-  uint8_t slotExtra[kSfSlots];
+  uint8_t slotUsage[kSfSlots];
+  uint8_t slotClasses[kSfSlots];
+  uint8_t slotMarks[kSfSlots];
+  uint8_t slotExtras[kSfSlots];
   int16_t scores[20];
   // Storage of the user-dictionary request: the word buffer and the batch.
   unsigned char pdWord[kIcWordSize];

@@ -271,7 +271,7 @@ void fill_summary(IcRequest* r) {
   std::memset(w, 0, sizeof *w);
   const int slots = s->slotCount < 0 ? 0 : (s->slotCount > kSfSlots ? kSfSlots : s->slotCount);
   for (int i = 0; i < slots; ++i) {
-    uint16_t a = static_cast<uint16_t>(s->slotExtras[i] << 8);
+    uint16_t a = static_cast<uint16_t>(s->slotMarks[i] << 8);
     const uint16_t flags = s->slotFlags[i];
     if ((flags & 0x1000) != 0) a |= 0x4000;
     if ((flags & 0x2000) != 0) a |= 0x8000;
@@ -285,7 +285,7 @@ void fill_summary(IcRequest* r) {
         a |= static_cast<uint16_t>((flags >> 4) & 15);
         break;
       case kLangEnglish:
-        a |= static_cast<uint16_t>(s->slotExtras[i] & 3);
+        a |= static_cast<uint16_t>(s->slotMarks[i] & 3);
         break;
       default:
         break;

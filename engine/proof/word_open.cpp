@@ -142,10 +142,10 @@ int32_t ICallocCtx(IcRequest* r) {
   s->slotCapitalMaps = c->slotCapMap;
   s->slotFlags = c->slotFlags;
   s->slotEntryNumbers = c->slotCode;
-  s->slotUsage = c->slotOptions;
-  s->slotClasses = c->slotLink;
-  s->slotMarks = c->slotCmp;
-  s->slotExtras = c->slotExtra;
+  s->slotUsage = c->slotUsage;
+  s->slotClasses = c->slotClasses;
+  s->slotMarks = c->slotMarks;
+  s->slotExtras = c->slotExtras;
   s->scores = c->scores;
   s->dialectBits = static_cast<int16_t>(r->optAsked);
   s->heldBlock = -1;

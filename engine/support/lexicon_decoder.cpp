@@ -40,7 +40,7 @@ constexpr auto SFU4MASK = make_top_masks();
 constexpr auto SFU2MASK = make_low_masks();
 
 constexpr int kPendingHalves = 20;   // pair halves waiting on the expansion stack
-constexpr int kCodeTextMax = 256;    // bytes of one code's text
+using lingu::LINGU_INSTANCE_NS::kCodeTextMax;
 constexpr int kExpansionSteps = 512; // halves visited for one code
 
 constexpr int kEnd = -1;      // the block's stream has ended
@@ -76,7 +76,7 @@ int expand_code(const SfContext* ctx, unsigned code, unsigned char* out) {
       unsigned n = ctx->codeLengths[c];
       if (!lingu::range_fits(ctx->codeTextSize, offset, n)) return kDamaged;
       if (length + static_cast<int>(n) > kCodeTextMax) return kDamaged;
-      std::memcpy(out + length, ctx->codeText + offset, n);
+      if (n > 0) std::memcpy(out + length, ctx->codeText + offset, n);
       length += static_cast<int>(n);
       if (top == 0) return length;
       c = pending[--top];
@@ -102,7 +102,8 @@ struct Reader {
   int codeIndex;     // 1-based index of the code whose text is being read
   int textLength;
   int textPos;
-  unsigned char text[kCodeTextMax];
+  const unsigned char* text;        // the current code's text
+  unsigned char own[kCodeTextMax];  // where it is expanded without a cache
 };
 
 // Reads the code at the reader's bit position, byte by byte.
@@ -121,8 +122,17 @@ int load_code(Reader& r) {
   r.bitPos += static_cast<uint32_t>(r.width);
   ++r.codeIndex;
   if (code == 0) return kEnd;
-  int length = expand_code(r.ctx, code, r.text);
-  if (length < 0) return kDamaged;
+  const SfExpandedCodes* cache = r.ctx->expandedCodes;
+  int length;
+  if (cache != nullptr && code < cache->count) {
+    if (cache->lengths[code] == kSfDamagedCode) return kDamaged;
+    length = cache->lengths[code];
+    r.text = cache->text + cache->offsets[code];
+  } else {
+    length = expand_code(r.ctx, code, r.own);
+    if (length < 0) return kDamaged;
+    r.text = r.own;
+  }
   r.textLength = length;
   r.textPos = 0;
   return 0;
@@ -395,6 +405,7 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
   r.endMark = blockSize - 1;
   r.codeIndex = 0;
   r.textLength = r.textPos = 0;
+  r.text = r.own;
 
   int anchorLimit = 0;   // T: entries keeping fewer letters are anchors
   int dirPos = 0;        // the current directory entry's highest byte
@@ -438,19 +449,32 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
     bool capitals = (header & 0x40) != 0;
     if (agree > kept) agree = kept;
 
+    // The letters: every byte of 8 or more, up to the first byte below 8.
     int pos = kept;
+    const uint32_t* attributes = capitals ? ctx->attributeTable : nullptr;
     for (;;) {
-      int b = next_byte(r);
-      if (b == kEnd) return Outcome::kNextBlock;
-      if (b == kDamaged) return Outcome::kDamaged;
-      if (b < 8) break;
-      if (pos >= capacity) return Outcome::kDamaged;
-      if (capitals && ctx->attributeTable != nullptr &&
-          (ctx->attributeTable[b] & 0x40000000u) != 0) {
-        b = (b + 32) & 0xFF;
-        lingu::map_set(map, pos);
+      if (r.textPos >= r.textLength) {
+        int status = load_code(r);
+        if (status == kEnd) return Outcome::kNextBlock;
+        if (status != 0) return Outcome::kDamaged;
+        continue;
       }
-      buf[pos++] = static_cast<unsigned char>(b);
+      const unsigned char* p = r.text + r.textPos;
+      const unsigned char* end = r.text + r.textLength;
+      while (p < end && *p >= 8) {
+        if (pos >= capacity) return Outcome::kDamaged;
+        unsigned b = *p++;
+        if (attributes != nullptr && (attributes[b] & 0x40000000u) != 0) {
+          b = (b + 32) & 0xFF;
+          lingu::map_set(map, pos);
+        }
+        buf[pos++] = static_cast<unsigned char>(b);
+      }
+      r.textPos = static_cast<int>(p - r.text);
+      if (p < end) {
+        ++r.textPos;  // the byte that ends the letters
+        break;
+      }
     }
     int length = pos;
     buf[length] = 0;
@@ -528,6 +552,7 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
     prevLength = length < 63 ? length : 63;
     prevCapitals = capitals;
 
+    if (d.verify && sign != 0) continue;
     EntryResult taken = take_entry(d, buf, length, kept, sign, mark, attribute, map, block);
     if (taken == EntryResult::kDamaged) return Outcome::kDamaged;
     if (taken == EntryResult::kFinish) return Outcome::kFinish;
@@ -558,6 +583,16 @@ const unsigned char* fetch_block(SfContext* ctx, SfState* st, int block) {
 }
 
 }  // namespace
+
+namespace lingu::LINGU_INSTANCE_NS {
+int expand_lexicon_code(const SfContext* context, unsigned code, unsigned char* out) {
+  if (context == nullptr || context->codeTable == nullptr || context->codeLengths == nullptr ||
+      context->codeText == nullptr || context->codeWidth < 9 || context->codeWidth > 12)
+    return -1;
+  int length = expand_code(context, code, out);
+  return length < 0 ? -1 : length;
+}
+}  // namespace lingu::LINGU_INSTANCE_NS
 
 int32_t SFdecode(const unsigned char* word, int16_t length, int16_t block, int16_t count,
                  SfContext* context, SfState* state) {

@@ -20,4 +20,12 @@ LINGU_API int32_t SFicdecode(const unsigned char* word, int16_t length, int16_t 
 // Answers 0.
 LINGU_API int32_t SFdecbit(uint8_t mark, uint8_t language, int16_t slot,
                            const unsigned char* record, SfContext* context, SfState* state);
+
+namespace lingu::LINGU_INSTANCE_NS {
+// Longest text of one code; a lexicon whose codes need more is damaged.
+inline constexpr int kCodeTextMax = 256;
+// Expands `code` of the context's code tables into `out` (kCodeTextMax
+// bytes): its length, or -1 for a code that cannot be expanded.
+int expand_lexicon_code(const SfContext* context, unsigned code, unsigned char* out);
+}  // namespace lingu::LINGU_INSTANCE_NS
 #endif

@@ -55,6 +55,16 @@ struct SfWorkArea {
   int16_t bufferSize;              // bytes of each buffer
 };
 
+// The text of every code of a lexicon, expanded once when the lexicon is
+// loaded; the decoder reads codes through it when a context has one.
+inline constexpr uint16_t kSfDamagedCode = 0xFFFF;  // the code cannot be expanded
+struct SfExpandedCodes {
+  uint32_t count;                // codes 0 to count - 1
+  const uint32_t* offsets;       // per code: where its text begins
+  const uint16_t* lengths;       // per code: its length, or kSfDamagedCode
+  const unsigned char* text;
+};
+
 // One open main lexicon. Section pointers are null (and their sizes 0) for
 // sections the lexicon does not have.
 struct SfContext {
@@ -102,6 +112,7 @@ struct SfContext {
   // blocks are then read from lexiconFile at blockBase.
   const unsigned char* blockData;
   uint32_t blockDataSize;
+  const SfExpandedCodes* expandedCodes;  // null: codes are expanded as they are read
 };
 
 // One request through the spell functions.

@@ -41,6 +41,15 @@ ProbeWalk::ProbeWalk(const unsigned char* key, int length, uint16_t slotCount, u
   step_ = static_cast<uint16_t>(3 - base_);
 }
 
+ProbeWalk::ProbeWalk(uint16_t hash, uint16_t fold, uint16_t slotCount, uint16_t hashMask,
+                     uint16_t probeLimit)
+    : slotCount_(slotCount), hashMask_(hashMask), left_(probeLimit) {
+  slot_ = static_cast<uint16_t>(fold & hashMask);
+  if (slot_ >= slotCount) slot_ = static_cast<uint16_t>(slot_ - slotCount);
+  base_ = static_cast<uint16_t>(hash & 255);
+  step_ = static_cast<uint16_t>(3 - base_);
+}
+
 bool ProbeWalk::next(uint16_t* slot) {
   if (left_ == 0) return false;
   --left_;

@@ -73,6 +73,9 @@ class ProbeWalk {
  public:
   ProbeWalk(const unsigned char* key, int length, uint16_t slotCount, uint16_t hashMask,
             uint16_t probeLimit);
+  // The same walk from a key's SLfun values.
+  ProbeWalk(uint16_t hash, uint16_t fold, uint16_t slotCount, uint16_t hashMask,
+            uint16_t probeLimit);
   // The next slot to visit; false once `probeLimit` slots were visited.
   bool next(uint16_t* slot);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/support/charset.h"
+#include "engine/support/hash.h"
 #include "engine/support/text.h"
 #include "engine/userdict/hyphen_marks.h"
 #include "engine/userdict/ram_store.h"
@@ -97,27 +98,65 @@ class IndexHeap {
 using namespace lingu;
 using namespace lingu::LINGU_INSTANCE_NS;
 
-int32_t PDsearch(DictionarySlot* slot, const unsigned char* word, uint16_t* found, uint16_t* free,
-                 uint8_t mode, PdWordRequest* request, const unsigned char* data) {
+namespace lingu::LINGU_INSTANCE_NS {
+
+bool make_search_key(const unsigned char* word, const uint32_t* attributes, SearchKey* key) {
+  key->word = word;
+  key->attributes = attributes;
+  int length = 0;
+  for (; word[length] != 0 && length < kPdMarkedWordLength; ++length) {
+    unsigned char c = word[length];
+    key->lowered[length] = (attributes[c] & kAttrCapital) ? static_cast<unsigned char>(c + 0x20) : c;
+  }
+  key->lowered[length] = 0;
+  key->length = length;
+  if (length == 0 || word[length] != 0) return false;
+  SLfun(key->lowered, 0, static_cast<int16_t>(length - 1), &key->hash, &key->fold);
+  return true;
+}
+
+namespace {
+
+// PDcmp of the key against a stored text of `length` bytes with its hyphen
+// characters removed, without copying the text.
+bool equals_stored(const SearchKey& key, const unsigned char* text, int length, uint8_t hyphenChar) {
+  const uint32_t* attributes = key.attributes;
+  const unsigned char* a = key.lowered;
+  int j = 0;
+  for (;;) {
+    if (hyphenChar != 0)
+      while (j < length && text[j] == hyphenChar) ++j;
+    const unsigned char ca = *a;
+    const unsigned char cb = j < length ? text[j] : 0;
+    const int fa = ca < 128 ? (ca | 0x20) : ca;
+    int fb = (attributes[cb] & kAttrCapital) ? cb + 0x20 : cb;
+    if (cb < 128) fb |= 0x20;
+    if (ca != 0 && cb != 0 && fa == fb) {
+      ++a;
+      ++j;
+      continue;
+    }
+    if (ca == 0 && cb == 0) return true;
+    if (hyphenChar != 0 && ca == hyphenChar) {
+      ++a;
+      continue;
+    }
+    return false;
+  }
+}
+
+}  // namespace
+
+int32_t search_store(DictionarySlot* slot, const SearchKey& key, uint16_t* found, uint16_t* free,
+                     uint8_t mode, PdWordRequest* request, const unsigned char* data) {
   *found = kIndexNeverUsed;
   *free = kIndexNeverUsed;
   RamStore* store = slot->ram;
   if (store == nullptr) return kPdNothingFound;
-  const uint32_t* attributes = attributes_of(slot->language);
   const uint8_t hyphenChar = slot->hyphenChar;
-
-  unsigned char* key = slot->wordBuffers[0];
-  int length = 0;
-  for (; word[length] != 0 && length < kPdMarkedWordLength; ++length) {
-    unsigned char c = word[length];
-    key[length] = (attributes[c] & kAttrCapital) ? static_cast<unsigned char>(c + 0x20) : c;
-  }
-  key[length] = 0;
-  if (length == 0 || word[length] != 0) return kPdNothingFound;
-
   unsigned char* stripped = slot->wordBuffers[2];
   int matches = 0;
-  ProbeWalk walk(key, length, store->slotCount, store->hashMask, store->probeLimit);
+  ProbeWalk walk(key.hash, key.fold, store->slotCount, store->hashMask, store->probeLimit);
   uint16_t s;
   while (walk.next(&s)) {
     const uint16_t offset = store->index[s];
@@ -127,15 +166,16 @@ int32_t PDsearch(DictionarySlot* slot, const unsigned char* word, uint16_t* foun
       continue;
     }
     const uint8_t textLength = store->words[offset + 2];
-    std::memcpy(stripped, store->words + offset + 3, textLength);
-    stripped[textLength] = 0;
-    HyphenMask mask;
-    const int n = PDhypstrip(stripped, &mask, hyphenChar);
+    const unsigned char* text = store->words + offset + 3;
     const uint16_t e = record_entry(*store, offset);
     const RamEntry* entry = e < store->entryCapacity ? &store->entries[e] : nullptr;
 
     if (mode == 3) {
-      if (PDcapcmp(word, stripped, hyphenChar) == 0 &&
+      std::memcpy(stripped, text, textLength);
+      stripped[textLength] = 0;
+      HyphenMask mask;
+      PDhypstrip(stripped, &mask, hyphenChar);
+      if (PDcapcmp(key.word, stripped, hyphenChar) == 0 &&
           (slot->dataBytes == 0 ||
            (entry != nullptr && data != nullptr &&
             std::memcmp(entry->data, data, slot->dataBytes) == 0))) {
@@ -144,7 +184,7 @@ int32_t PDsearch(DictionarySlot* slot, const unsigned char* word, uint16_t* foun
       }
       continue;
     }
-    if (PDcmp(key, stripped, hyphenChar, attributes) != 0) continue;
+    if (!equals_stored(key, text, textLength, hyphenChar)) continue;
     ++matches;
     *found = s;
     if (mode != 1 || request == nullptr || request->batch == nullptr) continue;
@@ -152,10 +192,25 @@ int32_t PDsearch(DictionarySlot* slot, const unsigned char* word, uint16_t* foun
     if (request->selection == 2 && negative) continue;
     if (request->selection == 1 && !negative) continue;
     if (request->count < 0 || request->count >= request->capacity) return kPdListingEnd;
+    std::memcpy(stripped, text, textLength);
+    stripped[textLength] = 0;
+    HyphenMask mask;
+    const int n = PDhypstrip(stripped, &mask, hyphenChar);
     deliver_entry(slot, request, stripped, n, mask, entry);
     if (request->count >= request->capacity) return kPdListingEnd;
   }
   return matches != 0 ? 0 : kPdNothingFound;
+}
+
+}  // namespace lingu::LINGU_INSTANCE_NS
+
+int32_t PDsearch(DictionarySlot* slot, const unsigned char* word, uint16_t* found, uint16_t* free,
+                 uint8_t mode, PdWordRequest* request, const unsigned char* data) {
+  *found = kIndexNeverUsed;
+  *free = kIndexNeverUsed;
+  SearchKey prepared;
+  if (!make_search_key(word, attributes_of(slot->language), &prepared)) return kPdNothingFound;
+  return search_store(slot, prepared, found, free, mode, request, data);
 }
 
 int16_t PDcmp(const unsigned char* a, const unsigned char* b, uint8_t hyphenChar,

@@ -33,6 +33,23 @@ namespace lingu::LINGU_INSTANCE_NS {
 // The order of the sort: bytes ORed with 0x20, a text that begins another first.
 int16_t AsciiStrCmp(const unsigned char* a, int16_t aLength, const unsigned char* b,
                     int16_t bLength);
+// A word made ready for searching stores of one attribute table: lowered,
+// with its hash values.
+struct SearchKey {
+  const unsigned char* word;  // the word as asked
+  unsigned char lowered[kPdWordBufferSize];
+  int length;
+  uint16_t hash;
+  uint16_t fold;
+  const uint32_t* attributes;
+};
+// Prepares `key` for `word` (at most 128 bytes); false for an empty or
+// longer word.
+bool make_search_key(const unsigned char* word, const uint32_t* attributes, SearchKey* key);
+// PDsearch with a prepared key.
+int32_t search_store(DictionarySlot* slot, const SearchKey& key, uint16_t* found, uint16_t* free,
+                     uint8_t mode, PdWordRequest* request, const unsigned char* data);
+
 // Fills the batch's next record from a stored text already stripped of its
 // hyphen characters (`n` letters, their marks in `mask`) and its entry.
 void deliver_entry(DictionarySlot* slot, PdWordRequest* request, const unsigned char* stripped,

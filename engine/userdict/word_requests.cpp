@@ -60,6 +60,10 @@ int32_t lookup(PdWordRequest* request) {
   const uint16_t first = request->did == 0 ? 1 : request->did;
   const uint16_t last = request->did == 0 ? table->didCount : request->did;
   const int length = static_cast<int>(std::strlen(reinterpret_cast<const char*>(request->word)));
+  // The key is made once per attribute table, not once per dictionary.
+  SearchKey key;
+  const uint32_t* keyAttributes = nullptr;
+  bool keyUsable = false;
   bool found = false;
   for (uint16_t did = first; did <= last && did <= table->didCount; ++did) {
     if (request->count >= request->capacity || request->batch == nullptr) break;
@@ -69,9 +73,15 @@ int32_t lookup(PdWordRequest* request) {
     DictionarySlot* slot = table->slots[did];
     int32_t answer;
     if (slot->ram != nullptr) {
+      const uint32_t* attributes = attributes_of(slot->language);
+      if (attributes != keyAttributes) {
+        keyAttributes = attributes;
+        keyUsable = make_search_key(request->word, attributes, &key);
+      }
       uint16_t match = 0;
       uint16_t free = 0;
-      answer = PDsearch(slot, request->word, &match, &free, 1, request, nullptr);
+      answer = keyUsable ? search_store(slot, key, &match, &free, 1, request, nullptr)
+                         : kPdNothingFound;
     } else {
       if (request->selection == 1 && !compressed_may_be_negative(slot, request->word, length))
         continue;

@@ -55,11 +55,20 @@ struct Trained {
 // 2 both marks (no break, and nothing can change it any more).
 constexpr bool breaks_in(int state) { return state == 1; }
 
+// Where the entries of one pair of letters go. The examples sorted by context
+// form a tree; every node gets a state (0, 1 or 2) and an entry where the
+// state rises. The cost of a choice is the entries it needs plus the wrong
+// splits of the examples that end at the node. Words outside the list whose
+// context leaves the tree at a node take that node's answer; to make that
+// answer a good guess, each context seen only once below a node also counts
+// at the node with a weight of kUnseenWeight, as the nearest thing to a
+// context not seen at all.
 class SplitTrainer {
  public:
-  SplitTrainer(std::vector<Example>& examples, double entryCost, std::size_t minSupport,
-               std::size_t words)
-      : examples_(examples), entryCost_(entryCost), minSupport_(minSupport) {
+  static constexpr double kUnseenWeight = 0.3;
+
+  SplitTrainer(std::vector<Example>& examples, double entryCost, std::size_t words)
+      : examples_(examples), entryCost_(entryCost) {
     trained_.predicted.assign(words, 0);
   }
 
@@ -80,44 +89,35 @@ class SplitTrainer {
 
  private:
   using Costs = std::array<double, 3>;
+  using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
 
-  // The examples of [lo, hi) that end at depth d, and the runs of those that
-  // go on, by their letter at d.
-  void split(std::size_t lo, std::size_t hi, std::size_t d, std::size_t* endsUpTo,
-             std::vector<std::pair<std::size_t, std::size_t>>* runs) {
+  // The examples of [lo, hi) that end at depth d (they come first) and the
+  // runs of those that go on, by their letter at d.
+  std::size_t split(std::size_t lo, std::size_t hi, std::size_t d, Runs* runs) const {
     std::size_t i = lo;
     while (i < hi && examples_[i].context.size() == d) ++i;
-    *endsUpTo = i;
+    const std::size_t endsUpTo = i;
     runs->clear();
-    ending_.clear();
     while (i < hi) {
       std::size_t j = i + 1;
       while (j < hi && examples_[j].context[d] == examples_[i].context[d]) ++j;
-      if (j - i < minSupport_) {
-        for (std::size_t k = i; k < j; ++k) ending_.push_back(k);
-      } else {
-        runs->emplace_back(i, j);
-      }
+      runs->emplace_back(i, j);
       i = j;
     }
+    return endsUpTo;
   }
 
-  static inline double beta = getenv("LINGU_HYPH_BETA") ? atof(getenv("LINGU_HYPH_BETA")) : 1.0;
-  static inline int alphaRun = getenv("LINGU_HYPH_RUN") ? atoi(getenv("LINGU_HYPH_RUN")) : 1;
   Costs solve(std::size_t lo, std::size_t hi, std::size_t d) {
     const std::size_t node = choices_.size();
     choices_.push_back({0, 1, 2});
-    std::size_t endsUpTo = lo;
-    std::vector<std::pair<std::size_t, std::size_t>> runs;
-    split(lo, hi, d, &endsUpTo, &runs);
+    Runs runs;
+    const std::size_t endsUpTo = split(lo, hi, d, &runs);
+    // Weighted examples that take this node's answer: [0] no break, [1] break.
     std::array<double, 2> ending{0, 0};
-    for (std::size_t i = lo; i < endsUpTo; ++i) ++ending[examples_[i].label ? 1 : 0];
-    for (std::size_t i : ending_) ++ending[examples_[i].label ? 1 : 0];
-    static const double alpha = getenv("LINGU_HYPH_ALPHA") ? atof(getenv("LINGU_HYPH_ALPHA")) : 0.0;
-    for (const auto& [a, b] : runs)
-      if (b - a <= static_cast<std::size_t>(alphaRun)) for (std::size_t k = a; k < b; ++k) ending[examples_[k].label ? 1 : 0] += alpha;
+    for (std::size_t i = lo; i < endsUpTo; ++i) ending[examples_[i].label ? 1 : 0] += 1;
     Costs below{0, 0, 0};
     for (const auto& [a, b] : runs) {
+      if (b - a == 1) ending[examples_[a].label ? 1 : 0] += kUnseenWeight;
       const Costs c = solve(a, b, d + 1);
       for (int s = 0; s < 3; ++s) below[s] += c[s];
     }
@@ -128,7 +128,7 @@ class SplitTrainer {
       for (int next = s; next < 3; ++next) {
         if (s == 0 && next == 2) continue;
         const double cost = (next != s ? entryCost_ : 0.0) +
-                            (breaks_in(next) ? beta * ending[0] : ending[1]) + below[next];
+                            ending[breaks_in(next) ? 0 : 1] + below[next];
         if (cost < best[s]) {
           best[s] = cost;
           choices_[node][s] = static_cast<uint8_t>(next);
@@ -150,29 +150,24 @@ class SplitTrainer {
       if (d == 0) {
         trained_.blocks[hyphenation_key(a, b)].push_back(entry);
       } else {
+        // The first context letter is the 3-letter key's third letter.
         entry.text = first.context.substr(1, d - 1);
         trained_.blocks[hyphenation_key(a, b, static_cast<unsigned char>(first.context[0]))]
             .push_back(entry);
       }
       ++trained_.entries;
     }
-    std::size_t endsUpTo = lo;
-    std::vector<std::pair<std::size_t, std::size_t>> runs;
-    split(lo, hi, d, &endsUpTo, &runs);
-    if (breaks_in(next)) {
+    Runs runs;
+    const std::size_t endsUpTo = split(lo, hi, d, &runs);
+    if (breaks_in(next))
       for (std::size_t i = lo; i < endsUpTo; ++i)
         trained_.predicted[examples_[i].word] |= bit(examples_[i].position - 1);
-      for (std::size_t i : ending_)
-        trained_.predicted[examples_[i].word] |= bit(examples_[i].position - 1);
-    }
     for (const auto& [a, b] : runs) emit(a, b, d + 1, next);
   }
 
   std::vector<Example>& examples_;
   double entryCost_;
-  std::size_t minSupport_;
-  std::vector<std::size_t> ending_;  // examples of thin runs, counted as ending at the node
-  std::vector<std::array<uint8_t, 3>> choices_;  // per node, the state after it for each state before
+  std::vector<std::array<uint8_t, 3>> choices_;  // per node: the state after it, by the state before
   std::size_t cursor_ = 0;
   Trained trained_;
 };
@@ -215,14 +210,14 @@ void add_examples(const std::string& word, uint64_t breaks, uint32_t index, int 
 }
 
 Trained train(const std::vector<std::string>& words, const std::vector<uint64_t>& breaks,
-              const std::vector<bool>& use, int window, double entryCost, std::size_t minSupport,
-              uint16_t leftMargin, uint16_t rightMargin) {
+              const std::vector<bool>& use, int window, double entryCost, uint16_t leftMargin,
+              uint16_t rightMargin) {
   std::vector<Example> examples;
   for (std::size_t i = 0; i < words.size(); ++i)
     if (use[i])
       add_examples(words[i], breaks[i], static_cast<uint32_t>(i), window, leftMargin, rightMargin,
                    examples);
-  SplitTrainer trainer(examples, entryCost, minSupport, words.size());
+  SplitTrainer trainer(examples, entryCost, words.size());
   return trainer.run();
 }
 
@@ -368,7 +363,6 @@ HyphenationCompileResult compile_hyphenation(const HyphenationSource& source,
   // judged by the engine on the tenth held out.
   int window = options.window;
   double cost = options.entryCost;
-  const std::size_t support = options.minSupport;
   if (window == 0 || cost == 0) {
     std::vector<bool> training(words.size());
     std::vector<std::string> checking;
@@ -378,7 +372,7 @@ HyphenationCompileResult compile_hyphenation(const HyphenationSource& source,
     }
     const auto trial = [&](int w, double c, double* bestScore, int* bestWindow,
                            double* bestCost) {
-      const Trained t = train(words, breaks, training, w, c, support, leftMargin, rightMargin);
+      const Trained t = train(words, breaks, training, w, c, leftMargin, rightMargin);
       HyphenationFileSpec spec = file_spec(source, w);
       spec.blocks = t.blocks;
       const HyphenationAgreement a = measure_agreement(write_hyphenation_file(spec), source, checking);
@@ -392,7 +386,7 @@ HyphenationCompileResult compile_hyphenation(const HyphenationSource& source,
     };
     double bestScore = -std::numeric_limits<double>::infinity();
     int bestWindow = window != 0 ? window : 8;
-    double bestCost = cost != 0 ? cost : 2.0;
+    double bestCost = cost != 0 ? cost : 0.5;
     if (window == 0) {
       const double c = bestCost;
       for (int w = 4; w <= 14; w += 2) trial(w, c, &bestScore, &bestWindow, &bestCost);
@@ -400,7 +394,7 @@ HyphenationCompileResult compile_hyphenation(const HyphenationSource& source,
     if (cost == 0) {
       const int w = bestWindow;
       bestScore = -std::numeric_limits<double>::infinity();
-      for (double c : {1.25, 2.0, 3.0, 5.0}) trial(w, c, &bestScore, &bestWindow, &bestCost);
+      for (double c : {0.25, 0.5, 1.0, 2.0}) trial(w, c, &bestScore, &bestWindow, &bestCost);
     }
     window = bestWindow;
     cost = bestCost;
@@ -411,7 +405,7 @@ HyphenationCompileResult compile_hyphenation(const HyphenationSource& source,
 
   // The final patterns, from every word.
   const std::vector<bool> all(words.size(), true);
-  Trained trained = train(words, breaks, all, window, cost, support, leftMargin, rightMargin);
+  Trained trained = train(words, breaks, all, window, cost, leftMargin, rightMargin);
   result.splitEntries = trained.entries;
   HyphenationFileSpec spec = file_spec(source, window);
   spec.blocks = std::move(trained.blocks);

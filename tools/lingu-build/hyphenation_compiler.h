@@ -39,9 +39,6 @@ struct HyphenationSource {
 struct HyphenationCompileOptions {
   int window = 0;          // context width; 0 chooses it
   double entryCost = 0;    // cost of an entry in wrong splits; 0 chooses it
-  // Splits whose context is shared by fewer words than this count where the
-  // others part (so that what is learnt there serves unseen words too).
-  std::size_t minSupport = 2;
   bool corrections = true; // whole-word entries for list words the patterns miss
   std::function<void(const std::string&)> progress;  // one line per step
 };

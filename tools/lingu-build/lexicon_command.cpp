@@ -2,10 +2,13 @@
 // word lists.
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tools/lingu-build/arguments.h"
+#include "tools/lingu-build/correction_sources.h"
+#include "tools/lingu-build/correction_tables.h"
 #include "tools/lingu-build/lexicon_entries.h"
 #include "tools/lingu-build/lexicon_file.h"
 #include "tools/lingu-build/output_file.h"
@@ -39,6 +42,10 @@ constexpr const char* kHelp =
     "  --supported-options N    the options the lexicon supports (default 128)\n"
     "  --en-mark C|M|none       the mark \"EN\" + C or M at byte 405 (default C for\n"
     "                           English, none for other languages)\n"
+    "  --corrections DIR        also write the correction data: the word-beginning\n"
+    "                           table and the pass table, fragment table and fixed-\n"
+    "                           correction list of the language's sources in DIR\n"
+    "                           (data/corrections; see data/README.md)\n"
     "  --quiet                  print nothing but errors\n"
     "\n"
     "Each word is converted to the host's 8-bit set (Windows-1252), the\n"
@@ -61,6 +68,7 @@ const std::vector<OptionSpec> kOptions = {
     {"out", true},            {"dialect", true},            {"other-dialect-list", true},
     {"no-skip-directories", false}, {"code-width", true},   {"block-size", true},
     {"supported-options", true},    {"en-mark", true},      {"quiet", false},
+    {"corrections", true},
 };
 
 int usage_error(const std::string& message) {
@@ -153,6 +161,27 @@ int run_lexicon_command(const std::vector<std::string>& args) {
   if (primary.words.empty()) return failure("no word of " + primary.path + " can go into a lexicon");
 
   const EntrySet set = make_entries(primary, haveOther ? &other : nullptr, dialect, options.language);
+  CorrectionSources sources;
+  CorrectionSections corrections;
+  if (a.has("corrections")) {
+    // A dialect's own sources are named after it: english-us.fixed ...
+    std::string variant;
+    if (dialect != 0) {
+      if (options.language == kEnglish) variant = dialect == kDialectFirst ? "us" : "british";
+      else variant = dialect == kDialectFirst ? "first" : "second";
+    }
+    if (!read_correction_sources(*a.value("corrections"), options.language, variant, sources, error))
+      return failure(error);
+    std::vector<std::string> stored;
+    stored.reserve(set.entries.size());
+    for (const LexiconEntry& e : set.entries) stored.push_back(e.letters);
+    try {
+      corrections = make_correction_sections(sources, stored);
+    } catch (const std::exception& e) {
+      return failure(e.what());
+    }
+    options.corrections = &corrections;
+  }
   const BuiltLexicon built = build_lexicon(set.entries, set.records, options);
   if (!write_file_atomically(out, built.bytes, error)) return failure(error);
 
@@ -175,6 +204,18 @@ int run_lexicon_command(const std::vector<std::string>& args) {
   }
   std::printf(")\n");
   std::printf("  %-20s %zu\n", "attribute records", built.records);
+  if (options.corrections != nullptr) {
+    std::printf("  %-20s %zu beginnings in %zu lead pairs (%zu bytes)\n", "word beginnings",
+                corrections.beginnings, corrections.leadPairs, corrections.wordBeginnings.size());
+    std::printf("  %-20s %zu passes from %s\n", "corrections", sources.passes.size(),
+                sources.passesFile.c_str());
+    if (!sources.fragmentsFile.empty())
+      std::printf("  %-20s %zu fragments from %s\n", "", sources.fragments.size(),
+                  sources.fragmentsFile.c_str());
+    if (!sources.fixedFile.empty())
+      std::printf("  %-20s %zu fixed corrections from %s\n", "", sources.fixed.size(),
+                  sources.fixedFile.c_str());
+  }
   std::printf("  %-20s %zu of %zu bytes, %s\n", "blocks", built.blocks, options.blockSize,
               options.skipDirectories ? "with skip directories (version 6)" : "plain (version 5)");
   if (options.skipDirectories) std::printf("  %-20s %zu\n", "anchors", built.anchors);

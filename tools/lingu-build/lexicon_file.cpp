@@ -54,7 +54,11 @@ void write_header(const HeaderValues& v, unsigned char* h) {
   write_be16(h + header::kCodeLengths, field16(v.codeLengthsSize, "code length bytes"));
   write_be16(h + header::kCodeWidth, static_cast<uint16_t>(v.codeWidth));
   write_be32(h + header::kPrefill, 0);
-  write_be16(h + header::kFormat, kLexiconFormat);
+  write_be16(h + header::kWordBeginnings, field16(v.wordBeginningsSize, "word-beginning table bytes"));
+  write_be16(h + header::kFragments, field16(v.fragmentsSize, "fragment record bytes"));
+  write_be16(h + header::kFixedCorrections, field16(v.fixedCorrectionsSize, "fixed-correction bytes"));
+  write_be16(h + header::kPasses, field16(v.passesSize, "pass table bytes"));
+  write_be16(h + header::kFormat, v.format);
   // No compound rules: first-part lengths 0 (the reader then allows 64).
   write_be16(h + header::kCompoundMax, 0);
   write_be16(h + header::kCompoundMin, 0);
@@ -94,6 +98,14 @@ BuiltLexicon assemble_lexicon(const std::vector<LexiconEntry>& entries,
   v.codeLengthsSize = table.codeLengths.size();
   v.blockIndexSize = blockIndex.size();
   v.recordsSize = recordBytes.size();
+  const CorrectionSections* corrections = options.corrections;
+  if (corrections != nullptr) {
+    v.wordBeginningsSize = corrections->wordBeginnings.size();
+    v.fragmentsSize = corrections->fragments.size();
+    v.fixedCorrectionsSize = corrections->fixedCorrections.size();
+    v.passesSize = corrections->passes.size();
+    v.format = kLexiconFormatPlaces;
+  }
 
   std::vector<unsigned char>& out = built.bytes;
   out.assign(kHeaderSize, 0);
@@ -108,7 +120,14 @@ BuiltLexicon assemble_lexicon(const std::vector<LexiconEntry>& entries,
   append(out, table.codeTable);
   append(out, table.codeLengths);
   append(out, blockIndex);
+  if (corrections != nullptr) append(out, corrections->wordBeginnings);
   append(out, recordBytes);
+  if (corrections != nullptr) {
+    append(out, corrections->fragments);
+    append(out, corrections->fixedCorrections);
+    append(out, corrections->passes);
+    append(out, corrections->places);
+  }
   return built;
 }
 

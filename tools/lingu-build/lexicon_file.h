@@ -9,7 +9,9 @@
 // (492), clitic table (494), compound filter (496), linking elements (498),
 // linking joins (508), alternative endings (506), fragment pairs (510), fixed
 // corrections (514), correction passes (516), repeated-word exceptions (488).
-// Format 306 carries no attribute table and no fragment weights of its own.
+// Format 306 carries no attribute table and no fragment weights of its own;
+// format 307 (a lexicon with correction data) has the fragments' place bytes
+// behind the last section.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "tools/lingu-build/code_table.h"
+#include "tools/lingu-build/correction_tables.h"
 #include "tools/lingu-build/lexicon_blocks.h"
 #include "tools/lingu-build/lexicon_entries.h"
 
@@ -26,6 +29,7 @@ namespace lingu::build {
 inline constexpr std::size_t kHeaderSize = 1024;
 inline constexpr uint16_t kKindMainLexicon = 6;
 inline constexpr uint16_t kLexiconFormat = 306;
+inline constexpr uint16_t kLexiconFormatPlaces = 307;
 inline constexpr uint16_t kVersionPlain = 5;
 inline constexpr uint16_t kVersionSkipDirectories = 6;
 
@@ -52,6 +56,10 @@ struct LexiconOptions {
   std::size_t blockSize = 1024;
   uint16_t supportedOptions = 128;  // header 478
   std::string mark;                 // 'C' or 'M' after "EN" at 405; empty for none
+  // The correction sections (word beginnings, fragments with their place
+  // bytes, fixed corrections, passes), or null for none; with them the file
+  // has format 307.
+  const CorrectionSections* corrections = nullptr;
 };
 
 struct HeaderValues {
@@ -65,6 +73,8 @@ struct HeaderValues {
   int codeWidth = 12;
   std::size_t codeTextSize = 0, codeTableSize = 0, codeLengthsSize = 0;
   std::size_t blockIndexSize = 0, recordsSize = 0;
+  std::size_t wordBeginningsSize = 0, fragmentsSize = 0, fixedCorrectionsSize = 0, passesSize = 0;
+  uint16_t format = kLexiconFormat;
 };
 
 // The first block of the file's block numbering (header 394): the blocks

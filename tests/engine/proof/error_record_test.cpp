@@ -38,13 +38,17 @@ TEST(StringList, TakenSlotPassesTheTextToTheNextFreeOne) {
 TEST(StringList, BufferGrowsInStepsOf64) {
   PrStringList* list = nullptr;
   ASSERT_EQ(PRmkList(nullptr, &list, 3), 0);
-  const std::string t63(63, 'x');  // 64 bytes with its NUL
-  ASSERT_EQ(PRaddList(list, texts(t63.c_str()), 1, 0), 0);
+  const std::string t62(62, 'x');  // 63 bytes with its NUL
+  ASSERT_EQ(PRaddList(list, texts(t62.c_str()), 1, 0), 0);
+  EXPECT_EQ(list->capacity, 64);
+  ASSERT_EQ(PRaddList(list, texts(""), 1, 0), 0);
   EXPECT_EQ(list->bytesUsed, 64);
   EXPECT_EQ(list->capacity, 64);
+  // The texts total 64 bytes; the next one grows the buffer to 128.
   ASSERT_EQ(PRaddList(list, texts("y"), 1, 0), 0);
   EXPECT_EQ(list->capacity, 128);
-  EXPECT_EQ(text(list, 1), "y");
+  EXPECT_EQ(text(list, 1), "");
+  EXPECT_EQ(text(list, 2), "y");
   PRfreeList(list);
 }
 
