@@ -412,10 +412,11 @@ void fill_pd_request(IcRequest* r, const unsigned char* word, int16_t length) {
   SfState* s = c->sfState;
   PdWordRequest* pd = c->pdReq;
   const int16_t n = length < 0 ? 0 : (length > kIcMaxWord ? kIcMaxWord : length);
-  if (word != pd->word) {
-    std::memcpy(pd->word, word, static_cast<size_t>(n));
-    pd->word[n] = 0;
-  }
+  // The spell functions point the request at buffers of their own; it is
+  // pointed back at the context's word buffer for every request.
+  pd->word = c->pdWord;
+  if (word != c->pdWord) std::memmove(c->pdWord, word, static_cast<size_t>(n));
+  c->pdWord[n] = 0;
   pd->did = 0;
   pd->application = s->userDictionaryApplication;
   pd->hyphenChar = r->ignoreChar;

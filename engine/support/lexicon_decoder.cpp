@@ -99,6 +99,7 @@ struct Reader {
   int width;
   uint32_t bitPos;   // where the next code begins
   int endMark;       // last byte the stream may use
+  uint32_t endBit;   // bits before the end mark's end: (endMark + 1) * 8, 0 below 0
   int codeIndex;     // 1-based index of the code whose text is being read
   int textLength;
   int textPos;
@@ -106,27 +107,30 @@ struct Reader {
   unsigned char own[kCodeTextMax];  // where it is expanded without a cache
 };
 
-// Reads the code at the reader's bit position, byte by byte.
-int load_code(Reader& r) {
-  if (r.endMark < 0) return kEnd;
-  uint64_t endBit = (static_cast<uint64_t>(r.endMark) + 1) * 8;
-  if (r.bitPos + static_cast<uint64_t>(r.width) > endBit) return kEnd;
-  uint32_t byte = r.bitPos >> 3;
-  unsigned shift = r.bitPos & 7;
-  unsigned bits = shift + static_cast<unsigned>(r.width);  // 9 to 19 bits from `byte` on
-  uint32_t value = 0;
-  unsigned bytes = (bits + 7) / 8;
-  for (unsigned k = 0; k < bytes; ++k) value = (value << 8) | r.block[byte + k];
-  value >>= bytes * 8 - bits;
-  unsigned code = value & SFU2MASK.v[r.width];
-  r.bitPos += static_cast<uint32_t>(r.width);
+void set_end_mark(Reader& r, int endMark) {
+  r.endMark = endMark;
+  r.endBit = endMark < 0 ? 0 : (static_cast<uint32_t>(endMark) + 1) * 8;
+}
+
+// Reads the code at the reader's bit position, byte by byte, and makes its
+// text the current one.
+inline __attribute__((always_inline)) int load_code(Reader& r) {
+  const unsigned width = static_cast<unsigned>(r.width);
+  if (r.bitPos + width > r.endBit) return kEnd;
+  const uint32_t byte = r.bitPos >> 3;
+  const unsigned bits = (r.bitPos & 7) + width;  // 9 to 19 bits from `byte` on
+  // A code of 9 or more bits always spans two bytes before the end mark.
+  uint32_t value = (uint32_t{r.block[byte]} << 16) | (uint32_t{r.block[byte + 1]} << 8);
+  if (bits > 16) value |= r.block[byte + 2];
+  const unsigned code = (value >> (24 - bits)) & SFU2MASK.v[width];
+  r.bitPos += width;
   ++r.codeIndex;
   if (code == 0) return kEnd;
   const SfExpandedCodes* cache = r.ctx->expandedCodes;
   int length;
   if (cache != nullptr && code < cache->count) {
-    if (cache->lengths[code] == kSfDamagedCode) return kDamaged;
     length = cache->lengths[code];
+    if (length == kSfDamagedCode) return kDamaged;
     r.text = cache->text + cache->offsets[code];
   } else {
     length = expand_code(r.ctx, code, r.own);
@@ -393,6 +397,48 @@ EntryResult take_entry(Decoder& d, unsigned char* entry, int length, int kept, i
   return EntryResult::kGoOn;
 }
 
+constexpr int kStopped = 1;  // read_letters stopped at the asked position
+
+// Reads letters into buf from *pos on, up to the byte that ends them (0), or
+// until *pos reaches stopAt (kStopped). kEnd or kDamaged otherwise.
+inline __attribute__((always_inline)) int read_letters(Reader& r, unsigned char* buf, int* pos, int capacity, const uint32_t* attributes,
+                 uint32_t map[2], int stopAt) {
+  int at = *pos;
+  for (;;) {
+    if (at == stopAt) {
+      *pos = at;
+      return kStopped;
+    }
+    if (r.textPos >= r.textLength) {
+      int status = load_code(r);
+      if (status != 0) return status;
+      continue;
+    }
+    const unsigned char* p = r.text + r.textPos;
+    const unsigned char* end = r.text + r.textLength;
+    while (p < end && *p >= 8 && at != stopAt) {
+      if (at >= capacity) return kDamaged;
+      unsigned b = *p++;
+      if (attributes != nullptr && (attributes[b] & 0x40000000u) != 0) {
+        b = (b + 32) & 0xFF;
+        lingu::map_set(map, at);
+      }
+      buf[at++] = static_cast<unsigned char>(b);
+    }
+    r.textPos = static_cast<int>(p - r.text);
+    if (p < end && *p < 8) {
+      ++r.textPos;  // the byte that ends the letters
+      *pos = at;
+      return 0;
+    }
+  }
+}
+
+// Jumps from an anchor to the next one by the directory entry at *dirPos:
+// kFinish when the reader stands at the next anchor's header, kNextBlock
+// when no anchor follows, kDamaged for an entry that breaks the block.
+Outcome jump_from_anchor(Reader& r, const unsigned char* blk, int* dirPos, int* prevLength);
+
 Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int searchLeft) {
   SfContext* ctx = d.ctx;
   SfState* st = d.st;
@@ -402,7 +448,7 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
   r.block = blk;
   r.width = ctx->codeWidth;
   r.bitPos = 0;
-  r.endMark = blockSize - 1;
+  set_end_mark(r, blockSize - 1);
   r.codeIndex = 0;
   r.textLength = r.textPos = 0;
   r.text = r.own;
@@ -413,7 +459,7 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
   if (d.directory) {
     anchorLimit = blk[blockSize - 1];
     dirPos = blockSize - 2;
-    r.endMark = dirPos;
+    set_end_mark(r, dirPos);
     int wordPlus = d.length + 1;
     compared = anchorLimit < 5 ? (wordPlus < 4 ? wordPlus : 4) : (wordPlus < 5 ? wordPlus : 5);
     // Entries between two anchors share only their first T letters.
@@ -449,33 +495,35 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
     bool capitals = (header & 0x40) != 0;
     if (agree > kept) agree = kept;
 
-    // The letters: every byte of 8 or more, up to the first byte below 8.
+    // The letters. At an anchor that a verification may jump from, the first
+    // letters are read alone: when they already differ from the word within
+    // the compared letters and sort below it, the rest of the anchor is not
+    // needed (the next anchor keeps fewer than T letters, all read here).
     int pos = kept;
     const uint32_t* attributes = capitals ? ctx->attributeTable : nullptr;
-    for (;;) {
-      if (r.textPos >= r.textLength) {
-        int status = load_code(r);
-        if (status == kEnd) return Outcome::kNextBlock;
-        if (status != 0) return Outcome::kDamaged;
+    const bool anchor = d.directory && kept < anchorLimit;
+    int stopAt = -1;
+    if (anchor && d.jumps && d.verify && !(firstEntry && d.searchPhase)) {
+      stopAt = compared > anchorLimit - 1 ? compared : anchorLimit - 1;
+      if (stopAt <= kept) stopAt = -1;
+    }
+    int status = read_letters(r, buf, &pos, capacity, attributes, map, stopAt);
+    if (status == kStopped) {
+      int a = agree;
+      int lim = pos < d.length ? pos : d.length;
+      while (a < lim && buf[a] == d.word[a]) ++a;
+      if (a < pos && a < d.length && a < compared && buf[a] < d.word[a]) {
+        agree = a;
+        Outcome o = jump_from_anchor(r, blk, &dirPos, &prevLength);
+        if (o != Outcome::kFinish) return o;
+        prevCapitals = capitals;
+        firstEntry = false;
         continue;
       }
-      const unsigned char* p = r.text + r.textPos;
-      const unsigned char* end = r.text + r.textLength;
-      while (p < end && *p >= 8) {
-        if (pos >= capacity) return Outcome::kDamaged;
-        unsigned b = *p++;
-        if (attributes != nullptr && (attributes[b] & 0x40000000u) != 0) {
-          b = (b + 32) & 0xFF;
-          lingu::map_set(map, pos);
-        }
-        buf[pos++] = static_cast<unsigned char>(b);
-      }
-      r.textPos = static_cast<int>(p - r.text);
-      if (p < end) {
-        ++r.textPos;  // the byte that ends the letters
-        break;
-      }
+      status = read_letters(r, buf, &pos, capacity, attributes, map, -1);
     }
+    if (status == kEnd) return Outcome::kNextBlock;
+    if (status != 0) return Outcome::kDamaged;
     int length = pos;
     buf[length] = 0;
 
@@ -525,20 +573,13 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
           if (entry4[k] != st->lastKey[k]) jump = true;
       }
       if (jump) {
-        if (dirPos < 2) return Outcome::kDamaged;
-        int skip = blk[dirPos];
-        int index = ((blk[dirPos - 2] & 3) << 8) | blk[dirPos - 1];
-        int stored = blk[dirPos - 2] >> 2;
-        if (skip == 0 || index == 0) return Outcome::kNextBlock;
-        dirPos -= 3;
-        r.endMark = dirPos;
-        if (!jump_to(r, index, skip - 1)) return Outcome::kDamaged;
-        prevLength = stored;
+        Outcome o = jump_from_anchor(r, blk, &dirPos, &prevLength);
+        if (o != Outcome::kFinish) return o;
         prevCapitals = capitals;
         continue;
       }
       dirPos -= 3;
-      r.endMark = dirPos;
+      set_end_mark(r, dirPos);
     }
 
     int markByte = next_byte(r);
@@ -561,6 +602,20 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
 
 // The block's bytes: from the lexicon held in memory, the held block, or the
 // file. Null when the block cannot be had.
+Outcome jump_from_anchor(Reader& r, const unsigned char* blk, int* dirPos, int* prevLength) {
+  const int at = *dirPos;
+  if (at < 2) return Outcome::kDamaged;
+  int skip = blk[at];
+  int index = ((blk[at - 2] & 3) << 8) | blk[at - 1];
+  int stored = blk[at - 2] >> 2;
+  if (skip == 0 || index == 0) return Outcome::kNextBlock;
+  *dirPos = at - 3;
+  set_end_mark(r, *dirPos);
+  if (!jump_to(r, index, skip - 1)) return Outcome::kDamaged;
+  *prevLength = stored;
+  return Outcome::kFinish;
+}
+
 const unsigned char* fetch_block(SfContext* ctx, SfState* st, int block) {
   if (block < 0 || block >= ctx->blockCount) return nullptr;
   uint32_t size = ctx->blockSize;

@@ -189,7 +189,6 @@ int32_t close_or_save(PdDbRequest* request, uint16_t operation) {
   }
   RamStore* store = slot->ram;
   if (operation == kPdDbCloseDrop || slot->saveForm == kPdSaveNever) store->changed = 0;
-  slot->language = request->language;
   if (operation == kPdDbClose && store->changed) return failed(request, kPdChanged);
   if (!save) {
     drop_replacement_file(slot);
@@ -203,7 +202,12 @@ int32_t close_or_save(PdDbRequest* request, uint16_t operation) {
     if (PDsavsort(did, 1) != 0) return failed(request, kPdNoMemory);
     PDsort(slot);
   }
+  // A save writes the language the caller names; a failed save leaves the
+  // dictionary as it was.
+  const uint8_t language = slot->language;
+  slot->language = request->language;
   const int32_t written = PDwriteas(request);
+  if (written != 0) slot->language = language;
   if (operation == kPdDbSaveSorted && PDsavsort(did, 0) != 0) return failed(request, kPdNoMemory);
   if (written != 0) return 8;
   return 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "engine/proof/app_table.h"
@@ -158,6 +160,22 @@ TEST(AppTable, OpenWithFlagBit0TurnsConversionOff) {
   ASSERT_EQ(o.rc, 0);
   EXPECT_EQ(PRGetAppElem(o.io.appId)->conversionOn, 0);
   EXPECT_EQ(close_app(o.io.appId), 0);
+}
+
+TEST(AppTable, ThreadsOpeningAndClosingShareTheTableSafely) {
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&failures] {
+      for (int k = 0; k < 200; ++k) {
+        Opened o = open_app();
+        if (o.rc != 0 || PRGetAppElem(o.io.appId) == nullptr || close_app(o.io.appId) != 0)
+          ++failures;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  for (uint8_t id = 0; id < 8; ++id) EXPECT_EQ(PRGetAppElem(id), nullptr);
 }
 
 }  // namespace

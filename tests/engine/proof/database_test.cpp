@@ -9,6 +9,8 @@
 #include "engine/proof/word_request.h"
 #include "engine/support/byte_order.h"
 #include "tests/engine/proof/rule_data_fixture.h"
+#include "tools/lingu-build/rule_source.h"
+#include "tools/lingu-build/rule_tables.h"
 
 namespace {
 
@@ -305,6 +307,35 @@ TEST(Database, ClosingTheApplicationEndsItsDatabases) {
   EXPECT_EQ(b.dbId, 1);
   EXPECT_EQ(engine->element()->dbOpen, 2);
   engine.reset();  // the application close frees both (checked under the sanitizers)
+}
+
+TEST(Database, HungarianTablesComeFromTheStartOfTheirOwnFile) {
+  lingu::build::RuleSource source;
+  std::string error;
+  ASSERT_TRUE(lingu::build::parse_rule_source(
+      "language 4\nname Magyar\nclass 1 Spelling\nrule 1.1 Unknown\n  message: Unknown.\n",
+      &source, &error))
+      << error;
+  const Bytes tables = lingu::build::build_language_tables(source);
+  Engine engine;
+  _PR_DB_IO io{};
+  engine.prepare(io, tables, 4);
+  _SLFSPEC morph{};
+  std::string name = "36-morph.dat";
+  morph.name = name.data();
+  io.hungarianMorph = &morph;
+  ASSERT_EQ(PRdb(&io, 1, 0), 0);
+  PrDbElem* db = PRGetDbElem(engine.app(), io.dbId);
+  ASSERT_NE(db->tables, nullptr);
+  EXPECT_STREQ(db->tables->name, "Magyar");
+  EXPECT_EQ(db->tables->ownFile, 1);
+  EXPECT_GE(db->tables->file, 0);
+  EXPECT_STREQ(db->request->lexName, "36-morph.dat");
+  EXPECT_EQ(engine.close(io), 0);
+  // Without the morph file the database cannot open.
+  engine.prepare(io, tables, 4);
+  EXPECT_EQ(PRdb(&io, 1, 0), 230);
+  expect_status(io.status, -112, 230, 440);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/proof/language_tables.h"
 #include "engine/proof/message_texts.h"
 #include "engine/proof/string_list.h"
+#include "engine/support/files.h"
 #include "tests/engine/proof/rule_data_fixture.h"
 
 namespace {
@@ -217,6 +218,24 @@ TEST(HuffmanTexts, EndedStreamsAndBadChildrenFail) {
   text = input(0xA0);
   EXPECT_EQ(PRdecomp(&text, 1, 1, bad, sizeof bad), 115);
   std::free(text);
+}
+
+TEST(HuffmanTexts, CompressedMessagesAreReadFromTheFile) {
+  lingu::test::TempDir dir;
+  // Two messages: "a\nbb" (4 characters) and one whose stream ends early.
+  dir.write("messages", std::string("\0\x04\xA0\0\0\x05\xA0", 7));
+  PrLangTables tables{};
+  ASSERT_EQ(SLOpen(dir.path().c_str(), "messages", &tables.file, 0), 0);
+  tables.huffman.data = const_cast<unsigned char*>(kTree);
+  tables.huffman.size = sizeof kTree;
+  unsigned char* text = nullptr;
+  ASSERT_EQ(PRgetmsg(&text, 0, &tables), 0);
+  EXPECT_EQ(str(text), "a\r\nbb");
+  std::free(text);
+  EXPECT_EQ(PRgetmsg(&text, 4, &tables), 115);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(PRgetmsg(&text, 6, &tables), 112);  // the length runs past the file
+  SLClose(tables.file);
 }
 
 TEST(MessageTexts, VariantPositionsCountCodes) {

@@ -98,10 +98,14 @@ TEST_F(Dictionaries, FirstErrorIsKept) {
 
 TEST_F(Dictionaries, ChangedDictionaryClosesOnlyDroppingChanges) {
   uint16_t did = open_new("c.dic");
-  ASSERT_EQ(add(did, "word"), 0);
-  EXPECT_EQ(close(did), 8);
-  EXPECT_EQ(last_.status.statusCode, kPdChanged);
-  EXPECT_EQ(lookup("word").size(), 1u);  // still open
+  ASSERT_EQ(add(did, "\xE4rger"), 0);
+  // A refused close leaves the dictionary as it was, its language included.
+  PdDbRequest refused = db_request("", 0);
+  refused.did = did;
+  refused.language = 25;
+  EXPECT_EQ(PDdb(&refused, kPdDbClose), 8);
+  EXPECT_EQ(refused.status.statusCode, kPdChanged);
+  EXPECT_EQ(lookup("\xC4rger").size(), 1u);  // still open, still folding case
   EXPECT_EQ(close(did, kPdDbCloseDrop), 0);
 
   PdDbRequest never = db_request("n.dic", kPdTypeNew, kPdSaveNever);

@@ -155,6 +155,7 @@ TEST_F(TextForm, FailedSaveKeepsTheOldFile) {
   dir_.write("keep.dic", old);
   uint16_t did = open_new("new.dic");
   ASSERT_EQ(add(did, "word"), 0);
+  ASSERT_EQ(add(did, "\xE4rger"), 0);
   // A language without a conversion table fails half-way through the save.
   PdDbRequest request = db_request("keep.dic", 0, kPdSaveText);
   request.did = did;
@@ -162,6 +163,7 @@ TEST_F(TextForm, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(PDdb(&request, kPdDbSaveStored), 8);
   EXPECT_EQ(request.status.statusCode, kPdNoConversion);
   EXPECT_EQ(dir_.read("keep.dic"), old);
+  EXPECT_EQ(lookup("\xC4rger").size(), 1u);  // the dictionary keeps its own language
   // No temporary file is left beside it: only the replacement-text file.
   EXPECT_EQ(temporary_files(dir_.path()), 1);
   // A directory that cannot be written keeps the old file too.
