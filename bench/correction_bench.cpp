@@ -13,6 +13,7 @@
 //   LINGU_BENCH_CACHE=dir   where the setup script put its files (build/cache)
 //   LINGU_BENCH_QUALITY=0   skip the quality figures
 //   LINGU_BENCH_QUICK=1     US English only, without the second run
+//   LINGU_BENCH_TUNE=1      only lingu's figures on the list (for tuning the data)
 //   LINGU_BENCH_MISSES=1    list the misspellings whose word is not among the first five
 #include <benchmark/benchmark.h>
 
@@ -325,7 +326,8 @@ void quality_report() {
   }
   const bool aspell = aspell_present();
   if (!aspell) std::printf("quality: aspell is not installed; run bench/setup-corrections.sh\n");
-  const bool quick = std::getenv("LINGU_BENCH_QUICK") != nullptr;
+  const bool tune = std::getenv("LINGU_BENCH_TUNE") != nullptr;
+  const bool quick = tune || std::getenv("LINGU_BENCH_QUICK") != nullptr;
   for (const Dialect& d : kDialects) {
     if (quick && std::string(d.name) != "us") continue;
     auto session = open_session(d);
@@ -366,7 +368,7 @@ void quality_report() {
     ctx.fixedCorrectionsSize = fixedSize;
     print_row("lingu (complete list, mode 0)", ours);
     print_row("lingu without fixed corrections", fixedOff);
-    if (aspell) {
+    if (aspell && !tune) {
       auto proposals = aspell_proposals(cases, d.aspell);
       for (std::size_t k = 0; k < cases.size(); ++k) theirs.add(position_of(proposals[k], cases[k].intended));
       print_row((std::string("GNU Aspell (") + d.aspell + ")").c_str(), theirs);
@@ -375,7 +377,7 @@ void quality_report() {
     if (std::getenv("LINGU_BENCH_MISSES") != nullptr)
       for (const std::string& m : misses) std::printf("    miss %s\n", m.c_str());
 
-    if (std::string(d.name) != "us") continue;
+    if (std::string(d.name) != "us" || tune) continue;
     std::vector<Case> typos = typo_cases(*session, 2000);
     std::map<std::string, Tally> byKind, aspellByKind;
     Tally all, aspellAll;

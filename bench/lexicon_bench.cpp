@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -37,13 +38,22 @@ struct Lexicon {
   bool ok = false;
 };
 
+// A directory of its own for the built lexicons, removed at exit.
+char gDirectory[64];
+
+void remove_directory() {
+  for (const char* name : {"us6.dat", "us5.dat"}) std::remove((std::string(gDirectory) + name).c_str());
+  rmdir(gDirectory);
+}
+
 std::string work_directory() {
-  static std::string dir = [] {
-    char pattern[] = "/tmp/lingu-lexicon-bench-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made != nullptr ? std::string(made) + "/" : std::string("/tmp/");
-  }();
-  return dir;
+  if (gDirectory[0] == 0) {
+    std::snprintf(gDirectory, sizeof gDirectory, "/tmp/lingu-lexicon-bench-XXXXXX");
+    if (mkdtemp(gDirectory) == nullptr) return "/tmp/";
+    std::strcat(gDirectory, "/");
+    std::atexit(remove_directory);
+  }
+  return gDirectory;
 }
 
 // Lexicon kinds: 0 skip directories in memory, 1 plain blocks in memory,

@@ -555,7 +555,7 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
       return Outcome::kFinish;
     }
 
-    if (d.directory && kept < anchorLimit) {
+    if (anchor) {
       bool jump = false;
       if (d.jumps && d.verify) {
         jump = agree < compared && sign < 0;

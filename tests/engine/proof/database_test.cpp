@@ -6,6 +6,7 @@
 #include "engine/proof/database.h"
 #include "engine/proof/error_record.h"
 #include "engine/proof/language_tables.h"
+#include "engine/proof/options_narrowing.h"
 #include "engine/proof/word_request.h"
 #include "engine/support/byte_order.h"
 #include "tests/engine/proof/rule_data_fixture.h"
@@ -94,6 +95,27 @@ INSTANTIATE_TEST_SUITE_P(
                       Narrowing{"us_refused", "permissions 64", 128, 4, 64, 0x40},
                       Narrowing{"us_allowed_without_british", "permissions 128", 128, 0, 128, 0x80}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OptionNarrowingRules, PortugueseNarrowsSilentlyAndEnglishKeepsOnlyPairedOptionBits) {
+  using lingu::LINGU_INSTANCE_NS::narrow_options;
+  auto n = narrow_options(12, 0x40, 128, 0xC0);
+  EXPECT_EQ(n.asked, 64);
+  EXPECT_EQ(n.supported, 0x40);
+  EXPECT_FALSE(n.warning);
+  n = narrow_options(12, 0x80, 64, 0xC0);
+  EXPECT_EQ(n.asked, 128);
+  EXPECT_EQ(n.supported, 0x80);
+  EXPECT_FALSE(n.warning);
+  n = narrow_options(16, 0xC0, 0x81, 0xC1);  // bit 0 without bit 1 is not supported
+  EXPECT_EQ(n.supported, 0xC0);
+  EXPECT_EQ(n.asked, 0x80);
+  EXPECT_TRUE(n.warning);
+  n = narrow_options(16, 0xC0, 0x83, 0xC3);
+  EXPECT_EQ(n.asked, 0x83);
+  EXPECT_FALSE(n.warning);
+  n = narrow_options(6, 0, 64, 0xC0);  // other languages are not narrowed
+  EXPECT_EQ(n.asked, 64);
+}
 
 TEST(Database, StatusGoesToTheBlockOfTheCurrentCall) {
   Engine engine;
@@ -283,17 +305,17 @@ TEST(Database, SpecialCharactersGiveBackTheClassesTheyReplaced) {
   ASSERT_EQ(PRdb(&io, 1, 0), 0);
   PrDbElem* db = PRGetDbElem(engine.app(), io.dbId);
   ASSERT_NE(db->chars, nullptr);
-  EXPECT_EQ(db->chars->classes['a'], 0x8u);
-  EXPECT_EQ(db->chars->classes['c'], 0x800u);
-  EXPECT_EQ(db->chars->classes['='], 0x10000400u);
+  EXPECT_EQ(db->chars->classes[static_cast<unsigned char>('a')], 0x8u);
+  EXPECT_EQ(db->chars->classes[static_cast<unsigned char>('c')], 0x800u);
+  EXPECT_EQ(db->chars->classes[static_cast<unsigned char>('=')], 0x10000400u);
   EXPECT_EQ(db->chars->specialsSet, 1);
   std::memset(io.special, 0, sizeof io.special);
   io.special[0] = 'b';
   EXPECT_EQ(PRdb(&io, 4, 4096), 0);
-  EXPECT_EQ(db->chars->classes['a'], 0x100u + 'a');
-  EXPECT_EQ(db->chars->classes['c'], 0x100u + 'c');
-  EXPECT_EQ(db->chars->classes['='], 0x100u + '=');
-  EXPECT_EQ(db->chars->classes['b'], 0x8u);
+  EXPECT_EQ(db->chars->classes[static_cast<unsigned char>('a')], 0x100u + 'a');
+  EXPECT_EQ(db->chars->classes[static_cast<unsigned char>('c')], 0x100u + 'c');
+  EXPECT_EQ(db->chars->classes[static_cast<unsigned char>('=')], 0x100u + '=');
+  EXPECT_EQ(db->chars->classes[static_cast<unsigned char>('b')], 0x8u);
   EXPECT_EQ(db->chars->specialsSet, 0);
   EXPECT_EQ(engine.close(io), 0);
 }

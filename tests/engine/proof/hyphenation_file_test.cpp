@@ -195,6 +195,7 @@ TEST(HyphenationFile, IndexTargetsAndCodeOffsets) {
   f.offsets[1] = 0x1234;  // stored as the bytes 0x34 0x12
   f.lengths[1] = 4;
   f.data.assign(0x10012, 1);
+  f.sizeHigh = 1;  // 65536 + 0x12
   f.keys.push_back(build::hyphenation_key('a', 'b'));
   f.targets = {0x00, 0x10, 0x85};
   LoadedHyphenation h(f.bytes(), 16);

@@ -85,35 +85,41 @@ void RawHyphenationFile::add_key(uint32_t key, uint32_t offset, uint8_t opening)
 }
 
 std::vector<unsigned char> RawHyphenationFile::bytes() const {
-  std::vector<unsigned char> out(1024, 0);
-  out[0] = 'C';
-  write_be16(&out[384], kind);
-  write_be16(&out[386], language);
-  write_be16(&out[388], format);
-  write_be16(&out[390], version);
-  out[713] = variant;
-  write_be16(&out[714], leftMargin);
-  write_be16(&out[716], rightMargin);
-  write_be16(&out[718], window);
-  write_be16(&out[724], static_cast<uint16_t>(codes.size()));
-  write_be16(&out[726], dataSizeGiven ? dataSizeField : static_cast<uint16_t>(data.size()));
-  write_be16(&out[728], sizeHigh);
-  write_be16(&out[732], static_cast<uint16_t>(keys.size()));
-  write_be16(&out[736], static_cast<uint16_t>(extraSizeField >= 0 ? extraSizeField : extra.size()));
-  out.insert(out.end(), codes.begin(), codes.end());
+  unsigned char header[1024] = {};
+  header[0] = 'C';
+  write_be16(header + 384, kind);
+  write_be16(header + 386, language);
+  write_be16(header + 388, format);
+  write_be16(header + 390, version);
+  header[713] = variant;
+  write_be16(header + 714, leftMargin);
+  write_be16(header + 716, rightMargin);
+  write_be16(header + 718, window);
+  write_be16(header + 724, static_cast<uint16_t>(codes.size()));
+  write_be16(header + 726, dataSizeGiven ? dataSizeField : static_cast<uint16_t>(data.size()));
+  write_be16(header + 728, sizeHigh);
+  write_be16(header + 732, static_cast<uint16_t>(keys.size()));
+  write_be16(header + 736,
+             static_cast<uint16_t>(extraSizeField >= 0 ? extraSizeField : extra.size()));
+  std::vector<unsigned char> out;
+  const auto append = [&out](const unsigned char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out.push_back(p[i]);
+  };
+  append(header, sizeof header);
+  append(codes.data(), codes.size());
   for (uint16_t o : offsets) {
     out.push_back(static_cast<unsigned char>(o));
     out.push_back(static_cast<unsigned char>(o >> 8));
   }
-  out.insert(out.end(), lengths, lengths + 256);
-  out.insert(out.end(), extra.begin(), extra.end());
+  append(lengths, 256);
+  append(extra.data(), extra.size());
   for (uint32_t k : keys) {
     unsigned char b[3];
     write_be24(b, k);
-    out.insert(out.end(), b, b + 3);
+    append(b, 3);
   }
-  out.insert(out.end(), targets.begin(), targets.end());
-  out.insert(out.end(), data.begin(), data.end());
+  append(targets.data(), targets.size());
+  append(data.data(), data.size());
   return out;
 }
 
