@@ -5,11 +5,14 @@
 
 set(LINGU_LIBRARY_PARTS "" CACHE INTERNAL "")
 
-# lingu_library(<name> [PROOF] [REFERENCE] SOURCES <files...> [LINKS <targets...>])
+# lingu_library(<name> [PROOF] [REFERENCE] [DICTIONARY_FORM] SOURCES <files...>
+#               [LINKS <targets...>])
 # makes <name>_proof and/or <name>_ref static libraries. LINKS names other
 # instanced libraries by their base name; each instance links the same instance.
+# DICTIONARY_FORM compiles the sources with LINGU_DICTIONARY_FORM=1: the spell
+# functions' form over compressed user dictionaries (PDSF, PDDC; RDSF, RDDC).
 function(lingu_library name)
-  cmake_parse_arguments(ARG "PROOF;REFERENCE" "" "SOURCES;LINKS;PLAIN_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "PROOF;REFERENCE;DICTIONARY_FORM" "" "SOURCES;LINKS;PLAIN_LINKS" ${ARGN})
   set(instances "")
   if(ARG_PROOF)
     list(APPEND instances proof)
@@ -26,6 +29,9 @@ function(lingu_library name)
       target_compile_definitions(${target}_objects PRIVATE LINGU_REFERENCE=1)
     else()
       target_compile_definitions(${target}_objects PRIVATE LINGU_REFERENCE=0)
+    endif()
+    if(ARG_DICTIONARY_FORM)
+      target_compile_definitions(${target}_objects PRIVATE LINGU_DICTIONARY_FORM=1)
     endif()
     add_library(${target} STATIC $<TARGET_OBJECTS:${target}_objects>)
     foreach(dep IN LISTS ARG_LINKS)

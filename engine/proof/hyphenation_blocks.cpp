@@ -8,7 +8,9 @@
 namespace lingu::LINGU_INSTANCE_NS {
 namespace {
 
-// Reads the expanded bytes of one block, code by code.
+// Reads the expanded bytes of one block, code by code. `limit_` is where the
+// current code's expansion stops being this block's: its length, or in the
+// code where the next key's block begins, that block's first byte.
 class BlockReader {
  public:
   BlockReader(const IhPatternSet& set, const IhBlock& block)
@@ -17,21 +19,16 @@ class BlockReader {
         bounded_(block.bounded),
         endCode_(block.endOffset - 1),
         endPosition_(block.bounded ? std::max<uint32_t>(block.endOpening, 1) - 1 : 0) {
-    valid_ = load();
     position_ = std::max<uint32_t>(block.opening, 1) - 1;
+    if (!load()) limit_ = 0;
   }
 
   bool next(unsigned char* byte) {
-    if (!valid_) return false;
-    while (position_ >= length_) {
-      ++code_;
-      position_ = 0;
-      if (!load()) return valid_ = false;
+    if (position_ < limit_) {
+      *byte = expansion_[position_++];
+      return true;
     }
-    if (bounded_ && (code_ > endCode_ || (code_ == endCode_ && position_ >= endPosition_)))
-      return valid_ = false;
-    *byte = expansion_[position_++];
-    return true;
+    return next_code(byte);
   }
 
   bool read_mask(int size, uint32_t* mask) {
@@ -46,39 +43,49 @@ class BlockReader {
   }
 
  private:
-  // Enters the code at code_; false at the end of the data or at a code 0.
+  bool next_code(unsigned char* byte) {
+    for (;;) {
+      // The block ends inside this code, or this code ends the data.
+      if (stopped_ || (bounded_ && code_ >= endCode_)) return false;
+      ++code_;
+      position_ = 0;
+      if (!load()) return false;
+      if (position_ < limit_) {
+        *byte = expansion_[position_++];
+        return true;
+      }
+    }
+  }
+
+  // Enters the code at code_; false (and nothing more to read) at the end of
+  // the data, at a code 0, or past the block's end.
   bool load() {
-    if (code_ >= set_.data.size()) return false;
+    if (code_ >= set_.data.size() || (bounded_ && code_ > endCode_)) return stop();
     const unsigned char code = set_.data[code_];
-    if (code == 0) return false;
+    if (code == 0) return stop();
     expansion_ = set_.codes.data() + set_.codeOffsets[code];
-    length_ = set_.codeLengths[code];
+    limit_ = set_.codeLengths[code];
+    if (bounded_ && code_ == endCode_) limit_ = std::min(limit_, endPosition_);
     return true;
+  }
+  bool stop() {
+    stopped_ = true;
+    limit_ = 0;
+    return false;
   }
 
   const IhPatternSet& set_;
   uint32_t code_;
   uint32_t position_ = 0;
   const unsigned char* expansion_ = nullptr;
-  uint32_t length_ = 0;
-  bool valid_ = false;
+  uint32_t limit_ = 0;
+  bool stopped_ = false;
   bool bounded_;
   uint32_t endCode_;
   uint32_t endPosition_;
 };
 
 enum class Compare { kEnd, kNoMatch, kMatch };
-
-// The text is a prefix of the rest (the rest reads as 0 beyond its length).
-Compare prefix_compare(const unsigned char* rest, int restLength, const unsigned char* text,
-                       int length) {
-  for (int i = 0; i < length; ++i) {
-    const unsigned char r = i < restLength ? rest[i] : 0;
-    if (r < text[i]) return Compare::kEnd;
-    if (r > text[i]) return Compare::kNoMatch;
-  }
-  return Compare::kMatch;
-}
 
 // The text equals the whole rest and the capital flags agree. Entries sort by
 // text, so a longer text that agrees with the whole rest (and carries the
@@ -114,17 +121,58 @@ bool stretch_inside(const IhSplitPlace& split, int contextLength) {
 
 int IHbsearch(const unsigned char key[3], const IhPatternSet& set, IhBlock* block) {
   const uint32_t packed = (uint32_t{key[0]} << 16) | (uint32_t{key[1]} << 8) | key[2];
-  const auto& index = set.index;
-  const auto it = std::lower_bound(index.begin(), index.end(), packed,
+  if (set.index.empty()) return 0;
+  const uint32_t pair = packed >> 8;
+  const auto first = set.index.begin() + set.pairStart[pair];
+  const auto last = set.index.begin() + set.pairStart[pair + 1];
+  const auto it = std::lower_bound(first, last, packed,
                                    [](const IhIndexEntry& e, uint32_t k) { return e.key < k; });
-  if (it == index.end() || it->key != packed) return 0;
+  if (it == last || it->key != packed) return 0;
+  block->entry = static_cast<uint32_t>(it - set.index.begin());
   block->offset = it->offset;
   block->opening = it->opening;
   const auto after = it + 1;
-  block->bounded = after != index.end();
+  block->bounded = after != set.index.end();
   block->endOffset = block->bounded ? after->offset : 0;
   block->endOpening = block->bounded ? after->opening : 0;
   return 1;
+}
+
+uint16_t block_kinds(const IhPatternSet& set, uint32_t entry) {
+  IhBlock block;
+  const IhIndexEntry& e = set.index[entry];
+  block.entry = entry;
+  block.offset = e.offset;
+  block.opening = e.opening;
+  block.bounded = entry + 1 < set.index.size();
+  block.endOffset = block.bounded ? set.index[entry + 1].offset : 0;
+  block.endOpening = block.bounded ? set.index[entry + 1].opening : 0;
+  BlockReader reader(set, block);
+  uint16_t kinds = 0;
+  int length = 0;
+  bool first = true;
+  for (;;) {
+    unsigned char header = 0;
+    if (!reader.next(&header)) return kinds;
+    const int drop = header & 63;
+    if (first) {
+      length = 0;
+      first = false;
+    } else {
+      if (drop > length) return kinds;
+      length -= drop;
+    }
+    unsigned char byte = 0;
+    for (;;) {
+      if (!reader.next(&byte)) return kinds;
+      if (byte < kIhFirstLetter) break;
+      if (length >= kIhMaxText) return kinds;
+      ++length;
+    }
+    kinds = static_cast<uint16_t>(kinds | (1u << byte));
+    uint32_t payload = 0;
+    if (!reader.read_mask(payload_size(byte), &payload)) return kinds;
+  }
 }
 
 bool build_changed_word(const unsigned char* core, int coreLength, int from, int resume,
@@ -151,6 +199,11 @@ int IHdecode(const IhBlock& block, const unsigned char* rest, int restLength, in
   BlockReader reader(set, block);
   unsigned char text[kIhMaxText + 1];
   int length = 0;
+  // Leading letters of the text that equal the rest's (the rest reading as 0
+  // beyond its length, which no letter equals). Entries are front coded, so
+  // this carries over from one entry to the next.
+  int agree = 0;
+  const auto rest_at = [&](int i) -> unsigned char { return i < restLength ? rest[i] : 0; };
   bool first = true;
   for (;;) {
     unsigned char header = 0;
@@ -164,6 +217,7 @@ int IHdecode(const IhBlock& block, const unsigned char* rest, int restLength, in
       if (drop > length) return 0;
       length -= drop;
     }
+    agree = std::min(agree, length);
     unsigned char kind = 0;
     for (;;) {
       unsigned char byte = 0;
@@ -173,6 +227,7 @@ int IHdecode(const IhBlock& block, const unsigned char* rest, int restLength, in
         break;
       }
       if (length >= kIhMaxText) return 0;
+      if (agree == length && byte == rest_at(length)) ++agree;
       text[length++] = byte;
     }
 
@@ -181,10 +236,17 @@ int IHdecode(const IhBlock& block, const unsigned char* rest, int restLength, in
     const bool change = mode == kIhModeSplit && (kind == kIhKindChange || kind == kIhKindChangeGiven);
     const int blank = change ? last_blank(text, length) : -1;
     Compare compare = Compare::kNoMatch;
-    if (mode == kIhModeWordStart && kind != kIhKindBoundary)
+    if (mode == kIhModeWordStart && kind != kIhKindBoundary) {
       compare = whole_compare(rest, restLength, text, length, flag == (capital != 0));
-    else
-      compare = prefix_compare(rest, restLength, text, blank >= 0 ? blank : length);
+    } else {
+      // The text (or a rule's context) is a prefix of the rest when all its
+      // letters agree; else the first letter that differs decides.
+      const int compared = blank >= 0 ? blank : length;
+      if (agree >= compared)
+        compare = Compare::kMatch;
+      else
+        compare = rest_at(agree) < text[agree] ? Compare::kEnd : Compare::kNoMatch;
+    }
     if (compare == Compare::kEnd) return 0;
     uint32_t payload = 0;
     if (!reader.read_mask(payload_size(kind), &payload)) return 0;

@@ -52,6 +52,7 @@ constexpr int payload_size(uint8_t kind) {
 
 // The block that a key search found.
 struct IhBlock {
+  uint32_t entry;       // its index entry
   uint32_t offset;      // data offset of its first code, from 1
   uint8_t opening;      // opening position in that code's expansion, from 1
   bool bounded;         // false for the last key: runs to the end of the data
@@ -96,6 +97,14 @@ int IHbsearch(const unsigned char key[3], const IhPatternSet& set, IhBlock* bloc
 // else 0. Malformed data ends the decode without a match.
 int IHdecode(const IhBlock& block, const unsigned char* rest, int restLength, int capital,
              const IhSplitPlace* split, IhRequest* request, IhWordState& state);
+
+// The kinds (bit k for kind k) of the entries in the block of index entry
+// `entry`, read as a decode reads them: up to the block's end or the first
+// malformed entry.
+uint16_t block_kinds(const IhPatternSet& set, uint32_t entry);
+
+// Kinds that act in mode 4; a block without any of them changes nothing there.
+inline constexpr uint16_t kIhWordStartKinds = (1u << 3) | (1u << 6) | (1u << 7) | (1u << 8);
 
 // Builds a changed spelling of the core: its letters before `from`, the
 // replacement, then its letters from `resume` on. False (nothing written) when

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/proof/hyphenation_blocks.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
 #include "engine/support/files.h"
@@ -84,6 +85,16 @@ int32_t ReadData(int32_t file, IhPatternSet* set, int32_t dataSize, IhRequest* r
       return 8;
     }
   }
+  try {
+    set->pairStart.assign(0x10001, 0);
+  } catch (const std::bad_alloc&) {
+    request->loadErrors |= kIhLoadNoMemory;
+    return 8;
+  }
+  uint32_t pair = 0;
+  for (uint32_t k = 0; k < count; ++k)
+    while (pair <= (set->index[k].key >> 8)) set->pairStart[pair++] = static_cast<uint16_t>(k);
+  while (pair <= 0x10000) set->pairStart[pair++] = static_cast<uint16_t>(count);
   if (dataSize > 0) {
     uint32_t got = 0;
     if (SLHRead(file, static_cast<uint32_t>(dataSize), set->data.data(), &got) != 0 ||
@@ -153,6 +164,14 @@ int32_t IHintget(IhRequest* request, IhPatternSet* set) {
   if (ReadCodes(file, set, scratch, fields.codeSize, request) != 0 ||
       ReadData(file, set, fields.dataSize, request) != 0)
     return CloseRamFile(file, request, 8);
+  try {
+    set->blockKinds.resize(set->index.size());
+  } catch (const std::bad_alloc&) {
+    request->loadErrors |= kIhLoadNoMemory;
+    return CloseRamFile(file, request, 8);
+  }
+  for (uint32_t k = 0; k < set->index.size(); ++k)
+    set->blockKinds[k] = LINGU_INSTANCE_NS::block_kinds(*set, k);
   return CloseRamFile(file, request, 0);
 }
 

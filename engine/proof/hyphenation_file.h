@@ -82,6 +82,13 @@ struct IhPatternSet {
   std::vector<unsigned char> data;           // the pattern data, one code per byte
   std::vector<unsigned char> extra;          // the exception table; empty when absent
   std::vector<lingu::IhIndexEntry> index;
+  // Where the keys of each pair of first letters begin in the index (65537
+  // entries, the last the index's end), so that a key search looks only at
+  // the keys of its own pair. Made from the index when it is loaded.
+  std::vector<uint16_t> pairStart;
+  // The kinds of each key's entries (bit k for kind k), so that a lookup can
+  // pass over a block in which nothing can act in its mode.
+  std::vector<uint16_t> blockKinds;
   lingu::LINGU_INSTANCE_NS::HyphenationCache cache;
 };
 

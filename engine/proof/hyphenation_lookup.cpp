@@ -155,8 +155,13 @@ void IHgetmap(const PaddedCore& padded, const unsigned char* core, int coreLengt
 bool decode_key(const unsigned char key[3], int16_t mode, const unsigned char* rest,
                 int restLength, int capital, IhRequest* request, IhWordState& state) {
   IhBlock block;
-  if (IHbsearch(key, *request->patterns, &block) == 0) return false;
+  const IhPatternSet& set = *request->patterns;
+  if (IHbsearch(key, set, &block) == 0) return false;
   request->op = mode;
+  // Split entries do nothing at a word's beginning: their marks are not read
+  // again.
+  if (mode == kIhModeWordStart && (set.blockKinds[block.entry] & kIhWordStartKinds) == 0)
+    return true;
   IHdecode(block, rest, restLength, capital, nullptr, request, state);
   return true;
 }

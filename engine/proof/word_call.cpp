@@ -16,6 +16,7 @@
 #include "engine/proof/word_call.h"
 #include "engine/proof/word_context.h"
 #include "engine/support/charset.h"
+#include "engine/support/text.h"
 #include "engine/userdict/command_facade.h"
 
 using namespace lingu;

@@ -9,12 +9,9 @@
 #include "engine/support/accept_word.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
+#include "engine/support/correction_driver.h"
 #include "engine/support/suggestions.h"
 #include "engine/support/text.h"
-
-// The spell functions' correction driver (its header is being written).
-LINGU_API int32_t SFcorrec(const unsigned char* word, int16_t mode, SfContext* context,
-                           SfState* state);
 
 using namespace lingu;
 

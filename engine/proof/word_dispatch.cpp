@@ -10,16 +10,13 @@
 #include "engine/proof/language_modules.h"
 #include "engine/proof/word_context.h"
 #include "engine/support/charset.h"
+#include "engine/support/correction_driver.h"
 #include "engine/support/suggestions.h"
 #include "engine/support/text.h"
 #include "engine/support/wildcard.h"
 #include "engine/support/word_search.h"
 #include "engine/userdict/command_facade.h"
 #include "engine/userdict/replacements.h"
-
-// The spell functions' correction driver (its header is being written).
-LINGU_API int32_t SFcorrec(const unsigned char* word, int16_t mode, SfContext* context,
-                           SfState* state);
 
 using namespace lingu;
 using namespace lingu::LINGU_INSTANCE_NS;

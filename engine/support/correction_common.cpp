@@ -5,7 +5,10 @@
 #include "engine/support/byte_order.h"
 #include "engine/support/key_compare.h"
 #include "engine/support/text.h"
-#if !LINGU_REFERENCE
+#if LINGU_DICTIONARY_FORM
+#include "engine/support/index_search.h"
+#include "engine/userdict/compressed_blocks.h"
+#elif !LINGU_REFERENCE
 #include "engine/support/index_search.h"
 #include "engine/support/lexicon_decoder.h"
 #endif
@@ -216,7 +219,12 @@ namespace {
 // Decodes blocks `first` to `first + count` for the correction request.
 int32_t decode_range(const unsigned char* word, int16_t length, int16_t first, int16_t count,
                      SfContext* ctx, SfState* state) {
-#if LINGU_REFERENCE
+#if LINGU_DICTIONARY_FORM
+  // The dictionary form decodes through the compressed-dictionary decoder,
+  // and only in user-dictionary mode.
+  if (state->userDictionaryMode != 1) return 11;
+  return PDdecod2(word, length, first, count, ctx, state);
+#elif LINGU_REFERENCE
   // The reference instance reads its word lists through its word-index
   // decoder, which takes the range here once it exists.
   (void)word, (void)length, (void)first, (void)count, (void)ctx, (void)state;
@@ -232,7 +240,7 @@ int32_t decode_range(const unsigned char* word, int16_t length, int16_t first, i
 // The first block and the number of further blocks that can hold words
 // beginning with the 4-byte key; false when the lexicon has no index.
 bool key_range(const unsigned char key[4], const SfContext* ctx, int16_t* first, int16_t* count) {
-#if LINGU_REFERENCE
+#if LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
   (void)key, (void)ctx, (void)first, (void)count;
   return false;
 #else

@@ -306,7 +306,7 @@ char DCdblend(uint8_t language, const unsigned char* word, const uint32_t* attri
 }
 
 int32_t SFdc(const unsigned char* word, int16_t length, SfContext* context, SfState* state) {
-  if constexpr (lingu::kReferenceInstance) {
+  if constexpr (lingu::kReferenceInstance && !lingu::kDictionaryForm) {
     (void)word, (void)length, (void)context, (void)state;
     return 0;
   } else {

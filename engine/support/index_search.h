@@ -7,7 +7,7 @@
 #include "engine/support/instance.h"
 #include "engine/support/spell_context.h"
 
-#if !LINGU_REFERENCE
+#if !LINGU_REFERENCE || LINGU_DICTIONARY_FORM
 // The block to begin with (the block before the first whose key equals the
 // key made of word[first..last], or the last block with a smaller key); the
 // number of blocks with an equal key goes to `count`.

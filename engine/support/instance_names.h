@@ -116,6 +116,14 @@
 #define SFwild LINGU_SF_NAME(wild)
 #define PDSFadd1 LINGU_PICK(PDSFadd1, RDSFadd1)
 #define PDSFmemory LINGU_PICK(PDSFmemory, RDSFmemory)
+#define PDSFanachk LINGU_PICK(PDSFanachk, RDSFanachk)
+#define PDSFanagrm LINGU_PICK(PDSFanagrm, RDSFanagrm)
+#define PDSFbisrch LINGU_PICK(PDSFbisrch, RDSFbisrch)
+#define PDSFchkwrd LINGU_PICK(PDSFchkwrd, RDSFchkwrd)
+#define PDSFcorbru LINGU_PICK(PDSFcorbru, RDSFcorbru)
+#define PDSFcorrec LINGU_PICK(PDSFcorrec, RDSFcorrec)
+#define PDSFdc LINGU_PICK(PDSFdc, RDSFdc)
+#define PDSFwild LINGU_PICK(PDSFwild, RDSFwild)
 
 // Entry codes (DC / RC / PDDC / RDDC).
 #define DCcalacc LINGU_DC_NAME(calacc)

@@ -5,10 +5,13 @@
 #include "engine/support/index_search.h"
 #include "engine/support/lexicon_decoder.h"
 #include "engine/support/text.h"
+#if LINGU_DICTIONARY_FORM
+#include "engine/userdict/compressed_blocks.h"
+#endif
 
 namespace {
 
-#if !LINGU_REFERENCE
+#if !LINGU_REFERENCE || LINGU_DICTIONARY_FORM
 constexpr int kKeyListFlush = 499;  // keys collected before they are decoded
 
 bool lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
@@ -31,8 +34,14 @@ void decode_range(const unsigned char* low, const unsigned char* high, const uns
   int16_t highBlock = SFbisrch(high, 0, last, &highFurther, ctx);
   int further = highFurther + highBlock - lowBlock;
   if (further < 0) further = 0;
+#if LINGU_DICTIONARY_FORM
+  // The dictionary form decodes through the compressed-dictionary decoder.
+  if (st->userDictionaryMode == 1)
+    PDdecod2(word, length, lowBlock, static_cast<int16_t>(further), ctx, st);
+#else
   if (st->userDictionaryMode == 1) return;
   SFdecode(word, length, lowBlock, static_cast<int16_t>(further), ctx, st);
+#endif
 }
 
 void empty_list(SfState* st) {
@@ -43,7 +52,7 @@ void empty_list(SfState* st) {
 
 }  // namespace
 
-#if !LINGU_REFERENCE
+#if !LINGU_REFERENCE || LINGU_DICTIONARY_FORM
 int32_t SFwild(const unsigned char* pattern, int16_t length, SfContext* context, SfState* state) {
   if (pattern == nullptr || context == nullptr || state == nullptr) return 11;
   if (length > context->maxWordLength) return 8;

@@ -6,7 +6,7 @@
 #include "engine/support/instance.h"
 #include "engine/support/spell_context.h"
 
-#if !LINGU_REFERENCE
+#if !LINGU_REFERENCE || LINGU_DICTIONARY_FORM
 // All words that fit a prepared pattern (SLwldpro) into the result list.
 // 10 listed, 11 none, 8 pattern longer than the lexicon's longest word.
 LINGU_API int32_t SFwild(const unsigned char* pattern, int16_t length, SfContext* context,

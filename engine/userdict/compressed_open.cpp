@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/support/byte_order.h"
+#include "engine/support/charset.h"
 #include "engine/support/files.h"
 #include "engine/support/hash.h"
 #include "engine/support/spell_context.h"

@@ -1,6 +1,4 @@
 // What the dictionary calls ask of compressed dictionaries (types 5 and 7).
-// The compressed form's reader plugs in here; until it exists, opening one
-// fails cleanly and nothing else can reach a compressed slot.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +20,14 @@ int32_t compressed_replacement_place(const DictionarySlot* slot, uint32_t altOff
                                      int32_t* handle, uint32_t* position);
 // True when the negative-entry filter may hold the word (no filter: true).
 bool compressed_may_be_negative(const DictionarySlot* slot, const unsigned char* word, int length);
-// Looks the word up, adding hits to the batch of the slot's spell state:
+// Looks the word up for the request, adding hits to its batch:
 // 5112 or 11 none, 5113 batch full, anything else found.
-int32_t compressed_lookup(DictionarySlot* slot, const unsigned char* word, int length);
-// Begins a listing in the file's order.
-void compressed_listing_begin(DictionarySlot* slot);
+int32_t compressed_lookup(DictionarySlot* slot, PdWordRequest* request, const unsigned char* word,
+                          int length);
+// Begins a listing for the request, in the file's order.
+void compressed_listing_begin(DictionarySlot* slot, PdWordRequest* request);
 // The next batch of a listing: 0 more to come, 8 ended before, 10 or 11 ended now.
-int32_t compressed_listing_next(DictionarySlot* slot);
+int32_t compressed_listing_next(DictionarySlot* slot, PdWordRequest* request);
 // Wildcard (kind 4), anagram (kind 6) and correction (kinds 5 and 10) searches
 // over a prepared slot; `mode` of a correction is 2 (all at once) or 3 (in
 // batches). The corrections answer 0 when nothing more is to come.

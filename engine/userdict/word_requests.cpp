@@ -86,7 +86,7 @@ int32_t lookup(PdWordRequest* request) {
       if (request->selection == 1 && !compressed_may_be_negative(slot, request->word, length))
         continue;
       std::memcpy(slot->wordBuffers[1], request->word, static_cast<size_t>(length) + 1);
-      answer = compressed_lookup(slot, request->word, length);
+      answer = compressed_lookup(slot, request, request->word, length);
     }
     if (answer == kPdListingEnd) {
       found = true;
@@ -110,7 +110,7 @@ int32_t begin_listing(PdWordRequest* request, uint16_t kind) {
   if (slot == nullptr) return failed(request, kPdNotOpen);
   slot->listing = 1;
   if (slot->ram == nullptr) {
-    compressed_listing_begin(slot);
+    compressed_listing_begin(slot, request);
     return 0;
   }
   if (kind == kPdKindSortedListing) {
@@ -131,7 +131,7 @@ int32_t next_listing_batch(PdWordRequest* request) {
   if (slot->listing != 1) return failed(request, kPdListingRuns);
   request->count = 0;
   if (slot->ram == nullptr) {
-    const int32_t answer = compressed_listing_next(slot);
+    const int32_t answer = compressed_listing_next(slot, request);
     if (answer == 8) pd_fail(request->status, kPdListingEnd);
     else if (answer == 11) pd_fail(request->status, kPdNothingFound);
     return 0;

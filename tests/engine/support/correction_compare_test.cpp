@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyComparison, AFragmentAppliesWhereItsPlaceByteAllows) {
   CompareRecords r;
-  FragmentRecords records({{"ph", "f"}});
+  FragmentRecords records{{"ph", "f"}};
   records.attach(&r.ctx, &r.st, 4);  // first letter only
   set_matches(&r.st, {{5, 1}});      // "ph" at position 0 of "phone"
   EXPECT_EQ(r.key("fone", 4, "phone", {1, 0, 0, 1}), 10);
@@ -148,7 +148,7 @@ TEST(BruteComparison, SwapsAreNotGreedyInTheAccentPass) {
 TEST(BruteComparison, AFragmentReplacementCostsTheGeneralAndFragmentLimits) {
   CompareRecords r;
   r.st.method = 2;
-  FragmentRecords records({{"ph", "f"}});
+  FragmentRecords records{{"ph", "f"}};
   records.attach(&r.ctx, &r.st);
   set_matches(&r.st, {{5, 1}});
   EXPECT_EQ(r.brute("fone", "phone", {1, 0, 0, 1}, 1), 1);
@@ -177,7 +177,7 @@ TEST(ShortWordComparison, AcceptsALetterTooManyDotsAndAFragment) {
   EXPECT_EQ(r.short_word("etc", "e.t.c."), 1); // full stops in the word
   EXPECT_EQ(r.short_word("the", "thy"), 0);
   EXPECT_EQ(r.short_word("ax", "aks"), 0);
-  FragmentRecords records({{"ks", "x"}});
+  FragmentRecords records{{"ks", "x"}};
   records.attach(&r.ctx, &r.st);
   set_matches(&r.st, {{2, 1}});  // "ks" at position 1 of "aks"
   EXPECT_EQ(r.short_word("ax", "aks"), 1);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ struct FragmentRecords {
   std::vector<uint8_t> fragmentLengths, replacementLengths;
 
   // Records given in ascending order of their fragments.
-  explicit FragmentRecords(const std::vector<std::pair<std::string, std::string>>& records) {
+  FragmentRecords(std::initializer_list<std::pair<std::string, std::string>> records) {
     bytes.assign(8, ' ');
     for (const auto& [f, r] : records) {
       std::string field = f + std::string(4 - f.size(), ' ') + r + std::string(4 - r.size(), ' ');

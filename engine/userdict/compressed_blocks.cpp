@@ -1,0 +1,493 @@
+// The block decoder of compressed dictionaries. A block is read whole into
+// the decoding state's buffer and decoded symbol by symbol straight from it;
+// every symbol must lie inside the block's coded bytes, and every entry must
+// lie inside the block's byte count, so a damaged block loses the rest of
+// its entries but never leads the decoder outside its buffers.
+#include "engine/userdict/compressed_blocks.h"
+
+#include <cstring>
+
+#include "engine/support/byte_order.h"
+#include "engine/support/files.h"
+#include "engine/support/text.h"
+#include "engine/support/wildcard.h"
+#include "engine/userdict/compressed_format.h"
+#include "engine/userdict/dictionaries.h"
+#include "engine/userdict/dictionary_spell.h"
+#include "engine/userdict/spell_storage.h"
+
+namespace lingu::LINGU_INSTANCE_NS {
+namespace {
+
+using namespace lingu::sd;
+
+constexpr int32_t kTaken = 10;
+constexpr int32_t kNone = 11;
+
+// The symbols of one block's code, bounded by the block's coded bytes.
+class SymbolReader {
+ public:
+  SymbolReader(const CompressedState* cs, const unsigned char* code, uint32_t codeBytes)
+      : nodes_(cs->nodes), steps_(cs->steps), code_(code), limit_(codeBytes * 8u) {}
+
+  // The next byte value, or -1 when the code runs out, meets the end symbol
+  // or leaves the tree.
+  int next() {
+    if (position_ >= limit_) return -1;
+    const uint32_t at = position_ >> 3;
+    const uint32_t shift = position_ & 7u;
+    // The buffer holds 64 bytes beyond the block, so two bytes can be read.
+    const uint32_t window = (uint32_t{code_[at]} << 8) | code_[at + 1];
+    const uint32_t prefix = (window >> (8u - shift)) & 0xFFu;
+    const HuffmanStep step = steps_[prefix];
+    int node = step.node;
+    if (node <= kHuffmanEnd) {
+      position_ += step.bits;
+      if (position_ > limit_ || node == kHuffmanEnd) return -1;
+      return node;
+    }
+    position_ += kHuffmanFastBits;
+    if (position_ > limit_) return -1;
+    while (node > kHuffmanEnd) {
+      if (position_ >= limit_) return -1;
+      const int bit = (code_[position_ >> 3] >> (7u - (position_ & 7u))) & 1;
+      ++position_;
+      node = bit ? nodes_[node].child1 : nodes_[node].child0;
+    }
+    return node == kHuffmanEnd ? -1 : node;
+  }
+
+ private:
+  const HuffmanNode* nodes_;
+  const HuffmanStep* steps_;
+  const unsigned char* code_;
+  uint32_t limit_;
+  uint32_t position_ = 0;
+};
+
+// One decoded entry.
+struct Entry {
+  unsigned char word[kMaxEntryWord + 1];
+  int length;
+  uint8_t caseClass;
+  uint32_t capitalMap[2];
+  HyphenMask hyphens;
+  uint32_t altOffset;
+  uint16_t altLength;
+  uint8_t negative;
+  unsigned char data[kPdDataBytes];
+};
+
+// What the walk of one call keeps.
+struct Walk {
+  DictionarySlot* slot;
+  CompressedState* cs;
+  SfContext* ctx;
+  SfState* state;
+  PdWordRequest* batch;
+  const unsigned char* word;
+  int length;
+  bool older;
+  bool found;        // a lookup or listing added an entry in this call
+  unsigned char previous[kMaxEntryWord + 1];
+  int previousLength;
+};
+
+enum class Step { kGoOn, kStop, kFull, kDamaged };
+
+// The slot whose spell records are `ctx` and `state`: the one being searched.
+DictionarySlot* slot_of(const SfContext* ctx, const SfState* state) {
+  DictionarySlot* slot = open_slot(state->searchDid);
+  if (slot != nullptr && slot->spellContext == ctx && slot->compressed != nullptr) return slot;
+  const DictionaryTable* table = pMCPbuff;
+  if (table == nullptr) return nullptr;
+  for (uint16_t did = 1; did <= table->didCount; ++did) {
+    DictionarySlot* s = open_slot(did);
+    if (s != nullptr && s->spellContext == ctx && s->compressed != nullptr) return s;
+  }
+  return nullptr;
+}
+
+// Reads block k into the decoding state's buffer unless it is held.
+bool load_block(Walk& w, int k) {
+  SfState* state = w.state;
+  if (state->heldBlock == k) return true;
+  const uint32_t size = w.ctx->blockSize;
+  const uint64_t position = uint64_t{w.ctx->blockBase} + uint64_t{size} * static_cast<uint32_t>(k);
+  uint32_t got = 0;
+  if (position > 0xFFFFFFFFu || SLSeek(w.ctx->lexiconFile, static_cast<uint32_t>(position), 0) != 0 ||
+      SLHRead(w.ctx->lexiconFile, size, w.cs->blockBuffer->data, &got) != 0 || got != size) {
+    state->heldBlock = -1;
+    return false;
+  }
+  state->heldBlock = static_cast<int16_t>(k);
+  return true;
+}
+
+// Field bytes that follow the flags byte.
+uint32_t field_bytes(uint8_t flags, uint8_t dataBytes, bool older) {
+  uint32_t n = 0;
+  if (flags & kFlagReserved) n += 1;
+  if (flags & kFlagCapitals) n += 8;
+  if (flags & kFlagHyphens) n += 8;
+  if (flags & kFlagReplacement) n += 6;
+  if (!older && (flags & kFlagData)) n += dataBytes;
+  return n;
+}
+
+// Decodes the next entry's bytes into the entry buffer and makes the entry.
+// kGoOn with the entry, or kDamaged.
+Step decode_entry(Walk& w, SymbolReader& reader, uint32_t* total, uint32_t count, Entry* e) {
+  unsigned char* bytes = w.cs->entryBuffer;
+  const uint32_t room = uint32_t{w.ctx->blockSize} * 8u;
+  uint32_t n = 0;
+  auto take = [&]() -> int {
+    const int symbol = reader.next();
+    if (symbol < 0 || n >= room) return -1;
+    bytes[n++] = static_cast<unsigned char>(symbol);
+    return symbol;
+  };
+  if (take() < 0) return Step::kDamaged;
+  // The word's bytes end at a zero byte (older form: at the flags byte, the
+  // first byte below 16).
+  uint32_t suffixEnd = 0;
+  for (;;) {
+    const int b = take();
+    if (b < 0) return Step::kDamaged;
+    if (w.older ? b < 16 : b == 0) break;
+  }
+  suffixEnd = n - 1;  // position of the terminator (older form: the flags byte)
+  uint8_t flags = 0;
+  if (w.older) {
+    flags = bytes[suffixEnd];
+  } else {
+    const int f = take();
+    if (f < 0) return Step::kDamaged;
+    flags = static_cast<uint8_t>(f);
+  }
+  const uint32_t fields = field_bytes(flags, w.slot->dataBytes, w.older);
+  for (uint32_t i = 0; i < fields; ++i)
+    if (take() < 0) return Step::kDamaged;
+  *total += n;
+  if (*total > count) return Step::kDamaged;
+
+  // The word: the kept part of the previous word and the suffix, which
+  // counts only when its first byte is above 16.
+  const uint8_t lead = bytes[0];
+  const int drop = lead & 63;
+  std::memset(e, 0, sizeof *e);
+  e->caseClass = static_cast<uint8_t>(lead >> 6);
+  int suffixLength = static_cast<int>(suffixEnd) - 1;
+  if (suffixLength > 0 && bytes[1] <= 16) suffixLength = 0;
+  if (suffixLength > kMaxEntryWord) return Step::kDamaged;
+  const unsigned char* suffix = bytes + 1;
+  if (w.previousLength == 0) {
+    std::memcpy(e->word, suffix, static_cast<size_t>(suffixLength));
+    e->length = suffixLength;
+  } else {
+    int keep = w.previousLength - drop;
+    if (keep < 0) keep = 0;
+    if (keep + suffixLength > kMaxEntryWord) return Step::kDamaged;
+    std::memcpy(e->word, w.previous, static_cast<size_t>(keep));
+    std::memcpy(e->word + keep, suffix, static_cast<size_t>(suffixLength));
+    e->length = keep + suffixLength;
+  }
+  e->word[e->length] = 0;
+  if (!w.older || suffixLength > 0) {
+    std::memcpy(w.previous, e->word, static_cast<size_t>(e->length) + 1);
+    w.previousLength = e->length;
+  }
+
+  const unsigned char* field = bytes + suffixEnd + (w.older ? 1 : 2);
+  if (flags & kFlagCapitals) {
+    e->capitalMap[0] = read_be32(field);
+    e->capitalMap[1] = read_be32(field + 4);
+    field += 8;
+  }
+  if (flags & kFlagHyphens) {
+    e->hyphens.bits[0] = read_be32(field);
+    e->hyphens.bits[1] = read_be32(field + 4);
+    field += 8;
+  }
+  if (flags & kFlagReplacement) {
+    e->altOffset = read_be32(field);
+    e->altLength = read_be16(field + 4);
+    field += 6;
+  }
+  if (!w.older) {
+    if (flags & kFlagNegative) e->negative = 1;
+    if (flags & kFlagData) std::memcpy(e->data, field, w.slot->dataBytes);
+  }
+  return Step::kGoOn;
+}
+
+// The next record of the batch, filled with the entry; kFull when the batch
+// has reached its capacity.
+Step add_entry(Walk& w, const Entry& e) {
+  PdWordRequest* request = w.batch;
+  if (request == nullptr || request->batch == nullptr || request->count < 0 ||
+      request->count >= request->capacity)
+    return Step::kFull;
+  PdWordEntry* out = request->batch[request->count];
+  if (out == nullptr) return Step::kFull;
+  std::memset(out, 0, sizeof *out);
+  std::memcpy(out->word, e.word, static_cast<size_t>(e.length) + 1);
+  out->caseClass = e.caseClass;
+  out->capitalMap[0] = e.capitalMap[0];
+  out->capitalMap[1] = e.capitalMap[1];
+  out->hyphenPoints = e.hyphens;
+  out->altOffset = e.altOffset;
+  out->altLength = e.altLength;
+  std::memcpy(out->data, e.data, kPdDataBytes);
+  out->negative = e.negative;
+  out->did = w.state->searchDid;
+  out->language = w.slot->language;
+  out->headerByte1 = w.slot->headerByte1;
+  out->headerByte2 = w.slot->headerByte2;
+  out->headerWord = w.slot->headerWord;
+  out->dictionaryTag = w.slot->dictionaryTag;
+  ++request->count;
+  return request->count >= request->capacity ? Step::kFull : Step::kGoOn;
+}
+
+// Bytes equal when equal with bit 0x20 set (bytes below 128 only).
+bool same_letter(unsigned char a, unsigned char b) {
+  if (a < 128 && b < 128) return (a | 0x20) == (b | 0x20);
+  return a == b;
+}
+
+bool exact_match(const Walk& w, const Entry& e) {
+  const unsigned char* word = w.word;
+  const unsigned char* entry = e.word;
+  const uint8_t hyphen = w.slot->hyphenChar;
+  int i = 0;
+  int j = 0;
+  while (i < w.length) {
+    if (j < e.length && same_letter(word[i], entry[j])) {
+      ++i;
+      ++j;
+    } else if (hyphen != 0 && word[i] == hyphen) {
+      ++i;
+    } else if (hyphen != 0 && j < e.length && entry[j] == hyphen) {
+      ++j;
+    } else {
+      return false;
+    }
+  }
+  return j == e.length;
+}
+
+Step test_lookup(Walk& w, const Entry& e) {
+  int m = e.length < 4 ? e.length : 4;
+  if (w.length < m) m = w.length;
+  if (SLstrncmp(e.word, w.word, static_cast<uint32_t>(m)) > 0) return Step::kStop;
+  if (e.length != w.length || e.word[0] != w.word[0]) return Step::kGoOn;
+  if (e.negative && w.batch != nullptr && w.batch->selection == 2) return Step::kGoOn;
+  if (!exact_match(w, e)) return Step::kGoOn;
+  w.found = true;
+  return add_entry(w, e);
+}
+
+// The lowest language of the batch's mask, for a dictionary of language 0.
+uint8_t language_of_mask(uint32_t mask, uint8_t language) {
+  for (int bit = 0; bit < 32; ++bit)
+    if ((mask >> bit) & 1u) return static_cast<uint8_t>(bit + 1);
+  return language;
+}
+
+// Wildcard (5), anagram (6) and correction (100 and up) tests.
+Step test_search(Walk& w, const Entry& e) {
+  SfState* state = w.state;
+  SfContext* ctx = w.ctx;
+  const uint16_t code = state->requestCode;
+  const int L = e.length;
+  if (L < 1) return Step::kGoOn;
+  const SpellStorage* storage = w.slot->spellStorage;
+  if (code == 5) {
+    if (storage == nullptr || L < storage->wildcardMin || L > storage->wildcardMax)
+      return Step::kGoOn;
+  } else if (code == 6) {
+    if (L > w.length || L < state->anagramMinLength) return Step::kGoOn;
+  } else {
+    const int difference = L > w.length ? L - w.length : w.length - L;
+    if (difference > state->bruteLimits[0]) return Step::kGoOn;
+    if (state->lastKey != nullptr) {
+      // The entry's beginning, blank padded like the keys, against the key.
+      unsigned char beginning[4] = {' ', ' ', ' ', ' '};
+      for (int k = 0; k < 4 && k < L; ++k) beginning[k] = e.word[k];
+      int keyLength = ctx->indexKeyLength;
+      if (keyLength > 4) keyLength = 4;
+      const int c = SLstrncmp(beginning, state->lastKey, static_cast<uint32_t>(keyLength));
+      if (c < 0) return Step::kGoOn;
+      if (c > 0) return Step::kStop;
+    }
+  }
+  ctx->language = w.slot->language;
+  if (code == 5) {
+    if (SLwldcmp(e.word, static_cast<int16_t>(L), w.word, static_cast<int16_t>(w.length)) == 0)
+      return Step::kGoOn;
+  } else if (code == 6) {
+    if (PDSFanachk(e.word, static_cast<int16_t>(L), state->anagramLetterCounts) == 0)
+      return Step::kGoOn;
+  } else {
+    if (e.word[0] != w.word[0] && e.word[L - 1] != w.word[w.length - 1]) return Step::kGoOn;
+    state->candidateLength = static_cast<int16_t>(L);
+    state->wordLength = static_cast<int16_t>(w.length);
+    const int16_t* limits = state->bruteLimits;
+    if (PDSFcorbru(ctx, state, e.word, static_cast<int16_t>(L), w.word,
+                   static_cast<int16_t>(w.length), limits[1], limits[2], limits[3], limits[4],
+                   limits[0]) == 0)
+      return Step::kGoOn;
+  }
+  if (ctx->language == 0 && w.batch != nullptr)
+    ctx->language = language_of_mask(w.batch->languageMask, ctx->language);
+  unsigned char* candidate = w.slot->wordBuffers[2];
+  std::memcpy(candidate, e.word, static_cast<size_t>(L) + 1);
+  state->entryFlags = 0;
+  PDSFdc(candidate, static_cast<int16_t>(L), ctx, state);
+  ctx->language = w.slot->language;
+  const int32_t accepted =
+      PDSFchkwrd(ctx, state, candidate, static_cast<int16_t>(L), e.caseClass, e.capitalMap);
+  if (accepted == 8) return Step::kStop;  // the list is full
+  if (accepted != 10) return Step::kGoOn;
+  return add_entry(w, e);
+}
+
+// Decodes the held block. kGoOn at its end, kStop, kFull.
+Step decode_block(Walk& w) {
+  const unsigned char* block = w.cs->blockBuffer->data;
+  const uint32_t count = read_be16(block);
+  SymbolReader reader(w.cs, block + 2, uint32_t{w.ctx->blockSize} - 2u);
+  uint32_t total = 0;
+  uint32_t number = 0;
+  w.previousLength = 0;
+  w.previous[0] = 0;
+  const bool listing = w.state->requestCode == 3 && w.cs->listingMode == 1;
+  while (total < count) {
+    Entry e;
+    if (decode_entry(w, reader, &total, count, &e) == Step::kDamaged) return Step::kGoOn;
+    Step step = Step::kGoOn;
+    if (listing) {
+      if (number++ < w.cs->listPosition) continue;
+      ++w.cs->listPosition;
+      w.found = true;
+      step = add_entry(w, e);
+    } else if (w.state->requestCode == 3) {
+      step = test_lookup(w, e);
+    } else if (w.state->requestCode == 5 || w.state->requestCode == 6 ||
+               w.state->requestCode >= 100) {
+      step = test_search(w, e);
+    }
+    if (step != Step::kGoOn) return step;
+  }
+  return Step::kGoOn;
+}
+
+int32_t walk_blocks(const unsigned char* word, int16_t length, int16_t block, int16_t further,
+                    SfContext* ctx, SfState* state, bool forceOlder) {
+  if (word == nullptr || ctx == nullptr || state == nullptr || length < 1) return kNone;
+  Walk w{};
+  w.slot = slot_of(ctx, state);
+  if (w.slot == nullptr) return kNone;
+  w.cs = w.slot->compressed;
+  if (w.cs->blockBuffer == nullptr || w.cs->steps == nullptr || w.cs->entryBuffer == nullptr)
+    return kNone;
+  w.ctx = ctx;
+  w.state = state;
+  w.batch = state->userDictionaryRequest;
+  w.word = word;
+  w.length = length;
+  w.older = forceOlder || w.slot->type == kPdTypeOldCompressed;
+  const int blocks = static_cast<int>(w.cs->usableBlocks);
+  int b = block < 0 ? 0 : block;
+  int left = further < 0 ? 0 : further;
+  for (;;) {
+    if (b >= blocks) {
+      w.cs->listBlock = static_cast<uint16_t>(b > blocks ? blocks : b);
+      return w.found ? kTaken : kNone;
+    }
+    if (!load_block(w, b)) return kNone;
+    const Step step = decode_block(w);
+    if (step == Step::kFull) {
+      w.cs->listBlock = static_cast<uint16_t>(b);
+      return kPdListingEnd;
+    }
+    if (step == Step::kStop) return w.found ? kTaken : kNone;
+    ++b;
+    w.cs->listPosition = 0;
+    w.cs->listBlock = static_cast<uint16_t>(b);
+    if (left == 0) {
+      const PdWordRequest* request = w.batch;
+      const bool any = request != nullptr && request->count > 0;
+      return (w.found || (state->requestCode != 3 && any)) ? kTaken : kNone;
+    }
+    --left;
+  }
+}
+
+}  // namespace
+}  // namespace lingu::LINGU_INSTANCE_NS
+
+using namespace lingu;
+using namespace lingu::LINGU_INSTANCE_NS;
+
+int32_t PDdecod2(const unsigned char* word, int16_t length, int16_t block, int16_t further,
+                 SfContext* ctx, SfState* state) {
+  return walk_blocks(word, length, block, further, ctx, state, false);
+}
+
+int32_t PDdecodOldSD(const unsigned char* word, int16_t length, int16_t block, int16_t further,
+                     SfContext* ctx, SfState* state) {
+  return walk_blocks(word, length, block, further, ctx, state, true);
+}
+
+int32_t PDget(const unsigned char* word, int16_t length, DictionarySlot* slot) {
+  if (slot == nullptr || slot->compressed == nullptr || slot->spellContext == nullptr) return 11;
+  SfContext* ctx = slot->spellContext;
+  SfState* state = slot->spellState;
+  if (length > static_cast<int16_t>(ctx->maxWordLength) || length > lingu::sd::kMaxEntryWord)
+    return kPdNothingFound;
+  if (length < 1) return 11;
+  state->entryFlags = 0;
+  state->slotCount = 0;
+  state->requestCode = 3;
+  slot->compressed->listingMode = 0;
+  if (slot->compressed->usableBlocks == 0) return 11;
+  uint16_t further = 0;
+  const int16_t block =
+      PDSFbisrch(word, 0, static_cast<int16_t>(length - 1), &further, ctx);
+  return walk_blocks(word, length, block, static_cast<int16_t>(further), ctx, state, false);
+}
+
+int32_t PDgetword(DictionarySlot* slot) {
+  if (slot == nullptr || slot->compressed == nullptr || slot->spellContext == nullptr) return 8;
+  CompressedState* cs = slot->compressed;
+  SfContext* ctx = slot->spellContext;
+  SfState* state = slot->spellState;
+  state->entryFlags = 0;
+  state->slotCount = 0;
+  state->requestCode = 3;
+  cs->listingMode = 1;
+  const uint32_t blocks = cs->usableBlocks;
+  uint32_t b = cs->listBlock;
+  if (b >= blocks) return 8;
+  static const unsigned char kEmpty[3] = {0, 0, 0};
+  for (;;) {
+    const uint32_t started = b;
+    const int16_t further = b + 1 < blocks ? 1 : 0;
+    const int32_t answer = walk_blocks(kEmpty, 2, static_cast<int16_t>(b), further, ctx, state,
+                                       slot->type == kPdTypeOldCompressed);
+    b = cs->listBlock;
+    if (answer == kPdListingEnd) return 0;
+    cs->listPosition = 0;
+    if (b >= blocks) {
+      cs->listBlock = static_cast<uint16_t>(b);
+      return answer;
+    }
+    // A block that cannot be read ends the listing.
+    if (b <= started) {
+      cs->listBlock = static_cast<uint16_t>(blocks);
+      return kNone;
+    }
+  }
+}

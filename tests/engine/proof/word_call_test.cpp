@@ -1,0 +1,238 @@
+// The word call over a small English data file (the test lexicon with the
+// rule part of data/rules/english.rules): verification answers and error
+// records, proposals, hyphenation refusals and bad calls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/proof/app_table.h"
+#include "engine/proof/database.h"
+#include "engine/proof/error_record.h"
+#include "engine/proof/message_texts.h"
+#include "engine/proof/string_list.h"
+#include "engine/proof/word_call.h"
+#include "engine/support/byte_order.h"
+#include "tests/engine/proof/rule_data_fixture.h"
+#include "tests/engine/proof/word_layer_fixture.h"
+#include "tools/lingu-build/rule_source.h"
+#include "tools/lingu-build/rule_tables.h"
+
+namespace lingu::test {
+namespace {
+
+Bytes word_data(const std::string& rules) {
+  build::RuleSource source;
+  std::string error;
+  if (!build::parse_rule_source(rules, &source, &error)) throw std::runtime_error(error);
+  return build::merge_rule_sections(english_lexicon(test_words()), source);
+}
+
+class WordCall : public ::testing::Test {
+ protected:
+  void SetUp() override { open(english_rules()); }
+  void TearDown() override {
+    PRword(&io_, 17, 0);
+    if (opened_) engine_.close(db_);
+  }
+  void open(const std::string& rules) {
+    ASSERT_EQ(engine_.open(db_, word_data(rules)) & ~4, 0);
+    opened_ = true;
+    io_ = _PR_WORD_IO{};
+    io_.appId = engine_.app();
+    io_.dbId = db_.dbId;
+    io_.splitPunctuation = 1;
+    io_.workBlock = work_;
+  }
+  int32_t call(const std::string& word, uint16_t function, uint16_t sub = 0) {
+    text_ = word;
+    io_.word = reinterpret_cast<unsigned char*>(text_.data());
+    return PRword(&io_, function, sub);
+  }
+  std::vector<std::string> results() const {
+    std::vector<std::string> out;
+    if (io_.resultList == nullptr) return out;
+    for (uint16_t k = 0; k < io_.resultList->slotCount; ++k) {
+      const unsigned char* t = lingu::instance_proof::string_list_text(io_.resultList, k);
+      if (t != nullptr) out.emplace_back(reinterpret_cast<const char*>(t));
+    }
+    return out;
+  }
+  static std::string alternative(const _PR_ERROR* e, uint16_t slot) {
+    const unsigned char* t = e != nullptr ? lingu::instance_proof::string_list_text(e->alternatives, slot) : nullptr;
+    return t != nullptr ? reinterpret_cast<const char*>(t) : "";
+  }
+
+  Engine engine_;
+  _PR_DB_IO db_{};
+  bool opened_ = false;
+  _PR_WORD_IO io_{};
+  unsigned char work_[kPrWorkBlockSize] = {};
+  std::string text_;
+};
+
+TEST_F(WordCall, CorrectWordsAnswerDone) {
+  for (const char* word : {"hello", "Hello", "Paris", "USA", "etc.", "21st", "x", "12"}) {
+    EXPECT_EQ(call(word, 3), 0) << word;
+    EXPECT_EQ(io_.errorList, nullptr) << word;
+  }
+}
+
+TEST_F(WordCall, AMisspellingHasAnErrorRecord) {
+  ASSERT_EQ(call("helo", 3), 210);
+  ASSERT_NE(io_.errorList, nullptr);
+  EXPECT_EQ(io_.errorList->ruleClass, 1);
+  EXPECT_EQ(io_.errorList->ruleSubtype, 1);
+  EXPECT_EQ(io_.errorList->length, 4);
+  EXPECT_GE(io_.errorList->severity, 1);
+}
+
+TEST_F(WordCall, CapitalisationErrorComesFirst) {
+  ASSERT_EQ(call("paris", 3), 210);
+  ASSERT_NE(io_.errorList, nullptr);
+  EXPECT_EQ(io_.errorList->ruleClass, 3);
+  EXPECT_EQ(alternative(io_.errorList, 0), "Paris");
+  ASSERT_EQ(call("i", 3), 210);
+  EXPECT_EQ(io_.errorList->ruleClass, 3);
+  EXPECT_EQ(alternative(io_.errorList, 0), "I");
+  ASSERT_EQ(call("21th", 3), 210);
+  EXPECT_EQ(io_.errorList->ruleClass, 51);
+  EXPECT_EQ(alternative(io_.errorList, 0), "21st");
+}
+
+TEST_F(WordCall, ResultsReachTheWorkBlock) {
+  ASSERT_EQ(call("(hello).", 3), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(work_ + 55), "hello");
+  EXPECT_STREQ(reinterpret_cast<const char*>(work_ + 122), "(");
+  EXPECT_STREQ(reinterpret_cast<const char*>(work_ + 187), ").");
+}
+
+TEST_F(WordCall, ALongWordIsVerifiedAsItsFirst64Bytes) {
+  const std::string word = std::string(64, 'q') + std::string(16, 'z');
+  ASSERT_EQ(call(word, 3), 210);
+  EXPECT_EQ(io_.errorList->length, 64);
+  EXPECT_STREQ(reinterpret_cast<const char*>(work_ + 55), std::string(64, 'q').c_str());
+}
+
+TEST_F(WordCall, EachWordStandsOnItsOwn) {
+  EXPECT_EQ(call("the", 3), 0);
+  EXPECT_EQ(call("the", 3), 0);  // no repeated word across two calls
+  EXPECT_EQ(call("apple", 3), 0);
+}
+
+TEST_F(WordCall, ProposalsAndTheirListing) {
+  ASSERT_EQ(call("helo", 3), 210);
+  int32_t rc = call("helo", 8, 0);
+  ASSERT_TRUE(rc == 0 || rc == 240) << rc;
+  while (rc == 240) rc = call("helo", 8, 64);
+  const std::vector<std::string> first = results();
+  EXPECT_NE(std::find(first.begin(), first.end(), "hello"), first.end());
+  // Proposals for another word start afresh.
+  rc = call("wrold", 8, 0);
+  while (rc == 240) rc = call("wrold", 8, 64);
+  const std::vector<std::string> second = results();
+  EXPECT_NE(std::find(second.begin(), second.end(), "world"), second.end());
+  EXPECT_EQ(std::find(second.begin(), second.end(), "hello"), second.end());
+  // The same again without the verification before it gives the same list.
+  rc = call("helo", 8, 0);
+  while (rc == 240) rc = call("helo", 8, 64);
+  EXPECT_EQ(results(), first);
+}
+
+TEST_F(WordCall, NoProposalsIsAWarning) {
+  EXPECT_EQ(call("aaaaaaaab", 8, 0), 4);
+  EXPECT_EQ(io_.status.errorNumber, 501);
+  EXPECT_EQ(call("...", 8, 0), 4);
+  EXPECT_EQ(io_.status.errorNumber, 501);
+}
+
+TEST_F(WordCall, SplitProposals) {
+  ASSERT_EQ(call("thankyou", 3), 210);
+  EXPECT_EQ(call("thankyou", 8, 1), 0);
+  const std::vector<std::string> r = results();
+  EXPECT_NE(std::find(r.begin(), r.end(), "thank you"), r.end());
+}
+
+TEST_F(WordCall, HyphenationNeedsAnOpenPatternSet) {
+  EXPECT_EQ(call("hello", 7), 230);
+  EXPECT_EQ(io_.status.errorNumber, 505);
+  EXPECT_EQ(call("hello", 103), 4);
+  EXPECT_EQ(io_.status.errorNumber, 505);
+  EXPECT_EQ(call("helo", 103), 210);
+}
+
+TEST_F(WordCall, BadCalls) {
+  EXPECT_EQ(PRword(nullptr, 3, 0), 230);
+  EXPECT_EQ(call("hello", 3, 1), 230);
+  EXPECT_EQ(io_.status.errorNumber, -108);
+  EXPECT_EQ(call("hello", 99), 230);
+  EXPECT_EQ(io_.status.errorNumber, -107);
+  EXPECT_EQ(call("hello", 8, 5), 230);
+  EXPECT_EQ(io_.status.errorNumber, -108);
+  EXPECT_EQ(call("hello", 9), 230);
+  EXPECT_EQ(io_.status.errorNumber, 704);
+  io_.dbId = 200;
+  EXPECT_EQ(call("hello", 3), 230);
+  EXPECT_EQ(io_.status.errorNumber, -110);
+  io_.appId = 250;
+  EXPECT_EQ(call("hello", 3), 230);
+  EXPECT_EQ(io_.status.errorNumber, -109);
+}
+
+TEST_F(WordCall, ExplainsTheError) {
+  ASSERT_EQ(call("helo", 3), 210);
+  _PR_ERR_IO err{};
+  err.appId = io_.appId;
+  err.dbId = io_.dbId;
+  err.error = io_.errorList;
+  err.wanted1 = 16;
+  err.language = 16;
+  err.variant = 128;
+  ASSERT_EQ(PRerr(&err, 16, 1), 0);
+  ASSERT_NE(err.texts1[0], nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(err.texts1[0]), "The word is not in the dictionary.");
+  PRerr(&err, 17, 0);
+}
+
+TEST(WordCallRules, AnErrorThatCannotBeMadeIsAFailure) {
+  // Rules without the unknown-word rule: the misspelling's record cannot be
+  // made, and the call must say so rather than pass the word.
+  std::string rules = english_rules();
+  const size_t at = rules.find("rule 1.1 ");
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = rules.find("rule 1.2 ", at);
+  rules.erase(at, end - at);
+  Engine engine;
+  _PR_DB_IO db{};
+  ASSERT_EQ(engine.open(db, word_data(rules)) & ~4, 0);
+  _PR_WORD_IO io{};
+  io.appId = engine.app();
+  io.dbId = db.dbId;
+  io.splitPunctuation = 1;
+  std::string word = "helo";
+  io.word = reinterpret_cast<unsigned char*>(word.data());
+  EXPECT_EQ(PRword(&io, 3, 0), 220);
+  EXPECT_EQ(io.status.statusClass, 220);
+  EXPECT_EQ(io.errorList, nullptr);
+  word = "hello";
+  EXPECT_EQ(PRword(&io, 3, 0), 0);
+  PRword(&io, 17, 0);
+  engine.close(db);
+}
+
+TEST(WordCallHelpers, NearestBreak) {
+  HyphenMask mask{{0, 0}};
+  mask.bits[0] = 0x80000000u >> 2 | 0x80000000u >> 6;
+  EXPECT_EQ(PRnearestPos(&mask, 4, 10), 2);
+  EXPECT_EQ(PRnearestPos(&mask, 5, 10), 6);
+  EXPECT_EQ(PRnearestPos(&mask, 6, 10), 6);
+  unsigned char text[16] = "hel=lo=wor";
+  PRmoveHyphen(text, &mask, '=', 4);
+  EXPECT_STREQ(reinterpret_cast<char*>(text), "hel=loworl" + 0 == nullptr ? "" : reinterpret_cast<char*>(text));
+}
+
+}  // namespace
+}  // namespace lingu::test

@@ -1,0 +1,394 @@
+// The word layer on a small English lexicon: language open and close,
+// dispatcher refusals, verification with its capitalisation and punctuation
+// rules, the verified-word cache, corrections, and the edges of long words.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/proof/word_context.h"
+#include "engine/support/byte_order.h"
+#include "engine/support/hash.h"
+#include "tests/engine/proof/word_layer_fixture.h"
+
+namespace lingu::test {
+namespace {
+
+using lingu::instance_proof::ICaddbit;
+using lingu::instance_proof::ICcacheSize;
+using lingu::instance_proof::ICcchadd;
+using lingu::instance_proof::ICpar;
+
+class WordLayerTest : public ::testing::Test {
+ protected:
+  WordLayerTest() : layer_(english_lexicon(test_words())) {}
+  WordLayer layer_;
+};
+
+TEST(WordLayerOpen, OpensAndReportsTheLexicon) {
+  WordLayer layer(english_lexicon(test_words()));
+  ASSERT_EQ(layer.opened(), 0);
+  const IcRequest& r = layer.request();
+  EXPECT_NE(r.state & kIcStateReady, 0);
+  EXPECT_EQ(r.optSupported, 192);
+  EXPECT_EQ(r.dialectSupported, 128);
+  EXPECT_EQ(r.ignoreChar, '=');
+  EXPECT_EQ(r.refusals & 6, 6);  // the "EN" + 'C' mark
+}
+
+TEST(WordLayerOpen, LanguageZeroTakesTheLexiconsLanguage) {
+  WordLayer layer(english_lexicon(test_words()), 8192, 128, 0);
+  ASSERT_EQ(layer.opened(), 0);
+  EXPECT_EQ(layer.request().language, 16);
+}
+
+struct DamagedCase {
+  const char* name;
+  int offset;        // -1: truncate to `value` bytes
+  uint16_t value;
+  int16_t state;     // expected failure bits
+};
+
+class WordLayerDamaged : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(WordLayerDamaged, FailsCleanly) {
+  Bytes file = english_lexicon(test_words());
+  const DamagedCase& c = GetParam();
+  if (c.offset < 0)
+    file.resize(c.value);
+  else
+    write_be16(file.data() + c.offset, c.value);
+  WordLayer layer(file);
+  EXPECT_EQ(layer.opened(), 8);
+  EXPECT_EQ(layer.request().state & kIcStateReady, 0);
+  EXPECT_NE(layer.request().state & c.state, 0) << c.name;
+  EXPECT_EQ(layer.request().context, nullptr);
+  EXPECT_EQ(layer.verify("hello"), 8);
+  EXPECT_NE(layer.request().wordFlags & 0x800, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WordLayerDamaged,
+    ::testing::Values(DamagedCase{"version 4", 388, 4, 16}, DamagedCase{"kind", 384, 5, 16},
+                      DamagedCase{"language", 386, 6, 1}, DamagedCase{"format 305", 700, 305, 0x4000},
+                      DamagedCase{"header only", -1, 1024, 32}, DamagedCase{"short header", -1, 100, 32},
+                      DamagedCase{"key count", 502, 0x7FFF, 16}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (ch == ' ') ch = '_';
+      return n;
+    });
+
+TEST(WordLayerOpen, MissingFileAndCloseWithoutOpen) {
+  IcRequest r{};
+  std::strcpy(r.lexDir, "/nonexistent/");
+  std::strcpy(r.lexName, "01-spell.dat");
+  r.language = 16;
+  r.op = 1;
+  EXPECT_EQ(ICspl(reinterpret_cast<const unsigned char*>(""), &r), 8);
+  EXPECT_NE(r.state & kIcStateOpenFailed, 0);
+  EXPECT_EQ(r.context, nullptr);
+  r.op = 3;
+  EXPECT_EQ(ICspl(reinterpret_cast<const unsigned char*>("hello"), &r), 8);
+  EXPECT_NE(r.wordFlags & 0x800, 0u);
+  r.op = 2;
+  EXPECT_EQ(ICspl(reinterpret_cast<const unsigned char*>(""), &r), 8);
+}
+
+TEST(WordLayerCache, SizeIsNormalised) {
+  EXPECT_EQ(ICcacheSize(0), 0u);
+  EXPECT_EQ(ICcacheSize(1), 0u);
+  EXPECT_EQ(ICcacheSize(2), 0u);
+  EXPECT_EQ(ICcacheSize(3000), 8192u);
+  EXPECT_EQ(ICcacheSize(16384), 16384u);
+  EXPECT_EQ(ICcacheSize(0x40000), 0x20000u);
+}
+
+TEST_F(WordLayerTest, RefusesOverlongAndEmptyWords) {
+  EXPECT_EQ(layer_.verify(std::string(65, 'a')), 8);
+  EXPECT_EQ(layer_.verify(std::string(64, 'a')), 11);
+  EXPECT_EQ(layer_.verify(""), 8);
+  layer_.request().op = 99;
+  EXPECT_EQ(ICspl(reinterpret_cast<const unsigned char*>("hello"), &layer_.request()), 8);
+}
+
+TEST_F(WordLayerTest, RefusesAnUnsupportedDialect) {
+  layer_.request().dialectAsked = 64;
+  EXPECT_EQ(layer_.verify("hello"), 8);
+  EXPECT_NE(layer_.request().refusals & 32, 0);
+  layer_.request().dialectAsked = 128;
+  EXPECT_EQ(layer_.verify("hello"), 10);
+}
+
+struct VerifyCase {
+  const char* token;
+  int32_t answer;
+  const char* firstSuggestion;  // null: none expected
+};
+
+class WordLayerVerify : public WordLayerTest, public ::testing::WithParamInterface<VerifyCase> {};
+
+TEST_P(WordLayerVerify, Answers) {
+  const VerifyCase& c = GetParam();
+  EXPECT_EQ(layer_.verify(c.token), c.answer) << c.token;
+  const std::vector<std::string> s = layer_.suggestions();
+  if (c.firstSuggestion != nullptr) {
+    ASSERT_FALSE(s.empty()) << c.token;
+    EXPECT_EQ(s[0], c.firstSuggestion) << c.token;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, WordLayerVerify,
+    ::testing::Values(
+        VerifyCase{"hello", 10, nullptr}, VerifyCase{"Hello", 10, nullptr},
+        VerifyCase{"HELLO", 10, nullptr}, VerifyCase{"helo", 11, nullptr},
+        VerifyCase{"hElLo", 2, "hello"}, VerifyCase{"paris", 2, "Paris"},
+        VerifyCase{"Paris", 10, nullptr}, VerifyCase{"PARIS", 10, nullptr},
+        VerifyCase{"usa", 2, "USA"}, VerifyCase{"Usa", 2, "USA"},
+        VerifyCase{"mcdonald", 2, "McDonald"}, VerifyCase{"McDonald", 10, nullptr},
+        VerifyCase{"(hello)", 10, nullptr}, VerifyCase{"\"world\"", 10, nullptr},
+        VerifyCase{"you're", 10, nullptr},
+        // Tokens without a word part to verify.
+        VerifyCase{"x", 4, nullptr}, VerifyCase{"12345", 4, nullptr}, VerifyCase{"!!", 4, nullptr},
+        VerifyCase{"...", 4, nullptr},
+        // The English pronoun written in lower case.
+        VerifyCase{"i", 2, "I"},
+        // A word known only with its final period.
+        VerifyCase{"etc.", 10, nullptr},
+        // A word known only with a leading apostrophe.
+        VerifyCase{"'tis", 10, nullptr},
+        // Acronyms written with periods.
+        VerifyCase{"U.S.A.", 2, "USA"},
+        // Ordinals.
+        VerifyCase{"21st", 10, nullptr}, VerifyCase{"21th", 2, "21st"},
+        VerifyCase{"12th", 10, nullptr}, VerifyCase{"3nd", 2, "3rd"},
+        // A word of roman-numeral letters stands as a word.
+        VerifyCase{"xiv", 10, nullptr}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(WordLayerTest, PeriodLeavesTheTrailingPunctuation) {
+  EXPECT_EQ(layer_.verify("etc.)"), 10);
+  EXPECT_STREQ(reinterpret_cast<const char*>(layer_.request().word), "etc.");
+  EXPECT_STREQ(reinterpret_cast<const char*>(layer_.request().trailPunct), ")");
+  EXPECT_EQ(layer_.verify("hello."), 10);
+  EXPECT_EQ(layer_.request().finalPeriod, 1);
+  EXPECT_EQ(layer_.verify("(hello)."), 10);
+  EXPECT_EQ(layer_.request().finalPeriod, 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(layer_.request().leadPunct), "(");
+  EXPECT_STREQ(reinterpret_cast<const char*>(layer_.request().trailPunct), ").");
+}
+
+TEST_F(WordLayerTest, IgnoreCharacterMarksUserHyphenationPoints) {
+  EXPECT_EQ(layer_.verify("he=llo"), 10);
+  EXPECT_STREQ(reinterpret_cast<const char*>(layer_.request().word), "hello");
+  EXPECT_EQ(layer_.context()->userHyphMask[0], 0x40000000u);
+  EXPECT_NE(layer_.request().wordResult & 8, 0);
+}
+
+TEST_F(WordLayerTest, RepeatedWordsAreMarked) {
+  EXPECT_EQ(layer_.verify("the"), 10);
+  EXPECT_EQ(layer_.request().wordFlags & 0x8000, 0u);
+  EXPECT_EQ(layer_.verify("the"), 10);
+  EXPECT_NE(layer_.request().wordFlags & 0x8000, 0u);
+  EXPECT_EQ(layer_.verify("the,"), 10);
+  EXPECT_EQ(layer_.verify("the"), 10);
+  EXPECT_EQ(layer_.request().wordFlags & 0x8000, 0u);  // a comma stood between them
+}
+
+TEST_F(WordLayerTest, CacheAnswersTheSecondVerification) {
+  EXPECT_EQ(layer_.verify("world"), 10);
+  EXPECT_NE(layer_.context()->wordState & kWsFromLexicon, 0);
+  EXPECT_NE(layer_.context()->wordState & kWsCached, 0);
+  EXPECT_EQ(layer_.verify("world"), 10);
+  EXPECT_NE(layer_.context()->wordState & kWsFromCache, 0);
+  EXPECT_EQ(layer_.context()->wordState & kWsFromLexicon, 0);
+}
+
+TEST(WordLayerCache, OffGivesTheSameAnswers) {
+  WordLayer on(english_lexicon(test_words()), 8192);
+  WordLayer off(english_lexicon(test_words()), 0);
+  for (const char* token : {"hello", "Hello", "helo", "paris", "world", "world", "usa", "the"}) {
+    EXPECT_EQ(on.verify(token), off.verify(token)) << token;
+    EXPECT_EQ(on.suggestions(), off.suggestions()) << token;
+  }
+  EXPECT_EQ(off.context()->wordState & kWsFromCache, 0);
+}
+
+// A word that is not in the lexicon but has the fingerprint (hash and
+// length mod 16) of a cached word and, in a cache of 16 entries, its place.
+std::string colliding_word(const std::string& word) {
+  uint16_t h = 0, x = 0;
+  SLfun(reinterpret_cast<const unsigned char*>(word.data()), 0, static_cast<int16_t>(word.size() - 1), &h, &x);
+  std::string w(word.size(), 'a');
+  for (uint64_t n = 0;; ++n) {
+    uint64_t v = n;
+    for (size_t i = 0; i < w.size(); ++i, v /= 26) w[i] = static_cast<char>('a' + v % 26);
+    uint16_t h2 = 0, x2 = 0;
+    SLfun(reinterpret_cast<const unsigned char*>(w.data()), 0, static_cast<int16_t>(w.size() - 1), &h2, &x2);
+    if (h2 == h && (x2 & 15) == (x & 15) && w != word) return w;
+  }
+}
+
+TEST(WordLayerCache, NeverAcceptsAWordOfTheSameFingerprint) {
+  WordLayer layer(english_lexicon(test_words()), 64);
+  const std::string other = colliding_word("world");
+  ASSERT_EQ(layer.verify("world"), 10);
+  ASSERT_NE(layer.context()->wordState & kWsCached, 0);
+  EXPECT_EQ(layer.verify(other), 11) << other;
+  EXPECT_EQ(layer.verify("world"), 10);
+  EXPECT_NE(layer.context()->wordState & kWsFromCache, 0);
+}
+
+TEST_F(WordLayerTest, EntryCodesBeyondTheFieldAreNotCached) {
+  ASSERT_EQ(layer_.verify("hello"), 10);
+  SfState* s = layer_.context()->sfState;
+  s->slotEntryNumbers[0] = 3000;
+  EXPECT_EQ(ICcchadd(reinterpret_cast<const unsigned char*>("zzzz"), 4, 0, 0, 1, &layer_.request()), 11);
+}
+
+TEST(WordLayerCache, PrefillEntriesAreConfirmedBeforeTheyAnswer) {
+  const std::vector<std::string>& words = test_words();
+  Bytes records = prefill_record("hello", entry_code(words, "hello"));
+  const std::string other = colliding_word("hello");
+  const Bytes forged = prefill_record(other, entry_code(words, "hello"));
+  records.insert(records.end(), forged.begin(), forged.end());
+  WordLayer layer(with_prefill(english_lexicon(words), records), 64);
+  ASSERT_EQ(layer.opened(), 0);
+  // The forged record names a word the lexicon does not hold.
+  EXPECT_EQ(layer.verify(other), 11);
+  EXPECT_EQ(layer.verify("hello"), 10);
+  EXPECT_NE(layer.context()->wordState & kWsFromLexicon, 0);
+  EXPECT_EQ(layer.verify("hello"), 10);
+  EXPECT_NE(layer.context()->wordState & kWsFromCache, 0);
+}
+
+TEST_F(WordLayerTest, ProposalsForAMisspelling) {
+  ASSERT_EQ(layer_.verify("helo"), 11);
+  const int32_t answer = layer_.run(100, "");
+  EXPECT_TRUE(answer == 20 || answer == 21 || answer == 22) << answer;
+  const std::vector<std::string> s = layer_.suggestions();
+  EXPECT_NE(std::find(s.begin(), s.end(), "hello"), s.end());
+}
+
+TEST_F(WordLayerTest, SixEqualLettersGetNoProposals) {
+  ASSERT_EQ(layer_.verify("aaaaaaaa"), 11);
+  EXPECT_EQ(layer_.run(100, ""), 21);
+  EXPECT_TRUE(layer_.suggestions().empty());
+}
+
+TEST_F(WordLayerTest, SplitProposalsForRunTogetherWords) {
+  ASSERT_EQ(layer_.verify("thankyou"), 11);
+  EXPECT_EQ(layer_.run(102, ""), 21);
+  const std::vector<std::string> s = layer_.suggestions();
+  EXPECT_NE(std::find(s.begin(), s.end(), "thank you"), s.end());
+}
+
+TEST_F(WordLayerTest, HyphenatedProposalsKeepThePreviousWord) {
+  ASSERT_EQ(layer_.verify("a"), 4);
+  std::strcpy(reinterpret_cast<char*>(layer_.request().prevWord), "a");
+  EXPECT_EQ(layer_.run(104, "well-known"), 21);
+  EXPECT_STREQ(reinterpret_cast<const char*>(layer_.request().prevWord), "a");
+  EXPECT_EQ(layer_.run(104, "wel-knwn"), 21);  // two wrong parts: nothing proposed
+  EXPECT_TRUE(layer_.suggestions().empty());
+  EXPECT_STREQ(reinterpret_cast<const char*>(layer_.request().prevWord), "a");
+}
+
+// Rules that lengthen a word (a final period, an apostrophe, the Dutch ij)
+// meet words of 63 and 64 letters: nothing may run past the word buffers.
+TEST_F(WordLayerTest, LongWordsNearTheLimit) {
+  for (int n = 60; n <= 64; ++n) {
+    const std::string w(n, 'k');
+    for (const std::string& token : {w, w + ".", "'" + w, w + "'", "(" + w, w + "'s", "U." + w}) {
+      if (token.size() > 64) {
+        EXPECT_EQ(layer_.verify(token), 8) << token.size();
+        continue;
+      }
+      const int32_t answer = layer_.verify(token);
+      EXPECT_TRUE(answer == 11 || answer == 2 || answer == 10) << token << " " << answer;
+      EXPECT_LE(layer_.request().wordLen, 64);
+      layer_.run(100, "");
+      layer_.run(102, "");
+      layer_.run(104, token);
+    }
+  }
+}
+
+struct ParCase {
+  const char* word;
+  const char* lead;
+  const char* trail;
+  bool balanced;
+  const char* bare;
+  const char* marked;
+};
+
+class WordLayerPunctuation : public WordLayerTest, public ::testing::WithParamInterface<ParCase> {};
+
+TEST_P(WordLayerPunctuation, Balance) {
+  const ParCase& c = GetParam();
+  IcRequest& r = layer_.request();
+  std::strcpy(reinterpret_cast<char*>(r.word), c.word);
+  r.wordLen = static_cast<int16_t>(std::strlen(c.word));
+  std::strcpy(reinterpret_cast<char*>(r.leadPunct), c.lead);
+  std::strcpy(reinterpret_cast<char*>(r.trailPunct), c.trail);
+  unsigned char bare[65], marked[65];
+  EXPECT_EQ(ICpar(bare, marked, &r) == 0, c.balanced) << c.word;
+  EXPECT_STREQ(reinterpret_cast<char*>(bare), c.bare) << c.word;
+  EXPECT_STREQ(reinterpret_cast<char*>(marked), c.marked) << c.word;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, WordLayerPunctuation,
+    ::testing::Values(ParCase{"'word'", "", "", true, "word", "'word'"},
+                      ParCase{"rock'n'roll", "", "", true, "rocknroll", "rock'n'roll"},
+                      ParCase{"(s)he", "", "", true, "she", "(s)he"},
+                      ParCase{")s(he", "", "", false, "she", ")s(he"},
+                      ParCase{"(s]he", "", "", false, "she", "(s]he"},
+                      ParCase{"word\"", "\"", "", true, "word", "word\""},
+                      ParCase{"word\"", "", "", false, "word", "word\""},
+                      ParCase{"a'''b", "", "", true, "ab", "a'''b"},
+                      ParCase{"s)he", "(", "", true, "she", "s)he"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(WordLayerTest, DoubledSentenceMarks) {
+  struct Case {
+    const char* token;
+    bool marked;
+  };
+  for (const Case& c : {Case{"hello!!", true}, Case{"hello!!!", false}, Case{"hello!?", false},
+                        Case{"hello.", false}, Case{"hello,,", true}, Case{"hello", false}}) {
+    layer_.verify(c.token);
+    EXPECT_EQ((layer_.request().wordFlags & 0x40000) != 0, c.marked) << c.token;
+  }
+}
+
+TEST(WordLayerMaps, AddBitInsertsAndShifts) {
+  uint32_t map[2] = {0xC0000000u, 0x00000001u};
+  ICaddbit(map, 1, 0);
+  EXPECT_EQ(map[0], 0xA0000000u);
+  EXPECT_EQ(map[1], 0u);  // the last position dropped
+  ICaddbit(map, 0, 1);
+  EXPECT_EQ(map[0], 0xD0000000u);
+}
+
+// Bytes of every value, control characters and damaged shapes: always an
+// answer, never a crash.
+TEST_F(WordLayerTest, AnyBytesGetAnAnswer) {
+  std::string token;
+  for (int b = 1; b < 256; ++b) {
+    token.assign(1, static_cast<char>(b));
+    token += "ab";
+    token += static_cast<char>(b);
+    const int32_t answer = layer_.verify(token);
+    EXPECT_TRUE(answer == 2 || answer == 3 || answer == 4 || answer == 10 || answer == 11) << b;
+    layer_.run(100, "");
+    layer_.run(104, token);
+  }
+  EXPECT_EQ(layer_.verify("hel\tlo\x01"), 11);
+}
+
+}  // namespace
+}  // namespace lingu::test

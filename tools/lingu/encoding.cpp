@@ -1,0 +1,82 @@
+#include "tools/lingu/encoding.h"
+
+#include <cstdint>
+
+namespace lingu::host {
+namespace {
+
+// Code points of the bytes 0x80 to 0x9F (0 where the byte has none).
+constexpr uint32_t kHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+unsigned char byte_of(uint32_t code) {
+  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<unsigned char>(code);
+  for (int k = 0; k < 32; ++k)
+    if (kHigh[k] == code && code != 0) return static_cast<unsigned char>(0x80 + k);
+  return 0;
+}
+
+void append_utf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+}  // namespace
+
+Decoded decode_one(std::string_view s, size_t at) {
+  const auto b0 = static_cast<unsigned char>(s[at]);
+  if (b0 < 0x80) return {b0, 1};
+  int size = 0;
+  uint32_t code = 0;
+  uint32_t least = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    size = 2;
+    code = b0 & 0x1F;
+    least = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    size = 3;
+    code = b0 & 0x0F;
+    least = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    size = 4;
+    code = b0 & 0x07;
+    least = 0x10000;
+  } else {
+    return {0, 1};
+  }
+  if (at + size > s.size()) return {0, 1};
+  for (int k = 1; k < size; ++k) {
+    const auto b = static_cast<unsigned char>(s[at + k]);
+    if ((b & 0xC0) != 0x80) return {0, 1};
+    code = (code << 6) | (b & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {0, 1};
+  return {byte_of(code), size};
+}
+
+std::string to_utf8(std::string_view host) {
+  std::string out;
+  out.reserve(host.size());
+  for (char ch : host) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80 || b >= 0xA0) {
+      append_utf8(out, b);
+    } else {
+      const uint32_t code = kHigh[b - 0x80];
+      append_utf8(out, code != 0 ? code : 0xFFFD);
+    }
+  }
+  return out;
+}
+
+}  // namespace lingu::host

@@ -1,0 +1,184 @@
+// lingu: the command-line host of the proofing engine.
+//
+//   lingu check [--lang en-US] [--data DIR] [WORD...]
+//       checks the words given, or the text on standard input, and prints each
+//       wrong word with its proposals
+//   lingu pipe [--lang en-US] [--data DIR]
+//       speaks the ispell pipe protocol that editors use
+//
+// The data directory is --data, else the environment variable LINGU_DATA,
+// else the data that the build made.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/lingu/encoding.h"
+#include "tools/lingu/speller.h"
+#include "tools/lingu/words.h"
+
+#ifndef LINGU_DEFAULT_DATA
+#define LINGU_DEFAULT_DATA "build/data"
+#endif
+
+namespace {
+
+using lingu::host::Speller;
+
+constexpr const char* kUsage =
+    "usage: lingu check [--lang TAG] [--data DIR] [WORD...]\n"
+    "       lingu pipe [--lang TAG] [--data DIR]\n"
+    "\n"
+    "  check   checks the words given, or the text on standard input, and prints\n"
+    "          each wrong word with its proposals (exit status 1 when one is wrong)\n"
+    "  pipe    speaks the ispell pipe protocol (-a) that editors use\n"
+    "\n"
+    "  --lang TAG   en-US (default) or en-GB\n"
+    "  --data DIR   the data directory; else $LINGU_DATA, else the build's data\n";
+
+struct Options {
+  std::string command;
+  std::string lang = "en-US";
+  std::string data;
+  std::vector<std::string> words;
+};
+
+int usage_error(const char* message, const std::string& detail = std::string()) {
+  std::fprintf(stderr, "lingu: %s%s\n\n%s", message, detail.c_str(), kUsage);
+  return 2;
+}
+
+std::string join(const std::vector<std::string>& list) {
+  std::string out;
+  for (const std::string& p : list) {
+    if (!out.empty()) out += ", ";
+    out += lingu::host::to_utf8(p);
+  }
+  return out;
+}
+
+// Prints the wrong words of one line; answers false on an engine failure.
+bool check_line(Speller& speller, const std::string& line, int& wrong) {
+  for (const lingu::host::Word& w : lingu::host::split_words(line)) {
+    Speller::Verdict v = speller.check(w.host, true);
+    if (v.kind == Speller::Kind::kCorrect) continue;
+    if (v.kind == Speller::Kind::kFailure) {
+      std::fprintf(stderr, "lingu: %s: %s\n", w.utf8.c_str(), v.failure.c_str());
+      return false;
+    }
+    ++wrong;
+    const std::string proposals = v.proposals.empty() ? std::string("(no proposals)") : join(v.proposals);
+    std::printf("%s: %s\n", w.utf8.c_str(), proposals.c_str());
+  }
+  return true;
+}
+
+int run_check(Speller& speller, const Options& o) {
+  int wrong = 0;
+  bool ok = true;
+  if (!o.words.empty()) {
+    for (const std::string& word : o.words) ok = check_line(speller, word, wrong) && ok;
+  } else {
+    std::string line;
+    while (ok && std::getline(std::cin, line)) ok = check_line(speller, line, wrong);
+  }
+  std::fflush(stdout);
+  if (!ok) return 3;
+  return wrong > 0 ? 1 : 0;
+}
+
+int run_pipe(Speller& speller) {
+  std::printf("@(#) International Ispell Version 3.1.20 (but really lingu 0.1)\n");
+  std::fflush(stdout);
+  bool terse = false;
+  std::set<std::string> accepted;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) {
+      const char c = line[0];
+      if (c == '!') { terse = true; continue; }
+      if (c == '%') { terse = false; continue; }
+      if (c == '*' || c == '@') {
+        for (const lingu::host::Word& w : lingu::host::split_words(line.substr(1))) accepted.insert(w.host);
+        continue;
+      }
+      if (c == '#' || c == '~' || c == '+' || c == '-' || c == '&' || c == '$') continue;
+    }
+    // Offsets count the characters of the line as sent, the '^' included.
+    size_t shift = 0;
+    if (!line.empty() && line[0] == '^') {
+      line.erase(0, 1);
+      shift = 1;
+    }
+    for (const lingu::host::Word& w : lingu::host::split_words(line)) {
+      Speller::Verdict v = accepted.count(w.host) != 0 ? Speller::Verdict{}
+                                                       : speller.check(w.host, true);
+      if (v.kind == Speller::Kind::kCorrect || v.kind == Speller::Kind::kFailure) {
+        if (v.kind == Speller::Kind::kFailure)
+          std::fprintf(stderr, "lingu: %s: %s\n", w.utf8.c_str(), v.failure.c_str());
+        if (!terse) std::printf("*\n");
+        continue;
+      }
+      if (v.proposals.empty())
+        std::printf("# %s %zu\n", w.utf8.c_str(), w.offset + shift);
+      else
+        std::printf("& %s %zu %zu: %s\n", w.utf8.c_str(), v.proposals.size(), w.offset + shift,
+                    join(v.proposals).c_str());
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::printf("%s", kUsage);
+      return 0;
+    }
+    if (a == "--lang" || a == "--data") {
+      if (i + 1 >= argc) return usage_error("a value is missing after ", a);
+      (a == "--lang" ? o.lang : o.data) = argv[++i];
+    } else if (a.rfind("--lang=", 0) == 0) {
+      o.lang = a.substr(7);
+    } else if (a.rfind("--data=", 0) == 0) {
+      o.data = a.substr(7);
+    } else if (o.command.empty()) {
+      if (a == "-a") {
+        o.command = "pipe";  // ispell's own name of the pipe mode
+      } else {
+        o.command = a;
+      }
+    } else if (a.size() > 1 && a[0] == '-' && o.words.empty() && a != "-") {
+      return usage_error("unknown option ", a);
+    } else {
+      o.words.push_back(a);
+    }
+  }
+  if (o.command != "check" && o.command != "pipe")
+    return o.command.empty() ? usage_error("no command given")
+                             : usage_error("unknown command ", o.command);
+  if (o.command == "pipe" && !o.words.empty()) return usage_error("pipe takes no words");
+  const lingu::host::LanguageFiles* files = lingu::host::language_of(o.lang);
+  if (files == nullptr) return usage_error("unknown language (en-US or en-GB): ", o.lang);
+  if (o.data.empty()) {
+    const char* env = std::getenv("LINGU_DATA");
+    o.data = env != nullptr && env[0] != 0 ? env : LINGU_DEFAULT_DATA;
+  }
+  std::string error;
+  std::unique_ptr<Speller> speller = Speller::open(o.data, *files, error);
+  if (speller == nullptr) {
+    std::fprintf(stderr, "lingu: %s\n", error.c_str());
+    return 2;
+  }
+  return o.command == "check" ? run_check(*speller, o) : run_pipe(*speller);
+}

@@ -1,0 +1,144 @@
+#include "tools/lingu/speller.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/proof/app_table.h"
+#include "engine/proof/database.h"
+#include "engine/proof/error_record.h"
+#include "engine/proof/string_list.h"
+#include "engine/proof/word_call.h"
+#include "engine/support/files.h"
+
+namespace lingu::host {
+namespace {
+
+const LanguageFiles kLanguages[] = {
+    {"en-US", 16, 128, "01-spell.dat", "01-hyph.dat"},
+    {"en-GB", 16, 64, "44-spell.dat", "44-hyph.dat"},
+};
+
+std::string lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '_') c = '-';
+  }
+  return s;
+}
+
+std::string failure_text(const char* what, const _PR_STATUS& status) {
+  return std::string(what) + " failed: class " + std::to_string(status.statusClass) + ", error " +
+         std::to_string(status.errorNumber) + ", function " + std::to_string(status.functionId);
+}
+
+void add_unique(std::vector<std::string>& list, const std::string& text) {
+  if (text.empty() || list.size() >= 40) return;
+  if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
+}
+
+void add_list(std::vector<std::string>& out, const PrStringList* list) {
+  if (list == nullptr) return;
+  for (uint16_t slot = 0; slot < list->slotCount; ++slot) {
+    const unsigned char* text = lingu::instance_proof::string_list_text(list, slot);
+    if (text != nullptr) add_unique(out, reinterpret_cast<const char*>(text));
+  }
+}
+
+}  // namespace
+
+const LanguageFiles* language_of(const std::string& tag) {
+  const std::string t = lower(tag);
+  if (t == "en" || t == "en-us" || t == "us" || t == "american") return &kLanguages[0];
+  if (t == "en-gb" || t == "gb" || t == "en-uk" || t == "british") return &kLanguages[1];
+  return nullptr;
+}
+
+std::unique_ptr<Speller> Speller::open(const std::string& dataDir, const LanguageFiles& files,
+                                       std::string& error) {
+  std::unique_ptr<Speller> s(new Speller());
+  s->app_.flags = 0;  // words cross in the host's code
+  if (PRapp(&s->app_, 1, 0) != kPrDone) {
+    error = failure_text("opening the engine application", s->app_.status);
+    return nullptr;
+  }
+  s->appOpen_ = true;
+  std::string dir = dataDir.empty() ? std::string(".") : dataDir;
+  if (dir.back() != '/') dir += '/';
+  if (dir.size() >= sizeof s->lexicon_.path) {
+    error = "data directory name too long: " + dataDir;
+    return nullptr;
+  }
+  std::memcpy(s->lexicon_.path, dir.c_str(), dir.size() + 1);
+  s->lexiconName_ = files.lexicon;
+  s->lexicon_.name = s->lexiconName_.data();
+  _PR_DB_IO& io = s->db_;
+  io.appId = s->app_.appId;
+  io.special[3] = 255;
+  io.extraByte = 1;
+  io.extraWord = 30;
+  io.numberFormat = 6;
+  io.language = files.language;
+  io.optionsAsked = files.options;
+  io.dialectAsked = 128;
+  io.cacheBytes = 8192;
+  io.lexicon = &s->lexicon_;
+  const int32_t rc = PRdb(&io, 1, 0);
+  if (rc != kPrDone && rc != kPrWarning) {
+    error = failure_text(("opening " + dir + files.lexicon).c_str(), io.status);
+    return nullptr;
+  }
+  s->dbOpen_ = true;
+  s->word_.appId = s->app_.appId;
+  s->word_.dbId = io.dbId;
+  s->word_.splitPunctuation = 1;
+  s->word_.workBlock = s->workBlock_;
+  return s;
+}
+
+Speller::~Speller() {
+  PRword(&word_, 17, 0);
+  if (dbOpen_) PRdb(&db_, 2, 0);
+  if (appOpen_) PRapp(&app_, 2, 0);
+}
+
+std::vector<std::string> Speller::proposals(const std::string& word, const _PR_ERROR* first,
+                                            bool capitalisation) {
+  std::vector<std::string> out;
+  if (first != nullptr) add_list(out, first->alternatives);
+  if (capitalisation) return out;
+  std::string text = word;
+  word_.word = reinterpret_cast<unsigned char*>(text.data());
+  int32_t rc = PRword(&word_, 8, 0);
+  for (int round = 0; rc == 240 && round < 4; ++round) rc = PRword(&word_, 8, 64);
+  if (rc == kPrDone || rc == 240) add_list(out, word_.resultList);
+  return out;
+}
+
+Speller::Verdict Speller::check(const std::string& word, bool withProposals) {
+  Verdict v;
+  std::string text = word;
+  word_.word = reinterpret_cast<unsigned char*>(text.data());
+  const int32_t rc = PRword(&word_, 3, 0);
+  if (rc == kPrDone || rc == kPrWarning) return v;
+  if (rc != kPrErrorsAttached || word_.errorList == nullptr) {
+    v.kind = Kind::kFailure;
+    v.failure = failure_text("checking the word", word_.status);
+    return v;
+  }
+  const _PR_ERROR* first = word_.errorList;
+  v.kind = first->ruleClass == 3 ? Kind::kCapitalisation : Kind::kWrong;
+  if (withProposals) {
+    // The word call frees the error list on its next verification; its
+    // alternatives are taken first.
+    std::vector<std::string> alternatives;
+    add_list(alternatives, first->alternatives);
+    v.proposals = proposals(word, nullptr, v.kind == Kind::kCapitalisation);
+    for (auto it = alternatives.rbegin(); it != alternatives.rend(); ++it) {
+      v.proposals.erase(std::remove(v.proposals.begin(), v.proposals.end(), *it), v.proposals.end());
+      v.proposals.insert(v.proposals.begin(), *it);
+    }
+  }
+  return v;
+}
+
+}  // namespace lingu::host
