@@ -59,7 +59,7 @@ int32_t ReadCodes(int32_t file, IhPatternSet* set, unsigned char* scratch, uint1
 
 // Body items 5 to 7: the index keys, the index targets and the pattern data.
 // A target must name a place inside the data, or just behind its end (an
-// empty last block).
+// empty last block), and no earlier place than the target before it.
 int32_t ReadData(int32_t file, IhPatternSet* set, int32_t dataSize, IhRequest* request) {
   const uint32_t count = set->indexCount;
   std::vector<unsigned char> bytes;
@@ -83,6 +83,18 @@ int32_t ReadData(int32_t file, IhPatternSet* set, int32_t dataSize, IhRequest* r
     if (entry.offset < 1 || entry.offset > static_cast<uint32_t>(dataSize) + 1) {
       request->loadErrors |= kIhLoadBadFile;
       return 8;
+    }
+    // Blocks follow one another in key order; a block that began before the
+    // one ahead of it would make that one run over the data again.
+    if (k > 0) {
+      const IhIndexEntry& before = set->index[k - 1];
+      const auto place = [](const IhIndexEntry& e) {
+        return (uint64_t{e.offset} << 8) | (e.opening == 0 ? 1u : e.opening);
+      };
+      if (place(entry) < place(before)) {
+        request->loadErrors |= kIhLoadBadFile;
+        return 8;
+      }
     }
   }
   try {

@@ -54,6 +54,11 @@ int header_line(const HeaderValues& v, char* line) {
 
 int32_t BuildForm(const char* line, char* formatted, uint8_t dataBytes, uint16_t* formattedLength,
                   uint8_t* negative, uint8_t hyphen) {
+  return reform_line(line, dataBytes, dataBytes, formatted, formattedLength, negative, hyphen);
+}
+
+int32_t reform_line(const char* line, uint8_t dataBytes, uint8_t outBytes, char* formatted,
+                    uint16_t* formattedLength, uint8_t* negative, uint8_t hyphen) {
   std::string entry;
   if (line[0] != '#') entry.push_back('#');
   entry.append(line);
@@ -63,7 +68,7 @@ int32_t BuildForm(const char* line, char* formatted, uint8_t dataBytes, uint16_t
   uint8_t hasReplacement = 0;
   uint16_t replacementLength = 0;
   *negative = 0;
-  if (dataBytes > kPdDataBytes) return 8;
+  if (dataBytes > kPdDataBytes || outBytes > kPdDataBytes) return 8;
   if (PDasparse(entry.c_str(), word, &hasReplacement, negative, replacement, &replacementLength,
                 dataBytes, data) != 0)
     return 8;
@@ -84,10 +89,10 @@ int32_t BuildForm(const char* line, char* formatted, uint8_t dataBytes, uint16_t
   at += static_cast<int>(wordLength);
   formatted[at++] = '#';
   formatted[at++] = *negative ? '1' : '0';
-  if (dataBytes > 0) {
+  if (outBytes > 0) {
     formatted[at++] = '#';
-    std::memcpy(formatted + at, digits, 2u * dataBytes);
-    at += 2 * dataBytes;
+    std::memcpy(formatted + at, digits, 2u * outBytes);
+    at += 2 * outBytes;
   }
   *formattedLength = static_cast<uint16_t>(at);
   if (hasReplacement) {

@@ -53,6 +53,11 @@ void FillHeadStr(uint16_t value, char* buffer, uint16_t* position);
 // inside the word. 0, or 8 for a line whose fields do not fit.
 int32_t BuildForm(const char* line, char* formatted, uint8_t dataBytes, uint16_t* formattedLength,
                   uint8_t* negative, uint8_t hyphen = '=');
+// BuildForm of a line whose data field has `dataBytes` bytes into a line
+// with `outBytes` (digits beyond the line's are '0'), the replacement text
+// kept.
+int32_t reform_line(const char* line, uint8_t dataBytes, uint8_t outBytes, char* formatted,
+                    uint16_t* formattedLength, uint8_t* negative, uint8_t hyphen = '=');
 // Writes the formatted text of the input (its header line of `headerLength`
 // bytes skipped) to `output` from its beginning and positions the output at
 // its beginning. Closes the input (*input becomes -2); the header values

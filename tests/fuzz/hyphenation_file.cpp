@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   request->op = 0;
   if (IHhyp(nullptr, request) == 0) {
     static const char* const kWords[] = {
-        "winter", "Winter", "zucker", "Zuckerb\xe4" "cker", "Verkauf", "l'amour", "cantando",
+        "winter", "Winter", "zucker", ("Zuckerb\xe4" "cker"), "Verkauf", "l'amour", "cantando",
         "well-known", "a/b-c", "lion's", "xx", "antidisestablishmentarianism", "ntententent",
         "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijkl"};
     for (int round = 0; round < 2; ++round) {  // the second round meets the cache

@@ -138,6 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
                  f.add_key(build::hyphenation_key('a', 'b'), 5, 1);
                },
                16, kIhLoadBadFile},
+        Damage{"blocks out of order",
+               [](RawHyphenationFile& f) {
+                 f.targets.clear();
+                 f.keys.clear();
+                 f.add_key(build::hyphenation_key('a', 'b'), 2, 1);
+                 f.add_key(build::hyphenation_key('a', 'c'), 1, 1);
+               },
+               16, kIhLoadBadFile},
         Damage{"data size larger than the file",
                [](RawHyphenationFile& f) {
                  f.dataSizeGiven = true;

@@ -198,12 +198,12 @@ TEST_F(WordCall, ExplainsTheError) {
 }
 
 TEST(WordCallRules, AnErrorThatCannotBeMadeIsAFailure) {
-  // Rules without the unknown-word rule: the misspelling's record cannot be
+  // Rules without the spelling class: the misspelling's record cannot be
   // made, and the call must say so rather than pass the word.
   std::string rules = english_rules();
-  const size_t at = rules.find("rule 1.1 ");
+  const size_t at = rules.find("class 1 ");
   ASSERT_NE(at, std::string::npos);
-  const size_t end = rules.find("rule 1.2 ", at);
+  const size_t end = rules.find("class 2 ", at);
   rules.erase(at, end - at);
   Engine engine;
   _PR_DB_IO db{};
@@ -231,7 +231,7 @@ TEST(WordCallHelpers, NearestBreak) {
   EXPECT_EQ(PRnearestPos(&mask, 6, 10), 6);
   unsigned char text[16] = "hel=lo=wor";
   PRmoveHyphen(text, &mask, '=', 4);
-  EXPECT_STREQ(reinterpret_cast<char*>(text), "hel=loworl" + 0 == nullptr ? "" : reinterpret_cast<char*>(text));
+  EXPECT_STREQ(reinterpret_cast<char*>(text), "hel=lowor");
 }
 
 }  // namespace

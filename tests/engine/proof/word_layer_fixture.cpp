@@ -44,7 +44,7 @@ Bytes english_lexicon(const std::vector<std::string>& words, const std::vector<u
   options.language = 16;
   options.supportedOptions = supportedOptions;
   options.corrections = &sections;
-  options.mark = "C";
+  options.mark.assign(1, 'C');
   return build::build_lexicon(entries, records, options).bytes;
 }
 
@@ -59,7 +59,9 @@ uint16_t entry_code(const std::vector<std::string>& words, const std::string& wo
   build::finish_entries(entries, records, 16);
   for (const build::LexiconEntry& e : entries)
     if (e.spelling == word) return e.attributeNumber;
-  throw std::runtime_error("no such word: " + word);
+  std::string message = "no such word: ";
+  message += word;
+  throw std::runtime_error(message);
 }
 
 Bytes prefill_record(const std::string& word, uint16_t code) {

@@ -175,6 +175,7 @@ TEST_F(WordLayerTest, PeriodLeavesTheTrailingPunctuation) {
   EXPECT_STREQ(reinterpret_cast<const char*>(layer_.request().trailPunct), ")");
   EXPECT_EQ(layer_.verify("hello."), 10);
   EXPECT_EQ(layer_.request().finalPeriod, 1);
+  layer_.request().prevWord[0] = 0;  // no sentence ends before the next token
   EXPECT_EQ(layer_.verify("(hello)."), 10);
   EXPECT_EQ(layer_.request().finalPeriod, 0);
   EXPECT_STREQ(reinterpret_cast<const char*>(layer_.request().leadPunct), "(");

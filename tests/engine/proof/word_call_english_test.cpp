@@ -1,0 +1,190 @@
+// The word call end to end on the English data that tools/build-data makes:
+// every word of the US and British lists verifies in its own variant, the
+// variants differ as their lists do, misspellings get error records,
+// proposals and explanations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/proof/app_table.h"
+#include "engine/proof/database.h"
+#include "engine/proof/error_record.h"
+#include "engine/proof/message_texts.h"
+#include "engine/proof/string_list.h"
+#include "engine/proof/word_call.h"
+#include "engine/support/files.h"
+
+namespace {
+
+// UTF-8 to Windows-1252 for the lists' words (all of their letters have a
+// byte there), with the typographic apostrophe written as "'".
+std::string host(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+    } else if ((b & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+      out += static_cast<char>(((b & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+    } else if (b == 0xE2 && i + 2 < utf8.size() && utf8.compare(i, 3, "\xE2\x80\x99") == 0) {
+      out += '\'';
+      i += 2;
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> list_words(const char* path) {
+  std::vector<std::string> words;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) words.push_back(host(line));
+  return words;
+}
+
+class English : public ::testing::Test {
+ protected:
+  void open(const char* file, int16_t options) {
+    const std::string dir = std::string(LINGU_TEST_DATA) + "/";
+    if (!std::ifstream(dir + file).good()) GTEST_SKIP() << "no data in " << dir;
+    app_.flags = 0;
+    ASSERT_EQ(PRapp(&app_, 1, 0), 0);
+    name_ = file;
+    spec_.name = name_.data();
+    std::strcpy(spec_.path, dir.c_str());
+    db_.appId = app_.appId;
+    db_.special[3] = 255;
+    db_.extraByte = 1;
+    db_.extraWord = 30;
+    db_.numberFormat = 6;
+    db_.language = 16;
+    db_.optionsAsked = options;
+    db_.dialectAsked = 128;
+    db_.cacheBytes = 8192;
+    db_.lexicon = &spec_;
+    ASSERT_EQ(PRdb(&db_, 1, 0) & ~4, 0);
+    io_.appId = app_.appId;
+    io_.dbId = db_.dbId;
+    io_.splitPunctuation = 1;
+    io_.workBlock = work_;
+    open_ = true;
+  }
+  void TearDown() override {
+    if (!open_) return;
+    PRword(&io_, 17, 0);
+    PRdb(&db_, 2, 0);
+    PRapp(&app_, 2, 0);
+  }
+  int32_t verify(std::string word) {
+    text_ = std::move(word);
+    io_.word = reinterpret_cast<unsigned char*>(text_.data());
+    return PRword(&io_, 3, 0);
+  }
+  std::vector<std::string> proposals(const std::string& word) {
+    text_ = word;
+    io_.word = reinterpret_cast<unsigned char*>(text_.data());
+    int32_t rc = PRword(&io_, 8, 0);
+    while (rc == 240) rc = PRword(&io_, 8, 64);
+    std::vector<std::string> out;
+    if (io_.resultList == nullptr) return out;
+    for (uint16_t k = 0; k < io_.resultList->slotCount; ++k) {
+      const unsigned char* t = lingu::instance_proof::string_list_text(io_.resultList, k);
+      if (t != nullptr) out.emplace_back(reinterpret_cast<const char*>(t));
+    }
+    return out;
+  }
+  // Verifies every word of a list; answers the words that failed.
+  std::vector<std::string> failures(const char* list) {
+    std::vector<std::string> bad;
+    for (const std::string& w : list_words(list))
+      if (verify(w) != 0 && bad.size() < 50) bad.push_back(w);
+    return bad;
+  }
+
+  _PR_APP_IO app_{};
+  _PR_DB_IO db_{};
+  _SLFSPEC spec_{};
+  std::string name_;
+  _PR_WORD_IO io_{};
+  unsigned char work_[kPrWorkBlockSize] = {};
+  std::string text_;
+  bool open_ = false;
+};
+
+// The lone "i" of the lists is the English pronoun written in lower case,
+// which the engine always proposes as "I".
+const std::vector<std::string> kExpected = {"i"};
+
+TEST_F(English, EveryUsWordVerifies) {
+  open("01-spell.dat", 128);
+  EXPECT_EQ(failures("/usr/share/dict/american-english"), kExpected);
+}
+
+TEST_F(English, EveryBritishWordVerifies) {
+  open("44-spell.dat", 64);
+  EXPECT_EQ(failures("/usr/share/dict/british-english"), kExpected);
+}
+
+TEST_F(English, VariantsDifferAsTheirLists) {
+  open("01-spell.dat", 128);
+  EXPECT_EQ(verify("color"), 0);
+  EXPECT_EQ(verify("colour"), 210);
+  EXPECT_EQ(verify("realize"), 0);
+  const std::vector<std::string> p = proposals("colour");
+  EXPECT_NE(std::find(p.begin(), p.end(), "color"), p.end());
+}
+
+TEST_F(English, BritishVariant) {
+  open("44-spell.dat", 64);
+  EXPECT_EQ(verify("colour"), 0);
+  EXPECT_EQ(verify("color"), 210);
+  const std::vector<std::string> p = proposals("color");
+  EXPECT_NE(std::find(p.begin(), p.end(), "colour"), p.end());
+}
+
+TEST_F(English, MisspellingsHaveProposalsAndExplanations) {
+  open("01-spell.dat", 128);
+  struct Case {
+    const char* wrong;
+    const char* right;
+  };
+  for (const Case& c : {Case{"sentense", "sentence"}, Case{"erors", "errors"},
+                        Case{"recieve", "receive"}, Case{"wrld", "world"}, Case{"Thiss", "This"}}) {
+    ASSERT_EQ(verify(c.wrong), 210) << c.wrong;
+    ASSERT_NE(io_.errorList, nullptr);
+    EXPECT_EQ(io_.errorList->ruleClass, 1) << c.wrong;
+    _PR_ERR_IO err{};
+    err.appId = io_.appId;
+    err.dbId = io_.dbId;
+    err.error = io_.errorList;
+    err.wanted1 = 16;
+    err.language = 16;
+    err.variant = 128;
+    EXPECT_EQ(PRerr(&err, 16, 1), 0);
+    ASSERT_NE(err.texts1[0], nullptr);
+    EXPECT_GT(std::strlen(reinterpret_cast<const char*>(err.texts1[0])), 0u);
+    PRerr(&err, 17, 0);
+    const std::vector<std::string> p = proposals(c.wrong);
+    EXPECT_NE(std::find(p.begin(), p.end(), c.right), p.end()) << c.wrong;
+  }
+}
+
+TEST_F(English, CapitalisationErrorsComeFirst) {
+  open("01-spell.dat", 128);
+  for (const char* word : {"london", "english", "usa", "fRANCE"}) {
+    ASSERT_EQ(verify(word), 210) << word;
+    EXPECT_EQ(io_.errorList->ruleClass, 3) << word;
+  }
+  EXPECT_EQ(verify("LONDON"), 0);
+  EXPECT_EQ(verify("London"), 0);
+  EXPECT_EQ(verify("Hello"), 0);
+}
+
+}  // namespace
