@@ -40,6 +40,11 @@ TEST_F(LibraryExports, BothInstancesExportTheirNames) {
       "SFAllocBFObj", "SFInitBF", "SFSeekBF", "_SF_FilBuffer", "SFReleaseBF", "SFFreeBFObj",
       "RFInitColTab", "RFColCSetString", "RFColCAppendCharacter", "RFCollate", "RFstrord",
       "RFstrnord", "RFhdrchk",
+      // the correction machinery in all four forms
+      "SFcorrec", "SFcorsrt", "SFcorval", "SFcorrig", "SFaccent", "SFbasechr", "SFcor1qd",
+      "SFcor2qd", "SFcor3qd", "SFcor6qd", "SFcor8qd", "SFcorqbr", "SFcorbru", "SFcorbr8",
+      "RFcorrec", "RFcorsrt", "RFaccent", "RFcor1qd", "RFcorqbr", "RFcorbru", "RFcorbr8",
+      "PDSFcorrec", "PDSFcorsrt", "PDSFcor2qd", "PDSFcorbru", "RDSFcorrec", "RDSFcorqbr",
   };
   for (const char* name : names) EXPECT_NE(symbol(name), nullptr) << name;
 }

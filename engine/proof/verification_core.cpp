@@ -266,7 +266,19 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
       answer = ICcchver(word, length, &singleHit, r);
       if (answer == 10) {
         bits = static_cast<int16_t>(bits | kWsFromCache);
-        if (singleHit == 0) {
+        if (singleHit == 2) {
+          // Every result of the word came from the cache: the flags are
+          // chosen as after a lexicon look-up.
+          singleHit = 0;
+          const int slot = word_slot(s);
+          if (slot >= 0) {
+            s->entryFlags = static_cast<int16_t>(s->slotFlags[slot]);
+          } else if ((s->slotFlags[0] & 1) != 0) {
+            s->entryFlags = static_cast<int16_t>(s->slotFlags[1]);
+          } else if ((s->slotFlags[1] & 1) != 0) {
+            s->entryFlags = static_cast<int16_t>(s->slotFlags[0]);
+          }
+        } else if (singleHit == 0) {
           if (c->lastMode == kIcModeBuffer) {
             answer = 11;
           } else {

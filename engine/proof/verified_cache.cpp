@@ -40,20 +40,32 @@ unsigned char* word_at(IcContext* c, int32_t i) {
          static_cast<size_t>(i % kIcCacheEntriesPerPage) * kIcCacheWordBytes;
 }
 
+// The side record of an entry: a byte with the word's length (bits 0-4) and
+// the number of lexicon results the word has (bits 5-7), then the word.
+constexpr unsigned char kLengthBits = 31;
+constexpr int kResultShift = 5;
+
 // The stored word of entry i: 1 it is this word, 0 another word, -1 none yet.
 int stored_word(IcContext* c, int32_t i, const unsigned char* word, int16_t length) {
   const unsigned char* w = word_at(c, i);
   if (w[0] == 0) return -1;
-  return w[0] == length && std::memcmp(w + 1, word, static_cast<size_t>(length)) == 0 ? 1 : 0;
+  return (w[0] & kLengthBits) == length &&
+                 std::memcmp(w + 1, word, static_cast<size_t>(length)) == 0
+             ? 1
+             : 0;
 }
 
-void store_word(IcContext* c, int32_t i, const unsigned char* word, int16_t length) {
+int stored_results(IcContext* c, int32_t i) { return word_at(c, i)[0] >> kResultShift; }
+
+void store_word(IcContext* c, int32_t i, const unsigned char* word, int16_t length, int results) {
   unsigned char* w = word_at(c, i);
   if (length < 1 || length >= kIcCacheWordBytes) {
     w[0] = 0;
     return;
   }
-  w[0] = static_cast<unsigned char>(length);
+  if (results < 1) results = 1;
+  if (results > kSfSlots) results = kSfSlots;
+  w[0] = static_cast<unsigned char>(length | (results << kResultShift));
   std::memcpy(w + 1, word, static_cast<size_t>(length));
 }
 
@@ -180,7 +192,16 @@ int32_t ICcchver(const unsigned char* word, int16_t length, int* singleHit, IcRe
   SLfun(word, 0, static_cast<int16_t>(length - 1), &h, &x);
   Walk w = walk_of(h, x, c->cacheEntries, true);
   int32_t answer = 11;
+  int results = 0;  // lexicon results of the word, as its entries say
+  bool agree = true;
   s->slotCount = 0;
+  // A word with several results is answered from the cache only when every
+  // one of them was found.
+  auto complete = [&]() {
+    if (answer == 10 && *singleHit == 0 && agree && results > 1 && s->slotCount == results)
+      *singleHit = 2;
+    return answer;
+  };
   for (int probe = 0; probe <= c->probeLimit; ++probe) {
     if (probe > 0) w.advance();
     uint32_t& e = entry_at(c, w.position);
@@ -193,8 +214,11 @@ int32_t ICcchver(const unsigned char* word, int16_t length, int* singleHit, IcRe
       s->slotCount = 0;
       return 11;
     }
-    if (s->slotCount >= kSfSlots) return answer;
+    if (s->slotCount >= kSfSlots) return complete();
     if ((e & kSingleHit) != 0) *singleHit = 1;
+    const int r = stored_results(c, w.position);
+    if (results == 0) results = r;
+    if (r != results) agree = false;
     const uint32_t code = (e >> kCodeShift) & kCodeMask;
     if (code == 0) {
       s->slotEntryNumbers[0] = 0;
@@ -202,10 +226,10 @@ int32_t ICcchver(const unsigned char* word, int16_t length, int* singleHit, IcRe
       return 10;
     }
     if (lex->attributeRecords == nullptr || uint64_t{code} * 7 > lex->attributeRecordsSize)
-      return answer;
+      return complete();
     const unsigned char* record = lex->attributeRecords + (code - 1) * 7;
     const uint8_t options = option_bits(lex->language, record);
-    if (!options_accept(lex->language, options, s->dialectBits)) return answer;
+    if (!options_accept(lex->language, options, s->dialectBits)) return complete();
     const int slot = s->slotCount;
     const uint8_t caseClass = static_cast<uint8_t>(record[2] >> 5);
     s->slotCapitalMaps[slot][0] = s->slotCapitalMaps[slot][1] = 0;
@@ -225,7 +249,7 @@ int32_t ICcchver(const unsigned char* word, int16_t length, int* singleHit, IcRe
     answer = 10;
     if (*singleHit != 0) return 10;
   }
-  return answer;
+  return complete();
 }
 
 int32_t ICcchadd(const unsigned char* word, int16_t length, uint8_t caseClass, int slot,
@@ -260,7 +284,7 @@ int32_t ICcchadd(const unsigned char* word, int16_t length, uint8_t caseClass, i
     if (((e >> kCodeShift) & kCodeMask) == code) {
       if (singleHit != 0) e |= kSingleHit;
       e |= kMark;
-      store_word(c, w.position, word, length);
+      store_word(c, w.position, word, length, s->slotCount);
       return 11;
     }
     e |= kMark;
@@ -273,7 +297,7 @@ int32_t ICcchadd(const unsigned char* word, int16_t length, uint8_t caseClass, i
   }
   e = kMark | (code << kCodeShift) | (singleHit != 0 ? kSingleHit : 0u) |
       (static_cast<uint32_t>(length % 16) << kLengthShift) | h;
-  store_word(c, place, word, length);
+  store_word(c, place, word, length, s->slotCount);
   return 10;
 }
 

@@ -26,17 +26,17 @@ bool has_clitic_table(const IcRequest* r) {
 bool has_compound_filter(const IcRequest* r) { return r->context->sfCtx->compoundHashSize != 0; }
 
 int16_t text_length(const unsigned char* text, int16_t limit) {
-  if (text == nullptr) return 0;
-  int16_t n = 0;
-  while (n < limit && text[n] != 0) ++n;
-  return n;
+  if (text == nullptr || limit <= 0) return 0;
+  return static_cast<int16_t>(strnlen(reinterpret_cast<const char*>(text), static_cast<size_t>(limit)));
 }
 
 void text_copy(unsigned char* target, const unsigned char* source, int size) {
   if (size <= 0) return;
-  int n = 0;
-  if (source != nullptr)
-    for (; n < size - 1 && source[n] != 0; ++n) target[n] = source[n];
+  size_t n = 0;
+  if (source != nullptr) {
+    n = strnlen(reinterpret_cast<const char*>(source), static_cast<size_t>(size - 1));
+    std::memmove(target, source, n);
+  }
   target[n] = 0;
 }
 

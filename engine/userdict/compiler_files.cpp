@@ -135,6 +135,11 @@ void WorkFiles::keep(const std::string& name) {
   if (f != nullptr) f->kept = true;
 }
 
+void WorkFiles::detach(const std::string& name) {
+  File* f = find(name);
+  if (f != nullptr) f->handle = kClosedFile;
+}
+
 uint16_t WorkFiles::reopen(const std::string& name, int32_t* handle) {
   File* f = find(name);
   if (f == nullptr) return kPdOpenFailed;

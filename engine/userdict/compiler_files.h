@@ -66,6 +66,9 @@ class WorkFiles {
   void remove(const std::string& name);
   // Keeps a file made here: it is closed but not removed by clear().
   void keep(const std::string& name);
+  // Hands a file's open handle to the caller, who closes it; the file is
+  // still removed by clear().
+  void detach(const std::string& name);
   // Reopens a file made here for reading and writing; 1012 on failure.
   uint16_t reopen(const std::string& name, int32_t* handle);
   // Closes every open handle and removes every file not kept.

@@ -105,4 +105,5 @@ struct CompressedState {
   HuffmanStep* steps;             // the decoding table of the tree
   uint32_t replacementSize;       // bytes of F inside the dictionary
   uint32_t usableBlocks;          // blocks that lie inside section A
+  uint16_t storedHeaderWord;      // header 756: the source's headerWord, for the compiler
 };

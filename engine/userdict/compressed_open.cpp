@@ -146,6 +146,7 @@ int32_t open_sd(DictionarySlot* slot, int32_t useHandle, int32_t handle) {
     slot->headerSigned = static_cast<int8_t>(header[kHeaderSigned + 1]);
     slot->headerByte3 = header[kHeaderByte3];
     slot->dataBytes = header[kDataBytes];
+    cs->storedHeaderWord = read_be16(header + kHeaderWord);
     if (slot->dataBytes > kPdDataBytes) return 8;
   }
   uint8_t language = header[kLanguage];

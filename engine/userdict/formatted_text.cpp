@@ -129,7 +129,7 @@ int32_t CreateFormattedRD(PdCompRequest* request, int32_t* input, int32_t output
   int32_t duplicates = kClosedFile;
   if (request->duplicatesName[0] != 0) {
     if (SLOpen(request->outDir, request->duplicatesName, &duplicates,
-               kSlOpenReadWrite | kSlOpenCreate | kSlOpenTruncate) != 0)
+               kSlOpenReadWrite | kSlOpenAppend) != 0)
       return fail(request, kPdOpenFailed);
   }
   struct Closer {

@@ -250,7 +250,14 @@ int32_t PDDecompress(PdCompRequest* request, PdDbRequest* dictionary, int32_t ha
   head.headerSigned = values->headerSigned;
   head.headerByte3 = values->headerByte3;
   head.handle = handle;
-  if (SLSeek(handle, 0, 0) != 0 || PDWriteRDHead(&head) != 0) return fail(request, kPdWriteFailed);
+  // The entry lines go to a work file first: the header line states the
+  // negative entries as they are counted.
+  WorkFiles work(request->outDir);
+  std::string bodyName;
+  int32_t body = kClosedFile;
+  const uint16_t made = work.make_temporary(&bodyName, &body);
+  if (made != 0) return fail(request, made);
+  uint32_t negatives = 0;
   if (StartWord(listing.get(), dictionary) != 0) {
     take_status(request, dictionary->status);
     return 8;
@@ -297,15 +304,21 @@ int32_t PDDecompress(PdCompRequest* request, PdDbRequest* dictionary, int32_t ha
       line.append(reinterpret_cast<const char*>(text.data()), alt.altLength);
     }
     line.append("\r\n");
+    if (e.negative) ++negatives;
     out.insert(out.end(), line.begin(), line.end());
     if (out.size() >= 65536) {
-      if (!write_all(handle, out.data(), static_cast<uint32_t>(out.size())))
+      if (!write_all(body, out.data(), static_cast<uint32_t>(out.size())))
         return fail(request, kPdWriteFailed);
       out.clear();
     }
   }
-  if (!write_all(handle, out.data(), static_cast<uint32_t>(out.size())))
+  if (!write_all(body, out.data(), static_cast<uint32_t>(out.size())))
     return fail(request, kPdWriteFailed);
+  head.negativeCount = static_cast<uint16_t>(negatives > 0xFFFF ? 0xFFFF : negatives);
+  if (SLSeek(handle, 0, 0) != 0 || PDWriteRDHead(&head) != 0) return fail(request, kPdWriteFailed);
+  if (SLSeek(body, 0, 0) != 0) return fail(request, kPdReadFailed);
+  const uint16_t copied = copy_rest(body, handle);
+  if (copied != 0) return fail(request, copied);
   if (SLSeek(handle, 0, 0) != 0) return fail(request, kPdWriteFailed);
   return 0;
 }

@@ -86,6 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   io.word = reinterpret_cast<unsigned char*>(word.data());
   io.splitPunctuation = (data[0] & 2) != 0 ? 0 : 1;
   const int32_t verified = PRword(&io, 3, 0);
+  // An empty word is no word: the word layer refuses it (220).
+  if (word.empty()) {
+    check(verified == 220);
+    return 0;
+  }
   check(verified == 0 || verified == 4 || verified == 210);
   if (verified == 210) check(io.errorList != nullptr);
   for (const _PR_ERROR* e = io.errorList; e != nullptr; e = e->next) check_list(e->alternatives);

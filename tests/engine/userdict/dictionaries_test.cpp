@@ -34,7 +34,7 @@ TEST_F(Dictionaries, TypeDetection) {
       {"one\r\ntwo\r\n", kPdTypeWordList, 0},
       {nulLate, kPdTypeText, 0},
       {binary, 0, kPdNoDictionary},
-      {compressed, 0, kPdBadType},  // the compressed reader is not there yet
+      {compressed, 0, kPdOpenFailed},  // not a whole compressed dictionary
   };
   for (const Case& c : cases) {
     dir_.write("t.dic", c.bytes);
