@@ -11,6 +11,8 @@
 //
 //   build/release/bench/correction_bench [--benchmark_filter=...]
 //   LINGU_BENCH_CACHE=dir   where the setup script put its files (build/cache)
+//   LINGU_BENCH_DATA=dir    other correction sources than data/corrections
+//   LINGU_BENCH_WORK=dir    where the lexicons are built (build/cache/corrections)
 //   LINGU_BENCH_QUALITY=0   skip the quality figures
 //   LINGU_BENCH_QUICK=1     US English only, without the second run
 //   LINGU_BENCH_TUNE=1      only lingu's figures on the list (for tuning the data)
@@ -58,7 +60,8 @@ std::string cache_dir() {
 
 std::string work_dir() {
   static const std::string dir = [] {
-    std::string d = cache_dir() + "/corrections";
+    const char* env = std::getenv("LINGU_BENCH_WORK");
+    std::string d = env != nullptr ? env : cache_dir() + "/corrections";
     std::string cmd = "mkdir -p '" + d + "'";
     if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cannot make %s\n", d.c_str());
     return d;
@@ -66,12 +69,17 @@ std::string work_dir() {
   return dir;
 }
 
+// The correction sources: data/corrections, or $LINGU_BENCH_DATA.
+std::string data_dir() {
+  const char* env = std::getenv("LINGU_BENCH_DATA");
+  return env != nullptr ? env : std::string(LINGU_SOURCE_DIR) + "/data/corrections";
+}
+
 bool build_lexicon(const std::string& dialect, const std::string& list, const std::string& other,
                    const std::string& out) {
   std::string cmd = std::string(LINGU_BUILD_PATH) + " lexicon --language 16 --quiet --dialect " +
                     dialect + " --list " + list + " --other-dialect-list " + other +
-                    " --corrections " + LINGU_SOURCE_DIR + "/data/corrections --out " + work_dir() +
-                    "/" + out;
+                    " --corrections " + data_dir() + " --out " + work_dir() + "/" + out;
   return std::system(cmd.c_str()) == 0;
 }
 
@@ -194,7 +202,7 @@ std::string engine_to_utf8(const std::string& engine) {
 std::vector<std::vector<std::string>> aspell_proposals(const std::vector<Case>& cases,
                                                        const std::string& language) {
   std::vector<std::vector<std::string>> out(cases.size());
-  std::string input = cache_dir() + "/corrections/aspell-input.txt";
+  std::string input = work_dir() + "/aspell-input.txt";
   {
     std::ofstream f(input);
     for (const Case& c : cases) f << "^" << c.typed << "\n";
@@ -345,10 +353,11 @@ void quality_report() {
     Tally ours, fixedOff, theirs;
     auto started = std::chrono::steady_clock::now();
     std::vector<std::string> misses;
+    const int mode = std::getenv("LINGU_BENCH_MODE") != nullptr ? std::atoi(std::getenv("LINGU_BENCH_MODE")) : 0;
     for (const Case& c : cases) {
       int at = position_of([&] {
         std::vector<std::string> p;
-        for (const std::string& e : session->correct(c.engine, 0, false)) p.push_back(engine_to_utf8(e));
+        for (const std::string& e : session->correct(c.engine, mode, false)) p.push_back(engine_to_utf8(e));
         return p;
       }(), c.intended);
       ours.add(at);

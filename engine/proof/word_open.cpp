@@ -10,6 +10,7 @@
 #include "engine/proof/hyphen_request.h"
 #include "engine/proof/language_modules.h"
 #include "engine/proof/word_context.h"
+#include "engine/support/charset.h"
 #include "engine/support/spell_context.h"
 #include "engine/userdict/replacements.h"
 
@@ -172,7 +173,19 @@ int32_t ICint(IcRequest* r) {
   IcContext* c = r->context;
   SfState* s = c->sfState;
   SfContext* lex = c->sfCtx;
-  if (morph_language(r->language)) return IChu(r, reinterpret_cast<const unsigned char*>(""));
+  if (morph_language(r->language)) {
+    // The module reads its own files; the word layer still classes the
+    // characters of the language's words.
+    lex->attributeTable = SLLngToA(r->language);
+    if (lex->attributeTable == nullptr) {
+      set_state(r, kIcStateTooOld);
+      return 8;
+    }
+    r->optSupported = 128;
+    r->dialectSupported = 128;
+    r->ignoreChar = '=';
+    return IChu(r, reinterpret_cast<const unsigned char*>(""));
+  }
 
   uint8_t language = r->language;
   uint32_t failure = 0;

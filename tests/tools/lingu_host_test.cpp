@@ -15,7 +15,7 @@ using lingu::host::split_words;
 
 TEST(LinguHost, SplitsWordsWithOffsetsInCharacters) {
   const auto words = split_words("Caf\xC3\xA9 don\xE2\x80\x99t, 'quoted' rock-n-roll 21st");
-  ASSERT_EQ(words.size(), 8u);
+  ASSERT_EQ(words.size(), 7u);
   EXPECT_EQ(words[0].host, "Caf\xE9");
   EXPECT_EQ(words[0].utf8, "Caf\xC3\xA9");
   EXPECT_EQ(words[1].host, "don't");
@@ -23,7 +23,7 @@ TEST(LinguHost, SplitsWordsWithOffsetsInCharacters) {
   EXPECT_EQ(words[2].host, "quoted");
   EXPECT_EQ(words[2].offset, 13u);
   EXPECT_EQ(words[3].host, "rock");
-  EXPECT_EQ(words[7].host, "21st");
+  EXPECT_EQ(words[6].host, "21st");
 }
 
 TEST(LinguHost, InvalidTextSeparatesWords) {

@@ -97,6 +97,18 @@ TEST(WordLayerOpen, MissingFileAndCloseWithoutOpen) {
   EXPECT_EQ(ICspl(reinterpret_cast<const unsigned char*>(""), &r), 8);
 }
 
+TEST(WordLayerOpen, MorphLanguagesGoToTheirModule) {
+  // Hungarian is served by its module (a stand-in that knows no word yet);
+  // the word layer must still take its words apart without a lexicon.
+  WordLayer layer(Bytes(16, 0), 8192, 128, 4);
+  ASSERT_EQ(layer.opened(), 0);
+  for (const char* token : {"szia", "Szia!", "a", "12", "(x)", "vi=lag"}) {
+    const int32_t answer = layer.verify(token);
+    EXPECT_TRUE(answer == 11 || answer == 4) << token << " " << answer;
+  }
+  EXPECT_EQ(layer.run(100, ""), 21);
+}
+
 TEST(WordLayerCache, SizeIsNormalised) {
   EXPECT_EQ(ICcacheSize(0), 0u);
   EXPECT_EQ(ICcacheSize(1), 0u);
