@@ -375,8 +375,19 @@ void quality_report() {
       fixedOff.add(position_of(p, c.intended));
     }
     ctx.fixedCorrectionsSize = fixedSize;
+    // Mode 3 (both correction switches of the word layer): every pass, no limit.
+    Tally everyPass;
+    for (const Case& c : cases) {
+      if (quick) break;
+      std::vector<std::string> p;
+      for (const std::string& e : session->correct(c.engine, 3, false)) p.push_back(engine_to_utf8(e));
+      everyPass.add(position_of(p, c.intended));
+    }
     print_row("lingu (complete list, mode 0)", ours);
-    print_row("lingu without fixed corrections", fixedOff);
+    if (!quick) {
+      print_row("lingu without fixed corrections", fixedOff);
+      print_row("lingu, mode 3 (every pass)", everyPass);
+    }
     if (aspell && !tune) {
       auto proposals = aspell_proposals(cases, d.aspell);
       for (std::size_t k = 0; k < cases.size(); ++k) theirs.add(position_of(proposals[k], cases[k].intended));

@@ -5,12 +5,15 @@
 #include "engine/support/byte_order.h"
 #include "engine/support/key_compare.h"
 #include "engine/support/text.h"
+#include "engine/userdict/compressed_blocks.h"
 #if LINGU_DICTIONARY_FORM
 #include "engine/support/index_search.h"
-#include "engine/userdict/compressed_blocks.h"
-#elif !LINGU_REFERENCE
+#else
+#include "engine/userdict/dictionary_spell.h"
+#if !LINGU_REFERENCE
 #include "engine/support/index_search.h"
 #include "engine/support/lexicon_decoder.h"
+#endif
 #endif
 
 namespace lingu::LINGU_INSTANCE_NS {
@@ -217,33 +220,46 @@ int load_pass_rows(const SfContext* ctx, SfState* state, int pass) {
 namespace {
 
 // Decodes blocks `first` to `first + count` for the correction request.
+// Over a compressed user dictionary (user-dictionary mode) every form
+// decodes through the compressed-dictionary decoder.
 int32_t decode_range(const unsigned char* word, int16_t length, int16_t first, int16_t count,
                      SfContext* ctx, SfState* state) {
+  if (state->userDictionaryMode == 1) return PDdecod2(word, length, first, count, ctx, state);
 #if LINGU_DICTIONARY_FORM
-  // The dictionary form decodes through the compressed-dictionary decoder,
-  // and only in user-dictionary mode.
-  if (state->userDictionaryMode != 1) return 11;
-  return PDdecod2(word, length, first, count, ctx, state);
+  // The dictionary form decodes nothing but user dictionaries.
+  return 11;
 #elif LINGU_REFERENCE
   // The reference instance reads its word lists through its word-index
   // decoder, which takes the range here once it exists.
-  (void)word, (void)length, (void)first, (void)count, (void)ctx, (void)state;
+  (void)word, (void)length, (void)first, (void)count, (void)ctx;
   return 11;
 #else
-  // Compressed user dictionaries decode their blocks through the
-  // compressed-dictionary decoder, which takes the range here once it exists.
-  if (state->userDictionaryMode == 1) return 11;
   return SFdecode(word, length, first, count, ctx, state);
 #endif
 }
 
-// The first block and the number of further blocks that can hold words
-// beginning with the 4-byte key; false when the lexicon has no index.
-bool key_range(const unsigned char key[4], const SfContext* ctx, int16_t* first, int16_t* count) {
-#if LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
-  (void)key, (void)ctx, (void)first, (void)count;
-  return false;
+// The index search of the form: the lexicon's, or a user dictionary's.
+int16_t index_search(const unsigned char* key, int16_t last, uint16_t* further, const SfContext* ctx,
+                     const SfState* state) {
+#if LINGU_DICTIONARY_FORM
+  (void)state;
+  return SFbisrch(key, 0, last, further, ctx);
+#elif LINGU_REFERENCE
+  (void)state;
+  return PDSFbisrch(key, 0, last, further, ctx);
 #else
+  if (state->userDictionaryMode == 1) return PDSFbisrch(key, 0, last, further, ctx);
+  return SFbisrch(key, 0, last, further, ctx);
+#endif
+}
+
+// The first block and the number of further blocks that can hold words
+// beginning with the 4-byte key; false when there is no index to search.
+bool key_range(const unsigned char key[4], const SfContext* ctx, const SfState* state,
+               int16_t* first, int16_t* count) {
+  // The reference instance's own word lists have an index of their own.
+  if (lingu::kReferenceInstance && !lingu::kDictionaryForm && state->userDictionaryMode != 1)
+    return false;
   int keyLength = ctx->indexKeyLength;
   if (keyLength < 1 || ctx->blockKeys == nullptr || ctx->blockCount < 1) return false;
   if (keyLength > 8) keyLength = 8;
@@ -251,18 +267,17 @@ bool key_range(const unsigned char key[4], const SfContext* ctx, int16_t* first,
   std::memset(search, 0, sizeof search);
   std::memcpy(search, key, keyLength < 4 ? static_cast<std::size_t>(keyLength) : 4u);
   uint16_t further = 0;
-  int16_t block = SFbisrch(search, 0, static_cast<int16_t>(keyLength - 1), &further, ctx);
+  int16_t block = index_search(search, static_cast<int16_t>(keyLength - 1), &further, ctx, state);
   if (keyLength > 4) {
     // The range must reach the last block whose key begins with the 4 bytes.
     std::memset(search + 4, 0xFF, static_cast<std::size_t>(keyLength - 4));
     uint16_t highFurther = 0;
-    int16_t high = SFbisrch(search, 0, static_cast<int16_t>(keyLength - 1), &highFurther, ctx);
+    int16_t high = index_search(search, static_cast<int16_t>(keyLength - 1), &highFurther, ctx, state);
     further = static_cast<uint16_t>(highFurther + (high - block));
   }
   *first = block;
   *count = static_cast<int16_t>(further);
   return true;
-#endif
 }
 
 }  // namespace
@@ -277,7 +292,7 @@ int32_t decode_key_list(const unsigned char* word, int16_t length, SfContext* ct
     state->lastKey = key;
     int16_t first = 0;
     int16_t count = 0;
-    if (!key_range(key, ctx, &first, &count)) continue;
+    if (!key_range(key, ctx, state, &first, &count)) continue;
     int32_t answer = decode_range(word, length, first, count, ctx, state);
     if (answer == 8 && stopOnFailure) return 8;
     if (stopWhenFull && state->listWords >= state->listMax) break;

@@ -9,9 +9,7 @@
 
 #include "engine/support/charset.h"
 #include "engine/support/text.h"
-#if LINGU_DICTIONARY_FORM
 #include "engine/userdict/memory_search.h"
-#endif
 
 namespace {
 
@@ -80,7 +78,6 @@ int16_t SFcorval(const unsigned char* typed, const unsigned char* candidate,
 int32_t SFcorsrt(const unsigned char* word, int16_t first, int16_t last, SfContext* context,
                  SfState* state) {
   if (word == nullptr || context == nullptr || state == nullptr) return 10;
-#if LINGU_DICTIONARY_FORM
   // Compressed user dictionaries rank through the user dictionaries' own
   // ranking, over the batch records that the list positions stand for: the
   // dictionary's list began empty when the batch already held earlier hits.
@@ -91,9 +88,6 @@ int32_t SFcorsrt(const unsigned char* word, int16_t first, int16_t last, SfConte
     return PDcorsrt(word, static_cast<int16_t>(first + base), static_cast<int16_t>(last + base),
                     context, state);
   }
-#else
-  if (state->userDictionaryMode == 1) return 10;
-#endif
   if (state->listOffsets == nullptr || state->listText == nullptr) return 10;
   if (first < 0) first = 0;
   if (last >= state->listWords) last = static_cast<int16_t>(state->listWords - 1);

@@ -73,7 +73,7 @@ uint16_t make_replacement_file(DictionarySlot* slot, const PdDbRequest* request,
   SLClose(handle);
   uint32_t flags = kSlOpenReadWrite;
   if (request->useHandle != 0) {
-    flags = operation == kPdDbOpenReadOnly ? (kSlOpenReadOnly | (1u << kSlLockShift))
+    flags = operation == kPdDbOpenReadOnly ? (kSlOpenReadWrite | (1u << kSlLockShift))
                                            : (kSlOpenReadWrite | (2u << kSlLockShift));
   }
   if (SLOpen(slot->tempDir, store->tempName, &handle, flags) != 0) return kPdOpenFailed;

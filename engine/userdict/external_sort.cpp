@@ -269,6 +269,10 @@ int32_t compare_lines(const char* a, const char* b, const uint32_t* attributes,
                       const unsigned char* toEngine, bool stopAtEnd) {
   const auto* x = reinterpret_cast<const unsigned char*>(a);
   const auto* y = reinterpret_cast<const unsigned char*>(b);
+  // An entry line's leading '#' is no part of its word: entry lines and
+  // word-list lines sort together by their words.
+  if (*x == '#') ++x;
+  if (*y == '#') ++y;
   for (;;) {
     const int ca = order_of(*x, attributes, toEngine);
     const int cb = order_of(*y, attributes, toEngine);

@@ -264,6 +264,35 @@ TEST(Batches, AFixedCorrectionComesFirstAndAtOnce) {
   EXPECT_EQ(std::count(list.begin(), list.end(), "night"), 1);
 }
 
+// The matches of the word's fragments, as pass 2 collects them.
+std::vector<std::pair<int, int>> matches_of(const SfState& s) {
+  std::vector<std::pair<int, int>> out;
+  for (int k = 0; k + 1 < kSfFragmentMatchBytes && s.fragmentMatches[k] != 0xFF; k += 2)
+    out.emplace_back(s.fragmentMatches[k], s.fragmentMatches[k + 1]);
+  return out;
+}
+
+TEST(PassTable, PassTwoCollectsEveryFragmentOfTheWord) {
+  const Pass none{0, 0, {0, 0, 0, 0, 0}, {0, 0, 0, 0}};
+  DriverLexicon lex(kWords, {none, none, none});
+  // A shorter fragment ahead of longer ones that share its first letter is
+  // found too (a search over each record's own length would step over it).
+  FragmentRecords records{{"a", "e"}, {"aa", "a"}, {"ab", "b"}, {"b", "p"}, {"ph", "f"}};
+  records.attach(&lex.records.context, &lex.records.state);
+  lex.all("abph", 2);
+  EXPECT_EQ(matches_of(lex.records.state),
+            (std::vector<std::pair<int, int>>{{4, 1}, {4, 3}, {3, 4}, {2, 5}}));
+  // At most 500 matches; the list still ends with its end mark.
+  std::string many(64, 'a');
+  FragmentRecords repeated{{"a", "e"}, {"a", "i"}, {"a", "o"}, {"a", "u"}, {"aa", "a"}, {"aa", "e"},
+                           {"aa", "i"}, {"aa", "o"}, {"aa", "u"}};
+  repeated.attach(&lex.records.context, &lex.records.state);
+  lex.all(many.c_str(), 2);
+  EXPECT_EQ(matches_of(lex.records.state).size(), 500u);
+  EXPECT_EQ(lex.records.state.fragmentMatches[1000], 0xFF);
+  EXPECT_EQ(lex.records.state.fragmentMatches[1001], 0xFF);
+}
+
 TEST(PassTable, ATableOfMoreThan127PassesIsRefused) {
   DriverLexicon lex(kWords, std::vector<Pass>(128, Pass{2, 3, kOneEdit, kOneKeyEdit}));
   EXPECT_EQ(lex.all("lettre", 2), std::vector<int32_t>{0});

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "engine/support/byte_order.h"
+#include "engine/userdict/beginnings_builder.h"
 #include "engine/userdict/compressed_format.h"
+#include "engine/userdict/huffman.h"
+#include "engine/userdict/replacements.h"
 #include "tests/engine/userdict/compressed_fixture.h"
 
 namespace lingu::test {
@@ -369,6 +372,194 @@ TEST_F(Compressed, TruncatedAndDamagedFilesFailCleanly) {
   write_be16(reinterpret_cast<unsigned char*>(huge.data()) + lingu::sd::kBlockCount, 0xFFFF);
   dir_.write("h.sd", huge);
   EXPECT_EQ(open(db_request("h.sd", kPdTypeCompressed), kPdDbOpenReadOnly), 0);
+}
+
+}  // namespace
+}  // namespace lingu::test
+
+namespace lingu::test {
+namespace {
+
+using namespace lingu::LINGU_INSTANCE_NS;
+
+// One entry of an older-form file.
+struct OldEntry {
+  std::string word;  // lower case
+  uint8_t caseClass = 0;
+  uint32_t capitals[2] = {0, 0};
+  uint32_t hyphens[2] = {0, 0};
+  std::string replacement;
+};
+
+// A dictionary of the older form (type 7), all entries in one block: entries
+// without terminator, the flags byte the first byte below 16.
+std::string older_form(const std::vector<OldEntry>& entries, uint8_t negatives) {
+  constexpr uint16_t kBlock = 512;
+  std::vector<unsigned char> raw;
+  std::string previous;
+  std::string replacements;
+  for (const OldEntry& e : entries) {
+    size_t common = 0;
+    while (common < previous.size() && common < e.word.size() && previous[common] == e.word[common])
+      ++common;
+    raw.push_back(static_cast<unsigned char>(e.caseClass * 64 + (previous.size() - common)));
+    raw.insert(raw.end(), e.word.begin() + static_cast<long>(common), e.word.end());
+    uint8_t flags = 0;
+    if (e.capitals[0] || e.capitals[1]) flags |= lingu::sd::kFlagCapitals;
+    if (e.hyphens[0] || e.hyphens[1]) flags |= lingu::sd::kFlagHyphens;
+    if (!e.replacement.empty()) flags |= lingu::sd::kFlagReplacement;
+    raw.push_back(flags);
+    unsigned char field[8];
+    if (flags & lingu::sd::kFlagCapitals) {
+      write_be32(field, e.capitals[0]);
+      write_be32(field + 4, e.capitals[1]);
+      raw.insert(raw.end(), field, field + 8);
+    }
+    if (flags & lingu::sd::kFlagHyphens) {
+      write_be32(field, e.hyphens[0]);
+      write_be32(field + 4, e.hyphens[1]);
+      raw.insert(raw.end(), field, field + 8);
+    }
+    if (flags & lingu::sd::kFlagReplacement) {
+      write_be32(field, static_cast<uint32_t>(replacements.size()));
+      write_be16(field + 4, static_cast<uint16_t>(e.replacement.size()));
+      raw.insert(raw.end(), field, field + 6);
+      replacements += e.replacement;
+    }
+    // An entry without suffix leaves the previous word as it was.
+    if (common < e.word.size()) previous = e.word;
+  }
+  uint32_t counts[256];
+  for (uint32_t& c : counts) c = 1;
+  for (unsigned char b : raw) ++counts[b];
+  HuffmanNode nodes[kHuffmanNodes] = {};
+  scale_counts(counts, nodes);
+  unsigned char runs[3 * 256 + 1];
+  const uint32_t runBytes = counts_run_form(nodes, runs);
+  const int16_t root = build_tree(nodes);
+  HuffmanCode codes[kHuffmanSymbols] = {};
+  convert_tree_to_code(nodes, codes, 0, 0, root);
+  BitBuffer* buffer = OpenOutputBuffer(kBlock);
+  const uint16_t n = static_cast<uint16_t>(raw.size());
+  raw.push_back(0);
+  compress_buffer(raw.data(), n, buffer, codes);
+  FlushOutputBuffer(buffer);
+  std::string block(reinterpret_cast<char*>(buffer->data), buffer->index);
+  block.resize(kBlock, '\xFF');
+  CloseOutputBuffer(buffer);
+
+  std::vector<unsigned char> beginnings;
+  std::vector<unsigned char> keys4;
+  for (const OldEntry& e : entries) {
+    unsigned char key[4] = {' ', ' ', ' ', ' '};
+    for (size_t k = 0; k < 4 && k < e.word.size(); ++k) key[k] = static_cast<unsigned char>(e.word[k]);
+    if (beginnings.size() < 4 || std::memcmp(&beginnings[beginnings.size() - 4], key, 4) != 0)
+      beginnings.insert(beginnings.end(), key, key + 4);
+    if (keys4.empty()) keys4.assign(key, key + 4);
+  }
+  std::vector<unsigned char> table;
+  EXPECT_EQ(build_beginnings(beginnings.data(), static_cast<uint32_t>(beginnings.size() / 4), &table), 0);
+
+  std::string file(1024, '\0');
+  auto* h = reinterpret_cast<unsigned char*>(file.data());
+  h[387] = 16;
+  write_be16(h + 392, kBlock);
+  std::memcpy(h + 414, "#HEADER COMP START", 18);
+  h[501] = 4;
+  write_be16(h + 502, 1);
+  write_be16(h + 504, 128);
+  const uint32_t a = 1024, b = a + kBlock, c = b + static_cast<uint32_t>(table.size()), d = c + 4,
+                 e = d, f = e + runBytes;
+  write_be16(h + 512, static_cast<uint16_t>(table.size()));
+  write_be16(h + 490, 4);
+  write_be32(h + 700, a);
+  write_be32(h + 708, b);
+  write_be32(h + 716, c);
+  write_be32(h + 724, d);
+  write_be32(h + 732, e);
+  write_be32(h + 740, f);
+  write_be32(h + 748, 0xDEADBEEF);
+  h[757] = negatives;
+  file += block;
+  file.append(reinterpret_cast<char*>(table.data()), table.size());
+  file.append(reinterpret_cast<char*>(keys4.data()), 4);
+  file.append(reinterpret_cast<char*>(runs), runBytes);
+  file += replacements;
+  return file;
+}
+
+using OlderForm = CompressedTest;
+
+TEST_F(OlderForm, OpensLooksUpAndListsAsText) {
+  std::vector<OldEntry> entries(5);
+  entries[0].word = "apple";
+  entries[1].word = "appl";  // no suffix: the previous word stays "apple"
+  entries[2].word = "apples";
+  entries[2].caseClass = 1;
+  entries[3].word = "nacl";
+  entries[3].caseClass = 3;
+  entries[3].capitals[0] = 0xA0000000u;
+  entries[4].word = "word";
+  entries[4].hyphens[0] = 0x40000000u;
+  entries[4].replacement = "line one\r\nline two\r\n";
+  dir_.write("old.sd", older_form(entries, 3));
+
+  PdDbRequest request = db_request("old.sd", kPdTypeOldCompressed);
+  const uint16_t did = open(request, kPdDbOpenReadOnly);
+  ASSERT_NE(did, 0) << last_.status.statusCode;
+  EXPECT_EQ(last_.negativeCount, 3);
+  EXPECT_EQ(lookup("appl", 0, did).size(), 1u);
+  const std::vector<Entry> apples = lookup("apples", 0, did);
+  ASSERT_EQ(apples.size(), 1u);
+  EXPECT_EQ(written(apples[0]), "Apples");
+  const std::vector<Entry> nacl = lookup("nacl", 0, did);
+  ASSERT_EQ(nacl.size(), 1u);
+  EXPECT_EQ(written(nacl[0]), "NaCl");
+  // No filter: a negative lookup searches the dictionary, which holds no
+  // negative entries.
+  const std::vector<Entry> word = lookup("word", 1, did);
+  ASSERT_EQ(word.size(), 1u);
+  EXPECT_EQ(word[0].negative, 0);
+  EXPECT_EQ(written(word[0]), "wo=rd");
+  // The older form keeps no replacement texts where the reader looks for
+  // them: the read fails, and nothing is read through a store it lacks.
+  PdAltRequest alt{};
+  char text[64];
+  alt.did = did;
+  alt.application = app_;
+  alt.altOffset = word[0].altOffset;
+  alt.altLength = word[0].altLength;
+  alt.buffer = reinterpret_cast<unsigned char*>(text);
+  EXPECT_EQ(PDalt(&alt), 8);
+  EXPECT_EQ(alt.status.statusCode, kPdNothingFound);
+  std::vector<std::string> listed;
+  for (const Entry& e : listing(did)) listed.push_back(written(e));
+  EXPECT_EQ(listed, (std::vector<std::string>{"apple", "appl", "Apples", "NaCl", "wo=rd"}));
+  EXPECT_EQ(close(did), 0);
+
+  // The compiler lists it as words under an older header line, with the
+  // lines of its replacement section after them.
+  PdCompRequest r = comp_request("old.sd", 7, "old.dic", kTextType);
+  ASSERT_EQ(PDcomp(&r), 0) << r.status.statusCode;
+  EXPECT_EQ(entry_lines(dir_.read("old.dic")),
+            (std::vector<std::string>{"#appl#0", "#apple#0", "#Apples#0", "#line one#0",
+                                      "#line two#0", "#NaCl#0", "#wo=rd#0"}));
+}
+
+TEST_F(OlderForm, TextDictionaryReadOnlyThroughACallersHandleKeepsItsReplacements) {
+  dir_.write("t.dic", header(1, 0) + "#teh#1#the\r\n#word#0\r\n");
+  const int fd = ::open(dir_.file("t.dic").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  PdDbRequest request = db_request("", kPdTypeDetect);
+  request.useHandle = 1;
+  request.handle = fd;
+  const uint16_t did = open(request, kPdDbOpenReadOnly);
+  ASSERT_NE(did, 0) << last_.status.statusCode;
+  const std::vector<Entry> teh = lookup("teh", 0, did);
+  ASSERT_EQ(teh.size(), 1u);
+  EXPECT_EQ(replacement_of(teh[0]), "the");
+  EXPECT_EQ(close(did), 0);
+  ::close(fd);
 }
 
 }  // namespace
