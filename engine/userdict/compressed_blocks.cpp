@@ -5,6 +5,9 @@
 // its entries but never leads the decoder outside its buffers.
 #include "engine/userdict/compressed_blocks.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "engine/support/byte_order.h"
@@ -24,45 +27,63 @@ using namespace lingu::sd;
 constexpr int32_t kTaken = 10;
 constexpr int32_t kNone = 11;
 
-// The symbols of one block's code, bounded by the block's coded bytes.
+// The symbols of one block's code, bounded by the block's coded bytes. The
+// next bits wait left-aligned in a 64-bit reservoir; a table gives the
+// symbol of the first kHuffmanFastBits bits, and longer codes walk the tree
+// from where the table left them.
 class SymbolReader {
  public:
   SymbolReader(const CompressedState* cs, const unsigned char* code, uint32_t codeBytes)
-      : nodes_(cs->nodes), steps_(cs->steps), code_(code), limit_(codeBytes * 8u) {}
+      : nodes_(cs->nodes), steps_(cs->steps), next_(code), end_(code + codeBytes),
+        limit_(codeBytes * 8u) {}
 
   // The next byte value, or -1 when the code runs out, meets the end symbol
   // or leaves the tree.
   int next() {
-    if (position_ >= limit_) return -1;
-    const uint32_t at = position_ >> 3;
-    const uint32_t shift = position_ & 7u;
-    // The buffer holds 64 bytes beyond the block, so two bytes can be read.
-    const uint32_t window = (uint32_t{code_[at]} << 8) | code_[at + 1];
-    const uint32_t prefix = (window >> (8u - shift)) & 0xFFu;
-    const HuffmanStep step = steps_[prefix];
+    if (used_ >= limit_) return -1;
+    refill();
+    const HuffmanStep step = steps_[reservoir_ >> (64 - kHuffmanFastBits)];
     int node = step.node;
     if (node <= kHuffmanEnd) {
-      position_ += step.bits;
-      if (position_ > limit_ || node == kHuffmanEnd) return -1;
+      used_ += step.bits;
+      if (used_ > limit_ || node == kHuffmanEnd) return -1;
+      take(step.bits);
       return node;
     }
-    position_ += kHuffmanFastBits;
-    if (position_ > limit_) return -1;
+    used_ += kHuffmanFastBits;
+    if (used_ > limit_) return -1;
+    take(kHuffmanFastBits);
     while (node > kHuffmanEnd) {
-      if (position_ >= limit_) return -1;
-      const int bit = (code_[position_ >> 3] >> (7u - (position_ & 7u))) & 1;
-      ++position_;
+      if (used_ >= limit_) return -1;
+      refill();
+      const int bit = static_cast<int>(reservoir_ >> 63);
+      take(1);
+      ++used_;
       node = bit ? nodes_[node].child1 : nodes_[node].child0;
     }
     return node == kHuffmanEnd ? -1 : node;
   }
 
  private:
+  void refill() {
+    while (held_ <= 56 && next_ < end_) {
+      reservoir_ |= uint64_t{*next_++} << (56 - held_);
+      held_ += 8;
+    }
+  }
+  void take(int bits) {
+    reservoir_ = bits >= 64 ? 0 : reservoir_ << bits;
+    held_ = held_ > bits ? held_ - bits : 0;
+  }
+
   const HuffmanNode* nodes_;
   const HuffmanStep* steps_;
-  const unsigned char* code_;
+  const unsigned char* next_;
+  const unsigned char* end_;
   uint32_t limit_;
-  uint32_t position_ = 0;
+  uint32_t used_ = 0;
+  uint64_t reservoir_ = 0;
+  int held_ = 0;
 };
 
 // One decoded entry.
@@ -80,6 +101,7 @@ struct Entry {
 
 // What the walk of one call keeps.
 struct Walk {
+  bool ordered;      // a lookup word that sorts as its matches do (see orderable)
   DictionarySlot* slot;
   CompressedState* cs;
   SfContext* ctx;
@@ -114,9 +136,18 @@ bool load_block(Walk& w, int k) {
   if (state->heldBlock == k) return true;
   const uint32_t size = w.ctx->blockSize;
   const uint64_t position = uint64_t{w.ctx->blockBase} + uint64_t{size} * static_cast<uint32_t>(k);
+  // One positioned read: a lookup reads a block or two, and the read is most
+  // of its cost.
+  unsigned char* into = w.cs->blockBuffer->data;
   uint32_t got = 0;
-  if (position > 0xFFFFFFFFu || SLSeek(w.ctx->lexiconFile, static_cast<uint32_t>(position), 0) != 0 ||
-      SLHRead(w.ctx->lexiconFile, size, w.cs->blockBuffer->data, &got) != 0 || got != size) {
+  while (position <= 0xFFFFFFFFu && got < size) {
+    const ssize_t n = ::pread(w.ctx->lexiconFile, into + got, size - got,
+                              static_cast<off_t>(position + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<uint32_t>(n);
+  }
+  if (got != size) {
     state->heldBlock = -1;
     return false;
   }
@@ -277,10 +308,31 @@ bool exact_match(const Walk& w, const Entry& e) {
   return j == e.length;
 }
 
+// -1, 0, 1: the entry's word against the lookup word, byte by byte.
+int compare_words(const unsigned char* a, int la, const unsigned char* b, int lb) {
+  const int n = la < lb ? la : lb;
+  const int c = std::memcmp(a, b, static_cast<size_t>(n));
+  if (c != 0) return c < 0 ? -1 : 1;
+  return la < lb ? -1 : (la > lb ? 1 : 0);
+}
+
+// A word whose every byte is its own match under the lookup's comparison
+// (bytes of 128 and above, and bytes with 0x20 set) and which holds no
+// hyphen character: an entry that matches it never sorts after it, so a
+// lookup can stop at the first entry that does.
+bool orderable(const unsigned char* word, int length, uint8_t hyphen) {
+  for (int i = 0; i < length; ++i) {
+    const unsigned char c = word[i];
+    if ((c < 128 && (c & 0x20) == 0) || (hyphen != 0 && c == hyphen)) return false;
+  }
+  return true;
+}
+
 Step test_lookup(Walk& w, const Entry& e) {
   int m = e.length < 4 ? e.length : 4;
   if (w.length < m) m = w.length;
   if (SLstrncmp(e.word, w.word, static_cast<uint32_t>(m)) > 0) return Step::kStop;
+  if (w.ordered && compare_words(e.word, e.length, w.word, w.length) > 0) return Step::kStop;
   if (e.length != w.length || e.word[0] != w.word[0]) return Step::kGoOn;
   if (e.negative && w.batch != nullptr && w.batch->selection == 2) return Step::kGoOn;
   if (!exact_match(w, e)) return Step::kGoOn;
@@ -383,6 +435,18 @@ Step decode_block(Walk& w) {
   return Step::kGoOn;
 }
 
+// The first entry of block k, decoded on its own; false for a block that
+// cannot be read or holds none.
+bool first_entry(Walk& w, int k, Entry* e) {
+  if (!load_block(w, k)) return false;
+  const unsigned char* block = w.cs->blockBuffer->data;
+  const uint32_t count = read_be16(block);
+  SymbolReader reader(w.cs, block + 2, uint32_t{w.ctx->blockSize} - 2u);
+  uint32_t total = 0;
+  w.previousLength = 0;
+  return count > 0 && decode_entry(w, reader, &total, count, e) == Step::kGoOn;
+}
+
 int32_t walk_blocks(const unsigned char* word, int16_t length, int16_t block, int16_t further,
                     SfContext* ctx, SfState* state, bool forceOlder) {
   if (word == nullptr || ctx == nullptr || state == nullptr || length < 1) return kNone;
@@ -401,6 +465,19 @@ int32_t walk_blocks(const unsigned char* word, int16_t length, int16_t block, in
   const int blocks = static_cast<int>(w.cs->usableBlocks);
   int b = block < 0 ? 0 : block;
   int left = further < 0 ? 0 : further;
+  const bool lookup = state->requestCode == 3 && w.cs->listingMode == 0;
+  w.ordered = lookup && !w.older && orderable(word, length, w.slot->hyphenChar);
+  if (w.ordered) {
+    // Blocks whose first entry sorts before the word hold everything before
+    // their own first entry: the walk begins at the last of them.
+    while (left > 0 && b + 1 < blocks) {
+      Entry first;
+      if (!first_entry(w, b + 1, &first)) break;
+      if (compare_words(first.word, first.length, word, length) >= 0) break;
+      ++b;
+      --left;
+    }
+  }
   for (;;) {
     if (b >= blocks) {
       w.cs->listBlock = static_cast<uint16_t>(b > blocks ? blocks : b);
@@ -426,6 +503,35 @@ int32_t walk_blocks(const unsigned char* word, int16_t length, int16_t block, in
 }
 
 }  // namespace
+
+bool each_negative_word(DictionarySlot* slot,
+                        void (*visit)(void* context, const unsigned char* word, int length),
+                        void* context) {
+  if (slot == nullptr || slot->compressed == nullptr || slot->spellContext == nullptr) return false;
+  Walk w{};
+  w.slot = slot;
+  w.cs = slot->compressed;
+  w.ctx = slot->spellContext;
+  w.state = slot->spellState;
+  w.older = slot->type == kPdTypeOldCompressed;
+  if (w.cs->blockBuffer == nullptr || w.cs->steps == nullptr || w.cs->entryBuffer == nullptr)
+    return false;
+  for (uint32_t k = 0; k < w.cs->usableBlocks; ++k) {
+    if (!load_block(w, static_cast<int>(k))) return false;
+    const unsigned char* block = w.cs->blockBuffer->data;
+    const uint32_t count = read_be16(block);
+    SymbolReader reader(w.cs, block + 2, uint32_t{w.ctx->blockSize} - 2u);
+    uint32_t total = 0;
+    w.previousLength = 0;
+    while (total < count) {
+      Entry e;
+      if (decode_entry(w, reader, &total, count, &e) == Step::kDamaged) break;
+      if (e.negative && e.length > 0) visit(context, e.word, e.length);
+    }
+  }
+  return true;
+}
+
 }  // namespace lingu::LINGU_INSTANCE_NS
 
 using namespace lingu;

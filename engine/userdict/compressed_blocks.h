@@ -26,3 +26,11 @@ LINGU_API int32_t PDget(const unsigned char* word, int16_t length, DictionarySlo
 // The next batch of a listing: 0 the batch is full and more may follow, 8 the
 // listing had already ended, else the decoder's last answer (10 or 11).
 LINGU_API int32_t PDgetword(DictionarySlot* slot);
+
+namespace lingu::LINGU_INSTANCE_NS {
+// Calls `visit` with the word of every negative entry of the slot's
+// compressed dictionary, block by block; false when a block cannot be read.
+bool each_negative_word(DictionarySlot* slot,
+                        void (*visit)(void* context, const unsigned char* word, int length),
+                        void* context);
+}  // namespace lingu::LINGU_INSTANCE_NS

@@ -13,6 +13,7 @@
 #include "engine/support/files.h"
 #include "engine/support/hash.h"
 #include "engine/support/spell_context.h"
+#include "engine/userdict/compressed_blocks.h"
 #include "engine/userdict/word_requests.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
@@ -279,53 +280,17 @@ int32_t PDsdneg(PdDbRequest* request) {
   if (slot->negativeCount == 0) return 0;
   CompressedState* cs = slot->compressed;
   if (cs->negativeFilter == nullptr) return 8;
-
-  auto* list = static_cast<PdWordRequest*>(std::calloc(1, sizeof(PdWordRequest)));
-  if (list == nullptr) return 8;
-  list->word = static_cast<unsigned char*>(std::calloc(kPdWordLength + 1, 1));
-  list->batch = static_cast<PdWordEntry**>(std::calloc(kFilterBatch, sizeof(PdWordEntry*)));
-  bool made = list->word != nullptr && list->batch != nullptr;
-  for (int k = 0; made && k < kFilterBatch; ++k) {
-    list->batch[k] = static_cast<PdWordEntry*>(std::calloc(1, sizeof(PdWordEntry)));
-    made = list->batch[k] != nullptr;
-  }
-  if (!made) {
-    PDFullCleanSDNeg(list);
-    return 8;
-  }
-  list->did = request->did;
-  list->application = request->application;
-  list->languageMask = 0xFFFF;
-  list->capacity = kFilterBatch;
-  list->selection = 0;
-  if (PDword(list, kPdKindSortedListing, kPdOpBegin) != 0) {
-    PDFullCleanSDNeg(list);
-    return 8;
-  }
-  int32_t answer = 0;
-  for (;;) {
-    if (PDword(list, kPdKindSortedListing, kPdOpNext) != 0) {
-      answer = 8;
-      break;
-    }
-    if (list->count <= 0) break;
-    for (int k = 0; k < list->count; ++k) {
-      const PdWordEntry* entry = list->batch[k];
-      if (!entry->negative) continue;
-      const int n = static_cast<int>(strnlen(reinterpret_cast<const char*>(entry->word),
-                                             kPdWordLength));
-      if (n < 1) continue;
-      uint16_t hash = 0;
-      uint16_t fold = 0;
-      SLfun(entry->word, 0, static_cast<int16_t>(n - 1), &hash, &fold);
-      const uint32_t bit = fold & (cs->negativeFilterBits - 1u);
-      cs->negativeFilter[bit >> 3] = static_cast<unsigned char>(cs->negativeFilter[bit >> 3] |
-                                                                (1u << (bit & 7)));
-    }
-    if (list->status.statusCode == kPdListingEnd || list->status.statusCode == kPdNothingFound)
-      break;
-  }
-  PDword(list, kPdKindSortedListing, kPdOpEnd);
-  PDFullCleanSDNeg(list);
-  return answer;
+  // Every entry is visited once, block by block, as a listing of the
+  // dictionary would hand them out.
+  auto mark = [](void* context, const unsigned char* word, int length) {
+    auto* state = static_cast<CompressedState*>(context);
+    uint16_t hash = 0;
+    uint16_t fold = 0;
+    SLfun(word, 0, static_cast<int16_t>(length - 1), &hash, &fold);
+    const uint32_t bit = fold & (state->negativeFilterBits - 1u);
+    state->negativeFilter[bit >> 3] =
+        static_cast<unsigned char>(state->negativeFilter[bit >> 3] | (1u << (bit & 7)));
+  };
+  const bool walked = each_negative_word(slot, mark, cs);
+  return walked ? 0 : 8;
 }

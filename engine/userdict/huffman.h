@@ -19,7 +19,7 @@ inline constexpr int kHuffmanNodes = 514;
 // Longest code a code table holds.
 inline constexpr int kHuffmanMaxBits = 16;
 // Bits the decoding table of an open dictionary looks at in one step.
-inline constexpr int kHuffmanFastBits = 8;
+inline constexpr int kHuffmanFastBits = 11;
 }  // namespace lingu
 
 struct HuffmanNode {
