@@ -22,14 +22,13 @@ namespace {
 constexpr uint32_t kLetterBits = 0x60000040u;
 constexpr uint32_t kAccentBits = kAttrAcute | kAttrGrave | kAttrCircumflex | kAttrDiaeresis;
 
+// The slot arrays are separate arrays of the context: each is cleared whole.
 void clear_slots(SfState* s) {
-  for (int i = 0; i < kSfSlots; ++i) {
-    s->slotFlags[i] = 0;
-    s->slotEntryNumbers[i] = 0;
-    s->slotMarks[i] = 0;
-    s->slotExtras[i] = 0;
-    s->slotUsage[i] = 0;
-  }
+  std::memset(s->slotFlags, 0, sizeof s->slotFlags[0] * kSfSlots);
+  std::memset(s->slotEntryNumbers, 0, sizeof s->slotEntryNumbers[0] * kSfSlots);
+  std::memset(s->slotMarks, 0, sizeof s->slotMarks[0] * kSfSlots);
+  std::memset(s->slotExtras, 0, sizeof s->slotExtras[0] * kSfSlots);
+  std::memset(s->slotUsage, 0, sizeof s->slotUsage[0] * kSfSlots);
 }
 
 bool ends_with(const unsigned char* token, int last, unsigned char lower, const uint32_t* attributes) {

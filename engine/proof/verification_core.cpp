@@ -190,13 +190,11 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
   const uint8_t language = r->language;
   int16_t bits = 0;
   if (length < 1 || length > kIcMaxWord) return 11;
-  for (int i = 0; i < kSfSlots; ++i) {
-    s->slotFlags[i] = 0;
-    s->slotEntryNumbers[i] = 0;
-    s->slotMarks[i] = 0;
-    s->slotExtras[i] = 0;
-    s->slotUsage[i] = 0;
-  }
+  std::memset(s->slotFlags, 0, sizeof s->slotFlags[0] * kSfSlots);
+  std::memset(s->slotEntryNumbers, 0, sizeof s->slotEntryNumbers[0] * kSfSlots);
+  std::memset(s->slotMarks, 0, sizeof s->slotMarks[0] * kSfSlots);
+  std::memset(s->slotExtras, 0, sizeof s->slotExtras[0] * kSfSlots);
+  std::memset(s->slotUsage, 0, sizeof s->slotUsage[0] * kSfSlots);
   if ((s->entryFlags & 64) == 0) s->hyphenMask = HyphenMask{};
 
   // User dictionaries first.

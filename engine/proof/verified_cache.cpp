@@ -31,13 +31,17 @@ constexpr uint32_t kHashMask = 0x7FFF;
 constexpr int kPrefillRecord = 6;
 constexpr int kPrefillTries = 10;
 
+// Positions are never negative (they are masked with the entry count), so
+// page and slot come from an unsigned shift and mask.
 uint32_t& entry_at(IcContext* c, int32_t i) {
-  return c->cachePages[i / kIcCacheEntriesPerPage][i % kIcCacheEntriesPerPage];
+  const uint32_t u = static_cast<uint32_t>(i);
+  return c->cachePages[u / kIcCacheEntriesPerPage][u % kIcCacheEntriesPerPage];
 }
 
 unsigned char* word_at(IcContext* c, int32_t i) {
-  return c->cacheWords[i / kIcCacheEntriesPerPage] +
-         static_cast<size_t>(i % kIcCacheEntriesPerPage) * kIcCacheWordBytes;
+  const uint32_t u = static_cast<uint32_t>(i);
+  return c->cacheWords[u / kIcCacheEntriesPerPage] +
+         static_cast<size_t>(u % kIcCacheEntriesPerPage) * kIcCacheWordBytes;
 }
 
 // The side record of an entry: a byte with the word's length (bits 0-4) and
@@ -49,10 +53,11 @@ constexpr int kResultShift = 5;
 int stored_word(IcContext* c, int32_t i, const unsigned char* word, int16_t length) {
   const unsigned char* w = word_at(c, i);
   if (w[0] == 0) return -1;
-  return (w[0] & kLengthBits) == length &&
-                 std::memcmp(w + 1, word, static_cast<size_t>(length)) == 0
-             ? 1
-             : 0;
+  if ((w[0] & kLengthBits) != length) return 0;
+  // At most 17 letters: compared in place.
+  for (int k = 0; k < length; ++k)
+    if (w[1 + k] != word[k]) return 0;
+  return 1;
 }
 
 int stored_results(IcContext* c, int32_t i) { return word_at(c, i)[0] >> kResultShift; }

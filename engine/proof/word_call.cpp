@@ -61,25 +61,32 @@ void free_listing(_PR_WORD_IO* io) {
   io->listingBlock = nullptr;
 }
 
-// Texts of the work block cross into the host's code when conversion is on.
+// Texts of the work block cross into the host's code when conversion is on
+// (`table`, the engine-to-host table of the language). Without a table the
+// conversion refuses and the target keeps what it held.
 void put_text(unsigned char* target, const unsigned char* source, int size, bool convert,
-              uint8_t language) {
-  const int16_t n = text_length(source, static_cast<int16_t>(size - 1));
+              const unsigned char* table) {
+  if (convert && table == nullptr) return;
+  int n = 0;
   if (convert) {
-    SLchcnv(source, n, target, 0, language);
+    for (; n < size - 1 && source[n] != 0; ++n) {
+      const unsigned char b = source[n];
+      target[n] = b < 128 ? b : table[b - 128];
+    }
   } else {
-    std::memcpy(target, source, static_cast<size_t>(n));
-    target[n] = 0;
+    for (; n < size - 1 && source[n] != 0; ++n) target[n] = source[n];
   }
+  target[n] = 0;
 }
 
 // Copies the word request's results into the caller's block.
 void copy_results(_PR_WORD_IO* io, const IcRequest* r, bool convert, uint8_t language) {
+  const unsigned char* table = convert ? SLLngToC(0, language) : nullptr;
   io->hyphenMask.bits[0] = r->hyphMask[0];
   io->hyphenMask.bits[1] = r->hyphMask[1];
   io->changedMask.bits[0] = r->changedMask[0];
   io->changedMask.bits[1] = r->changedMask[1];
-  put_text(io->changedSpelling, r->changedWord, sizeof io->changedSpelling, convert, language);
+  put_text(io->changedSpelling, r->changedWord, sizeof io->changedSpelling, convert, table);
   unsigned char* w = io->workBlock;
   if (w == nullptr) return;
   std::memset(w, 0, kPrWorkBlockSize);
@@ -87,11 +94,11 @@ void copy_results(_PR_WORD_IO* io, const IcRequest* r, bool convert, uint8_t lan
   std::memcpy(w + 8, r->hyphenMap, 8);
   std::memcpy(w + 16, r->dashMap, 8);
   std::memcpy(w + 24, r->ellipsisMap, 8);
-  put_text(w + 32, r->preClitic, 10, convert, language);
-  put_text(w + 42, r->postClitic, 13, convert, language);
-  put_text(w + 55, r->word, 67, convert, language);
-  put_text(w + 122, r->leadPunct, 65, convert, language);
-  put_text(w + 187, r->trailPunct, 65, convert, language);
+  put_text(w + 32, r->preClitic, 10, convert, table);
+  put_text(w + 42, r->postClitic, 13, convert, table);
+  put_text(w + 55, r->word, 67, convert, table);
+  put_text(w + 122, r->leadPunct, 65, convert, table);
+  put_text(w + 187, r->trailPunct, 65, convert, table);
   w[252] = r->finalPeriod;
   w[253] = r->trailHyphen;
   w[254] = r->leadHyphen;
@@ -381,7 +388,9 @@ int32_t PRword(_PR_WORD_IO* io, uint16_t function, uint16_t sub) {
   if (app == nullptr) return status_set(&io->status, kPrErrNoApplication, kPrBadCall, kPrFidWord);
   app->status = &io->status;
   app->errorCount = 0;
-  PrDbElem* db = PRGetDbElem(io->appId, io->dbId);
+  // The database element of the application just found (what PRGetDbElem
+  // would look up again under the table's lock).
+  PrDbElem* db = io->dbId < app->dbSlotCount ? app->dbSlots[io->dbId] : nullptr;
   if (db == nullptr) return pr_fail(app, kPrErrNoDatabase, kPrBadCall, kPrFidWord);
   IcRequest* r = db->request;
   if (r == nullptr || r->context == nullptr)

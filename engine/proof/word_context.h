@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/proof/lexicon_file.h"
 #include "engine/proof/word_request.h"
+#include "engine/support/charset.h"
 #include "engine/support/instance.h"
 #include "engine/support/spell_context.h"
 #include "engine/userdict/records.h"
@@ -193,19 +195,56 @@ namespace lingu::LINGU_INSTANCE_NS {
 inline SfState* spell_state(IcRequest* r) { return r->context->sfState; }
 inline const uint32_t* attributes_of(const IcRequest* r) { return r->context->sfCtx->attributeTable; }
 inline bool morph_language(uint8_t language) { return language == 4 || language == 18; }
+// These run several times for every word, on words of a few letters: they
+// are inline, and the lengths are counted in place rather than by a library
+// call whose set-up costs more than the count.
+
 // Languages that hyphenate compounds themselves: 6, 7, 10, 11, 13, 17 and 0.
-bool compound_hyphen_language(uint8_t language);
+inline bool compound_hyphen_language(uint8_t language) {
+  switch (language) {
+    case 0: case kLangGerman: case kLangSwedish: case kLangDanish: case kLangDutch:
+    case kLangNorwegian: case kLangAfrikaans:
+      return true;
+    default:
+      return false;
+  }
+}
 // The language has a clitic table in its lexicon.
-bool has_clitic_table(const IcRequest* r);
+inline bool has_clitic_table(const IcRequest* r) {
+  const SfState* s = r->context->sfState;
+  return s->cliticSplit != nullptr && s->cliticSplit->tableSize != 0;
+}
 // The lexicon has a compound first-part filter.
-bool has_compound_filter(const IcRequest* r);
+inline bool has_compound_filter(const IcRequest* r) { return r->context->sfCtx->compoundHashSize != 0; }
 // Bounded length of a NUL-terminated text.
-int16_t text_length(const unsigned char* text, int16_t limit);
-// Copies at most `size` - 1 bytes and a NUL.
-void text_copy(unsigned char* target, const unsigned char* source, int size);
+inline int16_t text_length(const unsigned char* text, int16_t limit) {
+  if (text == nullptr || limit <= 0) return 0;
+  int16_t n = 0;
+  while (n < limit && text[n] != 0) ++n;
+  return n;
+}
+// Copies at most `size` - 1 bytes and a NUL (the texts may overlap).
+inline void text_copy(unsigned char* target, const unsigned char* source, int size) {
+  if (size <= 0) return;
+  int n = 0;
+  if (source != nullptr) {
+    while (n < size - 1 && source[n] != 0) ++n;
+    std::memmove(target, source, static_cast<size_t>(n));
+  }
+  target[n] = 0;
+}
 // Lower case by the attribute table (a capital is its small letter + 32 below).
-unsigned char lower_of(unsigned char c, const uint32_t* attributes);
-unsigned char upper_of(unsigned char c, const uint32_t* attributes);
+inline unsigned char lower_of(unsigned char c, const uint32_t* attributes) {
+  if (attributes != nullptr && (attributes[c] & lingu::kAttrCapital) != 0 && c <= 255 - 32)
+    return static_cast<unsigned char>(c + 32);
+  return c;
+}
+inline unsigned char upper_of(unsigned char c, const uint32_t* attributes) {
+  if (attributes != nullptr && (attributes[c] & lingu::kAttrSmall) != 0 && c >= 32 &&
+      (attributes[c - 32] & lingu::kAttrCapital) != 0)
+    return static_cast<unsigned char>(c - 32);
+  return c;
+}
 
 // The spell state's suggestion list.
 void suggestions_clear(IcRequest* r);

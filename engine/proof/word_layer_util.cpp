@@ -8,51 +8,6 @@
 
 namespace lingu::LINGU_INSTANCE_NS {
 
-bool compound_hyphen_language(uint8_t language) {
-  switch (language) {
-    case 0: case kLangGerman: case kLangSwedish: case kLangDanish: case kLangDutch:
-    case kLangNorwegian: case kLangAfrikaans:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool has_clitic_table(const IcRequest* r) {
-  const SfState* s = r->context->sfState;
-  return s->cliticSplit != nullptr && s->cliticSplit->tableSize != 0;
-}
-
-bool has_compound_filter(const IcRequest* r) { return r->context->sfCtx->compoundHashSize != 0; }
-
-int16_t text_length(const unsigned char* text, int16_t limit) {
-  if (text == nullptr || limit <= 0) return 0;
-  return static_cast<int16_t>(strnlen(reinterpret_cast<const char*>(text), static_cast<size_t>(limit)));
-}
-
-void text_copy(unsigned char* target, const unsigned char* source, int size) {
-  if (size <= 0) return;
-  size_t n = 0;
-  if (source != nullptr) {
-    n = strnlen(reinterpret_cast<const char*>(source), static_cast<size_t>(size - 1));
-    std::memmove(target, source, n);
-  }
-  target[n] = 0;
-}
-
-unsigned char lower_of(unsigned char c, const uint32_t* attributes) {
-  if (attributes != nullptr && (attributes[c] & kAttrCapital) != 0 && c <= 255 - 32)
-    return static_cast<unsigned char>(c + 32);
-  return c;
-}
-
-unsigned char upper_of(unsigned char c, const uint32_t* attributes) {
-  if (attributes != nullptr && (attributes[c] & kAttrSmall) != 0 && c >= 32 &&
-      (attributes[c - 32] & kAttrCapital) != 0)
-    return static_cast<unsigned char>(c - 32);
-  return c;
-}
-
 void suggestions_clear(IcRequest* r) {
   SfState* s = spell_state(r);
   SFlstini(&s->listWords, &s->listUsed, s->listText, s->listOffsets);

@@ -1,11 +1,16 @@
-// The command-line host lingu: its word splitting and text conversion, and
-// the program itself on the English data (check mode and the ispell pipe).
+// The command-line host lingu: its word splitting, text conversion and break
+// marking, and the program itself on the English data (check mode,
+// hyphenation and the ispell pipe).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+#include "tools/lingu/breaks.h"
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/words.h"
 
@@ -39,16 +44,52 @@ TEST(LinguHost, HostTextToUtf8) {
   EXPECT_EQ(lingu::host::to_utf8("\x81"), "\xEF\xBF\xBD");
 }
 
-std::string run(const std::string& command) {
+struct BreaksCase {
+  const char* word;
+  uint32_t first, second;
+  const char* marked;
+};
+
+TEST(LinguHost, WritesBreaksIntoTheWord) {
+  const BreaksCase cases[] = {
+      {"hyphenation", 0x44000000, 0, "hy-phen-ation"},
+      {"abc", 0xE0000000, 0, "a-b-c"},  // no break after the last letter
+      {"abc", 0, 0, "abc"},
+      // Letters are characters: "é" is one letter of two bytes.
+      {"caf\xC3\xA9s", 0x20000000, 0, "caf-\xC3\xA9s"},
+      {"r\xC3\xA9sum\xC3\xA9", 0x40000000, 0, "r\xC3\xA9-sum\xC3\xA9"},
+      // Position 32 is the first bit of the second word.
+      {"abcdefghijklmnopqrstuvwxyzabcdefghij", 0x00000001, 0x80000000,
+       "abcdefghijklmnopqrstuvwxyzabcdef-g-hij"},
+  };
+  for (const BreaksCase& c : cases) {
+    const HyphenMask mask{{c.first, c.second}};
+    EXPECT_EQ(lingu::host::with_breaks_utf8(c.word, mask), c.marked) << c.word;
+  }
+  // Host text comes out in UTF-8.
+  EXPECT_EQ(lingu::host::with_breaks_host("Caf\xE9s", HyphenMask{{0x20000000, 0}}),
+            "Caf-\xC3\xA9s");
+  EXPECT_FALSE(lingu::host::may_break_after(HyphenMask{{0xFFFFFFFF, 0xFFFFFFFF}}, 64));
+}
+
+struct Outcome {
   std::string out;
+  int status = -1;
+};
+
+Outcome run_status(const std::string& command) {
+  Outcome r;
   FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
+  if (p == nullptr) return r;
   std::array<char, 4096> buffer{};
   size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) out.append(buffer.data(), n);
-  pclose(p);
-  return out;
+  while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) r.out.append(buffer.data(), n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
 }
+
+std::string run(const std::string& command) { return run_status(command).out; }
 
 const std::string kLingu = std::string(LINGU_HOST_PATH) + " --data " + LINGU_TEST_DATA;
 
@@ -69,6 +110,66 @@ TEST(LinguHost, PipeSpeaksIspell) {
   EXPECT_NE(out.find("& paris 1 1: Paris\n\n"), std::string::npos) << out;
   // In terse mode a correct word prints nothing.
   EXPECT_NE(out.find("Paris\n\n\n"), std::string::npos) << out;
+}
+
+bool have_hyphenation_data() {
+  return std::ifstream(std::string(LINGU_TEST_DATA) + "/01-hyph.dat").good();
+}
+
+TEST(LinguHost, HyphenatesWordsAsTexDoes) {
+  if (!have_hyphenation_data()) GTEST_SKIP() << "the hyphenation data was not built";
+  // The words of a line come out one a line, capitals kept, breaks counted
+  // in letters of the word as given (the typographic apostrophe is one letter). English
+  // reports "education" with stricter breaks (edu-ca-tion) as a changed
+  // spelling that is the word itself: the word's own breaks are printed.
+  const Outcome r = run_status(kLingu + " hyphenate hyphenation 'Hyphenation, HYPHENATION' cat" +
+                               " 'dictionary\xE2\x80\x99s' education 2>&1");
+  EXPECT_EQ(r.out,
+            "hy-phen-ation\nHy-phen-ation\nHY-PHEN-ATION\ncat\ndic-tio-nary\xE2\x80\x99s\n"
+            "ed-u-ca-tion\n");
+  EXPECT_EQ(r.status, 0);
+  const Outcome gb =
+      run_status("printf 'hyphenation\\n' | " + kLingu + " hyphenate --lang en-GB 2>&1");
+  EXPECT_EQ(gb.out, "hy-phen-a-tion\n");
+  EXPECT_EQ(gb.status, 0);
+}
+
+TEST(LinguHost, HyphenateLeavesOverlongWordsUnchanged) {
+  if (!have_hyphenation_data()) GTEST_SKIP() << "the hyphenation data was not built";
+  // 65 letters: the engine would hyphenate its first 64; it is printed as it
+  // stands, and the words around it are still hyphenated.
+  const std::string overlong = std::string(60, 'a') + "ation";
+  const Outcome r = run_status("printf 'hyphenation " + overlong + "\\nhyphenation\\n' | " +
+                               kLingu + " hyphenate 2>/dev/null");
+  EXPECT_EQ(r.out, "hy-phen-ation\n" + overlong + "\nhy-phen-ation\n");
+  EXPECT_EQ(r.status, 1);
+  const std::string note = run(kLingu + " hyphenate " + overlong + " 2>&1 >/dev/null");
+  EXPECT_NE(note.find("longer than 64 letters"), std::string::npos) << note;
+}
+
+TEST(LinguHost, HyphenateWithoutHyphenationData) {
+  // Spelling data without its hyphenation file: words come out unchanged,
+  // with one note for all of them.
+  lingu::test::TempDir dir;
+  const std::string spell = std::string(LINGU_TEST_DATA) + "/01-spell.dat";
+  if (!std::ifstream(spell).good()) GTEST_SKIP() << "the English data was not built";
+  ASSERT_EQ(run_status("cp '" + spell + "' '" + dir.path() + "'").status, 0);
+  const std::string lingu = std::string(LINGU_HOST_PATH) + " --data " + dir.path();
+  const Outcome out = run_status(lingu + " hyphenate hyphenation education 2>/dev/null");
+  EXPECT_EQ(out.out, "hyphenation\neducation\n");
+  EXPECT_EQ(out.status, 1);
+  const std::string note = run(lingu + " hyphenate hyphenation education 2>&1 >/dev/null");
+  EXPECT_NE(note.find("no usable hyphenation data for en-US"), std::string::npos) << note;
+  EXPECT_EQ(note.find('\n'), note.size() - 1) << note;
+  // check does not need the file.
+  EXPECT_EQ(run_status(lingu + " check hyphenation 2>&1").status, 0);
+}
+
+TEST(LinguHost, HyphenateRefusesAnUnknownLanguage) {
+  const Outcome r = run_status(kLingu + " hyphenate --lang xx-XX hyphenation 2>&1 >/dev/null");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out.rfind("lingu: unknown language", 0), 0u) << r.out;
+  EXPECT_EQ(run(kLingu + " hyphenate --lang xx-XX hyphenation 2>/dev/null"), "");
 }
 
 }  // namespace

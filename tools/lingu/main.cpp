@@ -3,6 +3,9 @@
 //   lingu check [--lang en-US] [--data DIR] [WORD...]
 //       checks the words given, or the text on standard input, and prints each
 //       wrong word with its proposals
+//   lingu hyphenate [--lang en-US] [--data DIR] [WORD...]
+//       prints each word given, or each word of standard input, with its break
+//       points (hy-phen-ation)
 //   lingu pipe [--lang en-US] [--data DIR]
 //       speaks the ispell pipe protocol that editors use
 //
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lingu/breaks.h"
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/speller.h"
 #include "tools/lingu/words.h"
@@ -30,11 +34,20 @@ using lingu::host::Speller;
 
 constexpr const char* kUsage =
     "usage: lingu check [--lang TAG] [--data DIR] [WORD...]\n"
+    "       lingu hyphenate [--lang TAG] [--data DIR] [WORD...]\n"
     "       lingu pipe [--lang TAG] [--data DIR]\n"
     "\n"
-    "  check   checks the words given, or the text on standard input, and prints\n"
-    "          each wrong word with its proposals (exit status 1 when one is wrong)\n"
-    "  pipe    speaks the ispell pipe protocol (-a) that editors use\n"
+    "  check      checks the words given, or the text on standard input, and prints\n"
+    "             each wrong word with its proposals (exit status 1 when one is wrong)\n"
+    "  hyphenate  prints the words given, or the words of standard input, one a\n"
+    "             line, with a '-' wherever a word may be broken: hy-phen-ation.\n"
+    "             A word whose spelling changes when it is broken is printed as\n"
+    "             the word, a colon and the changed spelling with its breaks:\n"
+    "             Zucker: Zuk-ker. A word that cannot be hyphenated (no\n"
+    "             hyphenation data for the language, a word too long for the\n"
+    "             engine, which takes at most 64 letters) is printed unchanged\n"
+    "             with a note on standard error, and the exit status is 1\n"
+    "  pipe       speaks the ispell pipe protocol (-a) that editors use\n"
     "\n"
     "  --lang TAG   en-US (default) or en-GB\n"
     "  --data DIR   the data directory; else $LINGU_DATA, else the build's data\n";
@@ -88,6 +101,58 @@ int run_check(Speller& speller, const Options& o) {
   std::fflush(stdout);
   if (!ok) return 3;
   return wrong > 0 ? 1 : 0;
+}
+
+// Prints the words of one line with their breaks; answers false when one of
+// them was printed unchanged. The note on missing hyphenation data is given
+// once.
+bool hyphenate_line(Speller& speller, const std::string& line, const Options& o,
+                    bool& unavailableNoted) {
+  bool ok = true;
+  for (const lingu::host::Word& w : lingu::host::split_words(line)) {
+    const Speller::Breaks b = speller.hyphenate(w.host);
+    switch (b.kind) {
+      case Speller::Breaks::Kind::kDone:
+        if (b.changed.empty())
+          std::printf("%s\n", lingu::host::with_breaks_utf8(w.utf8, b.mask).c_str());
+        else
+          std::printf("%s: %s\n", w.utf8.c_str(),
+                      lingu::host::with_breaks_host(b.changed, b.changedMask).c_str());
+        continue;
+      case Speller::Breaks::Kind::kUnavailable:
+        if (!unavailableNoted) {
+          std::fflush(stdout);
+          std::fprintf(stderr,
+                       "lingu: no usable hyphenation data for %s (%s); "
+                       "words are printed unchanged\n",
+                       o.lang.c_str(), speller.hyphenationFile().c_str());
+          unavailableNoted = true;
+        }
+        break;
+      case Speller::Breaks::Kind::kFailure:
+        std::fflush(stdout);
+        std::fprintf(stderr, "lingu: %s: not hyphenated: %s\n", w.utf8.c_str(), b.failure.c_str());
+        break;
+    }
+    std::printf("%s\n", w.utf8.c_str());
+    ok = false;
+  }
+  return ok;
+}
+
+int run_hyphenate(Speller& speller, const Options& o) {
+  bool ok = true;
+  bool unavailableNoted = false;
+  if (!o.words.empty()) {
+    for (const std::string& word : o.words)
+      ok = hyphenate_line(speller, word, o, unavailableNoted) && ok;
+  } else {
+    std::string line;
+    while (std::getline(std::cin, line))
+      ok = hyphenate_line(speller, line, o, unavailableNoted) && ok;
+  }
+  std::fflush(stdout);
+  return ok ? 0 : 1;
 }
 
 int run_pipe(Speller& speller) {
@@ -164,7 +229,7 @@ int main(int argc, char** argv) {
       o.words.push_back(a);
     }
   }
-  if (o.command != "check" && o.command != "pipe")
+  if (o.command != "check" && o.command != "hyphenate" && o.command != "pipe")
     return o.command.empty() ? usage_error("no command given")
                              : usage_error("unknown command ", o.command);
   if (o.command == "pipe" && !o.words.empty()) return usage_error("pipe takes no words");
@@ -175,10 +240,13 @@ int main(int argc, char** argv) {
     o.data = env != nullptr && env[0] != 0 ? env : LINGU_DEFAULT_DATA;
   }
   std::string error;
-  std::unique_ptr<Speller> speller = Speller::open(o.data, *files, error);
+  std::unique_ptr<Speller> speller =
+      Speller::open(o.data, *files, error, o.command == "hyphenate");
   if (speller == nullptr) {
     std::fprintf(stderr, "lingu: %s\n", error.c_str());
     return 2;
   }
-  return o.command == "check" ? run_check(*speller, o) : run_pipe(*speller);
+  if (o.command == "check") return run_check(*speller, o);
+  if (o.command == "hyphenate") return run_hyphenate(*speller, o);
+  return run_pipe(*speller);
 }

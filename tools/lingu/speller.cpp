@@ -54,7 +54,7 @@ const LanguageFiles* language_of(const std::string& tag) {
 }
 
 std::unique_ptr<Speller> Speller::open(const std::string& dataDir, const LanguageFiles& files,
-                                       std::string& error) {
+                                       std::string& error, bool withHyphenation) {
   std::unique_ptr<Speller> s(new Speller());
   s->app_.flags = 0;  // words cross in the host's code
   if (PRapp(&s->app_, 1, 0) != kPrDone) {
@@ -82,6 +82,14 @@ std::unique_ptr<Speller> Speller::open(const std::string& dataDir, const Languag
   io.dialectAsked = 128;
   io.cacheBytes = 8192;
   io.lexicon = &s->lexicon_;
+  s->hyphenationFile_ = dir + files.hyphenation;
+  if (withHyphenation) {
+    std::memcpy(s->hyphenation_.path, dir.c_str(), dir.size() + 1);
+    s->hyphenationName_ = files.hyphenation;
+    s->hyphenation_.name = s->hyphenationName_.data();
+    io.request = 2;  // hyphenation wanted
+    io.hyphenation = &s->hyphenation_;
+  }
   const int32_t rc = PRdb(&io, 1, 0);
   if (rc != kPrDone && rc != kPrWarning) {
     error = failure_text(("opening " + dir + files.lexicon).c_str(), io.status);
@@ -139,6 +147,39 @@ Speller::Verdict Speller::check(const std::string& word, bool withProposals) {
     }
   }
   return v;
+}
+
+Speller::Breaks Speller::hyphenate(const std::string& word) {
+  Breaks b;
+  // The word call would hyphenate the first 64 letters of a longer word.
+  if (word.size() > static_cast<size_t>(kPdWordLength)) {
+    b.kind = Breaks::Kind::kFailure;
+    b.failure = "longer than " + std::to_string(kPdWordLength) + " letters";
+    return b;
+  }
+  std::string text = word;
+  word_.word = reinterpret_cast<unsigned char*>(text.data());
+  const int32_t rc = PRword(&word_, 7, 0);
+  if (rc == kPrBadCall && word_.status.errorNumber == kPrErrHyphenationUnavailable) {
+    b.kind = Breaks::Kind::kUnavailable;
+    return b;
+  }
+  // The masks are in the block whether or not the word carried errors.
+  if (rc != kPrDone && rc != kPrWarning && rc != kPrErrorsAttached) {
+    b.kind = Breaks::Kind::kFailure;
+    b.failure = failure_text("hyphenating the word", word_.status);
+    return b;
+  }
+  b.mask = word_.hyphenMask;
+  const char* changed = reinterpret_cast<const char*>(word_.changedSpelling);
+  const std::string spelling(changed, strnlen(changed, sizeof word_.changedSpelling));
+  // English reports the word itself, with stricter breaks, as its changed
+  // spelling; only a spelling that really differs counts.
+  if (!spelling.empty() && spelling != word) {
+    b.changed = spelling;
+    b.changedMask = word_.changedMask;
+  }
+  return b;
 }
 
 }  // namespace lingu::host

@@ -1,6 +1,7 @@
 // One language of the proofing engine, opened through its call interface
 // (application, language database, word call) on the data files of a data
-// directory, checking words given in the host's code (Windows-1252).
+// directory, checking and hyphenating words given in the host's code
+// (Windows-1252).
 #pragma once
 
 #include <memory>
@@ -31,16 +32,36 @@ class Speller {
     std::string failure;                 // why the engine could not answer
   };
 
-  // Opens the engine application and the language's database; null with a
-  // message when the data cannot be opened.
+  // The break points of one word.
+  struct Breaks {
+    enum class Kind { kDone, kUnavailable, kFailure };
+    Kind kind = Kind::kDone;
+    HyphenMask mask{};          // breaks of the word as given
+    std::string changed;        // host code: the spelling the word takes at a
+                                // break, empty when it keeps its spelling
+    HyphenMask changedMask{};   // breaks of the changed spelling
+    std::string failure;        // why the word could not be hyphenated
+  };
+
+  // Opens the engine application and the language's database (with its
+  // hyphenation file when asked for); null with a message when the data
+  // cannot be opened. A missing hyphenation file does not stop the open:
+  // hyphenate() then answers kUnavailable.
   static std::unique_ptr<Speller> open(const std::string& dataDir, const LanguageFiles& files,
-                                       std::string& error);
+                                       std::string& error, bool withHyphenation = false);
   ~Speller();
   Speller(const Speller&) = delete;
   Speller& operator=(const Speller&) = delete;
 
   // Checks one word; a wrong word gets its proposals when asked for.
   Verdict check(const std::string& word, bool withProposals);
+
+  // Hyphenates one word (the engine's limit is 64 letters; a longer word is
+  // refused here rather than cut).
+  Breaks hyphenate(const std::string& word);
+
+  // The hyphenation file, as the open looked for it.
+  const std::string& hyphenationFile() const { return hyphenationFile_; }
 
  private:
   Speller() = default;
@@ -51,6 +72,9 @@ class Speller {
   _PR_DB_IO db_{};
   _SLFSPEC lexicon_{};
   std::string lexiconName_;
+  _SLFSPEC hyphenation_{};
+  std::string hyphenationName_;
+  std::string hyphenationFile_;
   bool appOpen_ = false;
   bool dbOpen_ = false;
   _PR_WORD_IO word_{};

@@ -107,6 +107,36 @@ TEST_F(Compiler, FailedWriteLeavesNoOutputAndNoWorkFiles) {
   EXPECT_EQ(files(), (std::vector<std::string>{"in.dic"}));
 }
 
+TEST_F(Compiler, HeaderLineLongerThan64Bytes) {
+  const std::string head =
+      "#HEADER START#2#16#255#255#=#65535#65535#255#65535#12#HEADER END#\r\n";
+  ASSERT_GT(head.size(), 66u);
+  ASSERT_EQ(compile_text(head + "#alpha#0#000000000000000000000001\r\n", "h.sd"), 0)
+      << last_comp_.status.statusCode;
+  const std::string back = list_back("h.sd");
+  EXPECT_EQ(entry_lines(back), (std::vector<std::string>{"#alpha#0#000000000000000000000001"}));
+  EXPECT_EQ(header_of(back), "#HEADER START#2#16#0#0#=#65535#65535#255#0#12#HEADER END#\r\n");
+}
+
+TEST_F(Compiler, BeginningTableBeyondItsLimitIsRefused) {
+  // Some 30,000 distinct random beginnings need a table far above 32767 bytes.
+  std::string text = header(0, 0);
+  uint32_t state = 1;
+  std::vector<std::string> words;
+  for (int k = 0; k < 30000; ++k) {
+    std::string w;
+    for (int n = 0; n < 5; ++n) {
+      state = state * 1103515245u + 12345u;
+      w += static_cast<char>('a' + (state >> 16) % 26);
+    }
+    words.push_back(w);
+  }
+  for (const std::string& w : words) text += "#" + w + "#0\r\n";
+  EXPECT_EQ(compile_text(text, "big"), 8);
+  EXPECT_EQ(last_comp_.status.statusCode, kPdStoreFull);
+  EXPECT_EQ(files(), (std::vector<std::string>{"in.dic"}));
+}
+
 TEST_F(Compiler, EmptyDictionary) {
   ASSERT_EQ(compile_text(header(0, 0), "e.sd"), 0) << last_comp_.status.statusCode;
   const std::string file = dir_.read("e.sd");
@@ -184,13 +214,13 @@ TEST_F(Compiler, ExternalSortOrder) {
 }
 
 TEST_F(Compiler, ManyRunsMergeIntoOneSequence) {
-  // About 1.2 MB of lines: far more runs than one merge buffer held.
+  // About 2.5 MB of lines: some 40 runs, more than one merge buffer held.
   std::string text;
   std::vector<std::string> words;
   for (int k = 0; k < 60000; ++k) {
     std::string w = "w";
     w += std::to_string((k * 7919) % 60000);
-    w.append(12, 'x');
+    w.append(30, 'x');
     words.push_back(w);
     text += w + "\r\n";
   }
