@@ -41,8 +41,11 @@ struct Saved {
   bool checked = false;         // the checks after the plain hit ran
   uint32_t flags = 0;
   int16_t mismatch = 0;
-  unsigned char suggestion[kIcWorkSize] = {};
-  unsigned char word[kIcWorkSize] = {};
+  // Written before any rule reads them (the flags above say which); only
+  // their first bytes are cleared, not the whole texts for every word.
+  unsigned char suggestion[kIcWorkSize];
+  unsigned char word[kIcWorkSize];
+  Saved() { suggestion[0] = word[0] = 0; }
 };
 
 void save_first_suggestion(IcRequest* r, Saved& saved) {
@@ -293,9 +296,16 @@ int32_t ICprever(const unsigned char* token, IcRequest* r) {
   {
     int n = 0;
     const int16_t tokenLength = text_length(token, kIcMaxWord);
-    for (int i = 0; i < tokenLength; ++i) {
-      if (i > c->first && r->ignoreChar != 0 && token[i] == r->ignoreChar) continue;
-      copy[n++] = token[i];
+    const unsigned char ignore = r->ignoreChar;
+    const int firstIndex = c->first;
+    if (ignore == 0) {
+      std::memcpy(copy, token, static_cast<size_t>(tokenLength));
+      n = tokenLength;
+    } else {
+      for (int i = 0; i < tokenLength; ++i) {
+        if (i > firstIndex && token[i] == ignore) continue;
+        copy[n++] = token[i];
+      }
     }
     copy[n] = 0;
   }

@@ -265,7 +265,8 @@ void fill_summary(IcRequest* r) {
   SfState* s = c->sfState;
   WordSummary* w = c->summary;
   if (w == nullptr) return;
-  std::memset(w, 0, sizeof *w);
+  // The record was cleared by the set-up of this verification (same mode,
+  // nothing else writes it in between): only its filled fields are set.
   const int slots = s->slotCount < 0 ? 0 : (s->slotCount > kSfSlots ? kSfSlots : s->slotCount);
   for (int i = 0; i < slots; ++i) {
     uint16_t a = static_cast<uint16_t>(s->slotMarks[i] << 8);

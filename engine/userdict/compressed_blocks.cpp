@@ -27,64 +27,106 @@ using namespace lingu::sd;
 constexpr int32_t kTaken = 10;
 constexpr int32_t kNone = 11;
 
-// The symbols of one block's code, bounded by the block's coded bytes. The
-// next bits wait left-aligned in a 64-bit reservoir; a table gives the
-// symbol of the first kHuffmanFastBits bits, and longer codes walk the tree
-// from where the table left them.
-class SymbolReader {
- public:
-  SymbolReader(const CompressedState* cs, const unsigned char* code, uint32_t codeBytes)
-      : nodes_(cs->nodes), steps_(cs->steps), next_(code), end_(code + codeBytes),
-        limit_(codeBytes * 8u) {}
+// The held block's entry bytes are decoded into the decoding state's entry
+// buffer as the walk needs them and kept there, with the place the code was
+// left, so a block walked again (a listing's next batch, a lookup after a
+// probe of the block's first entry) is not decoded again. Every symbol must
+// lie inside the block's coded bytes and every byte inside the block's
+// count; an entry that reaches past either is damage.
 
-  // The next byte value, or -1 when the code runs out, meets the end symbol
-  // or leaves the tree.
-  int next() {
-    if (used_ >= limit_) return -1;
-    refill();
-    const HuffmanStep step = steps_[reservoir_ >> (64 - kHuffmanFastBits)];
+// Starts (or goes on with) the decoding of block k, which the buffer holds.
+void begin_decoding(CompressedState* cs, int k) {
+  if (cs->decodedBlock == k) return;
+  cs->decodedBlock = k;
+  cs->decodedCount = read_be16(cs->blockBuffer->data);
+  cs->decoded = 0;
+  cs->decodedAll = 0;
+  cs->reservoir = 0;
+  cs->reservoirBits = 0;
+  cs->codeTaken = 0;
+}
+
+// Decodes entry bytes until `want` of them are there; false when the code or
+// the block's count ends first.
+bool ensure_bytes(CompressedState* cs, uint32_t want, uint32_t codeBytes) {
+  if (want <= cs->decoded) return true;
+  if (cs->decodedAll || want > cs->decodedCount) return false;
+  // A little more than asked, so the next entry is there too.
+  uint32_t target = want + 24;
+  if (target > cs->decodedCount) target = cs->decodedCount;
+  const unsigned char* code = cs->blockBuffer->data + 2;
+  const HuffmanStep* steps = cs->steps;
+  const HuffmanNode* nodes = cs->nodes;
+  unsigned char* out = cs->entryBuffer;
+  uint64_t reservoir = cs->reservoir;
+  int held = cs->reservoirBits;
+  uint32_t taken = cs->codeTaken;
+  uint32_t decoded = cs->decoded;
+  bool ended = false;
+  while (decoded < target) {
+    if (held < kHuffmanFastBits) {
+      while (held <= 56 && taken < codeBytes) {
+        reservoir |= uint64_t{code[taken++]} << (56 - held);
+        held += 8;
+      }
+    }
+    const HuffmanStep& step = steps[reservoir >> (64 - kHuffmanFastBits)];
+    if (step.count > 0 && step.bits <= held && decoded + step.count <= target) {
+      // Every symbol the table gives lies inside the code: each takes a bit
+      // at least, so the buffer (8 bytes a code byte) has room for them.
+      out[decoded] = step.symbols[0];
+      out[decoded + 1] = step.symbols[1];
+      out[decoded + 2] = step.symbols[2];
+      decoded += step.count;
+      reservoir <<= step.bits;
+      held -= step.bits;
+      continue;
+    }
+    if (step.count > 0) {
+      // The last symbols of the code, or of the count: one at a time.
+      if (step.lengths[0] > held) {
+        ended = true;
+        break;
+      }
+      out[decoded++] = step.symbols[0];
+      reservoir <<= step.lengths[0];
+      held -= step.lengths[0];
+      continue;
+    }
+    // A code longer than the table's bits, or the end symbol.
+    if (step.node == kHuffmanEnd || step.bits > held) {
+      ended = true;
+      break;
+    }
     int node = step.node;
-    if (node <= kHuffmanEnd) {
-      used_ += step.bits;
-      if (used_ > limit_ || node == kHuffmanEnd) return -1;
-      take(step.bits);
-      return node;
-    }
-    used_ += kHuffmanFastBits;
-    if (used_ > limit_) return -1;
-    take(kHuffmanFastBits);
+    reservoir <<= step.bits;
+    held -= step.bits;
     while (node > kHuffmanEnd) {
-      if (used_ >= limit_) return -1;
-      refill();
-      const int bit = static_cast<int>(reservoir_ >> 63);
-      take(1);
-      ++used_;
-      node = bit ? nodes_[node].child1 : nodes_[node].child0;
+      if (held == 0) {
+        while (held <= 56 && taken < codeBytes) {
+          reservoir |= uint64_t{code[taken++]} << (56 - held);
+          held += 8;
+        }
+        if (held == 0) break;
+      }
+      const int bit = static_cast<int>(reservoir >> 63);
+      reservoir <<= 1;
+      --held;
+      node = bit ? nodes[node].child1 : nodes[node].child0;
     }
-    return node == kHuffmanEnd ? -1 : node;
-  }
-
- private:
-  void refill() {
-    while (held_ <= 56 && next_ < end_) {
-      reservoir_ |= uint64_t{*next_++} << (56 - held_);
-      held_ += 8;
+    if (node >= kHuffmanEnd) {
+      ended = true;
+      break;
     }
+    out[decoded++] = static_cast<unsigned char>(node);
   }
-  void take(int bits) {
-    reservoir_ = bits >= 64 ? 0 : reservoir_ << bits;
-    held_ = held_ > bits ? held_ - bits : 0;
-  }
-
-  const HuffmanNode* nodes_;
-  const HuffmanStep* steps_;
-  const unsigned char* next_;
-  const unsigned char* end_;
-  uint32_t limit_;
-  uint32_t used_ = 0;
-  uint64_t reservoir_ = 0;
-  int held_ = 0;
-};
+  cs->reservoir = reservoir;
+  cs->reservoirBits = held;
+  cs->codeTaken = taken;
+  cs->decoded = decoded;
+  if (ended || decoded >= cs->decodedCount) cs->decodedAll = 1;
+  return want <= decoded;
+}
 
 // One decoded entry.
 struct Entry {
@@ -133,7 +175,10 @@ DictionarySlot* slot_of(const SfContext* ctx, const SfState* state) {
 // Reads block k into the decoding state's buffer unless it is held.
 bool load_block(Walk& w, int k) {
   SfState* state = w.state;
-  if (state->heldBlock == k) return true;
+  if (state->heldBlock == k) {
+    begin_decoding(w.cs, k);
+    return true;
+  }
   const uint32_t size = w.ctx->blockSize;
   const uint64_t position = uint64_t{w.ctx->blockBase} + uint64_t{size} * static_cast<uint32_t>(k);
   // One positioned read: a lookup reads a block or two, and the read is most
@@ -147,11 +192,13 @@ bool load_block(Walk& w, int k) {
     if (n <= 0) break;
     got += static_cast<uint32_t>(n);
   }
+  w.cs->decodedBlock = -1;
   if (got != size) {
     state->heldBlock = -1;
     return false;
   }
   state->heldBlock = static_cast<int16_t>(k);
+  begin_decoding(w.cs, k);
   return true;
 }
 
@@ -168,46 +215,45 @@ uint32_t field_bytes(uint8_t flags, uint8_t dataBytes, bool older) {
 
 // Decodes the next entry's bytes into the entry buffer and makes the entry.
 // kGoOn with the entry, or kDamaged.
-Step decode_entry(Walk& w, SymbolReader& reader, uint32_t* total, uint32_t count, Entry* e) {
-  unsigned char* bytes = w.cs->entryBuffer;
-  const uint32_t room = uint32_t{w.ctx->blockSize} * 8u;
-  uint32_t n = 0;
-  auto take = [&]() -> int {
-    const int symbol = reader.next();
-    if (symbol < 0 || n >= room) return -1;
-    bytes[n++] = static_cast<unsigned char>(symbol);
-    return symbol;
-  };
-  if (take() < 0) return Step::kDamaged;
+Step decode_entry(Walk& w, uint32_t* position, Entry* e) {
+  CompressedState* cs = w.cs;
+  const uint32_t codeBytes = uint32_t{w.ctx->blockSize} - 2u;
+  const unsigned char* bytes = cs->entryBuffer + *position;
+  const unsigned char* raw = cs->entryBuffer;
+  uint32_t at = *position + 1;
+  if (!ensure_bytes(cs, at, codeBytes)) return Step::kDamaged;
   // The word's bytes end at a zero byte (older form: at the flags byte, the
   // first byte below 16).
-  uint32_t suffixEnd = 0;
   for (;;) {
-    const int b = take();
-    if (b < 0) return Step::kDamaged;
-    if (w.older ? b < 16 : b == 0) break;
+    if (at >= cs->decoded && !ensure_bytes(cs, at + 1, codeBytes)) return Step::kDamaged;
+    const unsigned char c = raw[at];
+    if (w.older ? c < 16 : c == 0) break;
+    ++at;
   }
-  suffixEnd = n - 1;  // position of the terminator (older form: the flags byte)
+  const uint32_t suffixEnd = at - *position;  // the terminator (older form: the flags byte)
   uint8_t flags = 0;
   if (w.older) {
     flags = bytes[suffixEnd];
   } else {
-    const int f = take();
-    if (f < 0) return Step::kDamaged;
-    flags = static_cast<uint8_t>(f);
+    if (!ensure_bytes(cs, at + 2, codeBytes)) return Step::kDamaged;
+    flags = raw[at + 1];
   }
-  const uint32_t fields = field_bytes(flags, w.slot->dataBytes, w.older);
-  for (uint32_t i = 0; i < fields; ++i)
-    if (take() < 0) return Step::kDamaged;
-  *total += n;
-  if (*total > count) return Step::kDamaged;
+  const uint32_t fieldsAt = at + (w.older ? 1 : 2);
+  const uint32_t end = fieldsAt + field_bytes(flags, w.slot->dataBytes, w.older);
+  if (!ensure_bytes(cs, end, codeBytes)) return Step::kDamaged;
+  *position = end;
 
   // The word: the kept part of the previous word and the suffix, which
   // counts only when its first byte is above 16.
   const uint8_t lead = bytes[0];
   const int drop = lead & 63;
-  std::memset(e, 0, sizeof *e);
   e->caseClass = static_cast<uint8_t>(lead >> 6);
+  e->capitalMap[0] = e->capitalMap[1] = 0;
+  e->hyphens.bits[0] = e->hyphens.bits[1] = 0;
+  e->altOffset = 0;
+  e->altLength = 0;
+  e->negative = 0;
+  std::memset(e->data, 0, sizeof e->data);
   int suffixLength = static_cast<int>(suffixEnd) - 1;
   if (suffixLength > 0 && bytes[1] <= 16) suffixLength = 0;
   if (suffixLength > kMaxEntryWord) return Step::kDamaged;
@@ -229,7 +275,7 @@ Step decode_entry(Walk& w, SymbolReader& reader, uint32_t* total, uint32_t count
     w.previousLength = e->length;
   }
 
-  const unsigned char* field = bytes + suffixEnd + (w.older ? 1 : 2);
+  const unsigned char* field = raw + fieldsAt;
   if (flags & kFlagCapitals) {
     e->capitalMap[0] = read_be32(field);
     e->capitalMap[1] = read_be32(field + 4);
@@ -407,17 +453,14 @@ Step test_search(Walk& w, const Entry& e) {
 
 // Decodes the held block. kGoOn at its end, kStop, kFull.
 Step decode_block(Walk& w) {
-  const unsigned char* block = w.cs->blockBuffer->data;
-  const uint32_t count = read_be16(block);
-  SymbolReader reader(w.cs, block + 2, uint32_t{w.ctx->blockSize} - 2u);
-  uint32_t total = 0;
+  uint32_t position = 0;
   uint32_t number = 0;
   w.previousLength = 0;
   w.previous[0] = 0;
   const bool listing = w.state->requestCode == 3 && w.cs->listingMode == 1;
-  while (total < count) {
+  while (position < w.cs->decodedCount) {
     Entry e;
-    if (decode_entry(w, reader, &total, count, &e) == Step::kDamaged) return Step::kGoOn;
+    if (decode_entry(w, &position, &e) == Step::kDamaged) return Step::kGoOn;
     Step step = Step::kGoOn;
     if (listing) {
       if (number++ < w.cs->listPosition) continue;
@@ -439,12 +482,9 @@ Step decode_block(Walk& w) {
 // cannot be read or holds none.
 bool first_entry(Walk& w, int k, Entry* e) {
   if (!load_block(w, k)) return false;
-  const unsigned char* block = w.cs->blockBuffer->data;
-  const uint32_t count = read_be16(block);
-  SymbolReader reader(w.cs, block + 2, uint32_t{w.ctx->blockSize} - 2u);
-  uint32_t total = 0;
+  uint32_t position = 0;
   w.previousLength = 0;
-  return count > 0 && decode_entry(w, reader, &total, count, e) == Step::kGoOn;
+  return w.cs->decodedCount > 0 && decode_entry(w, &position, e) == Step::kGoOn;
 }
 
 int32_t walk_blocks(const unsigned char* word, int16_t length, int16_t block, int16_t further,
@@ -518,14 +558,11 @@ bool each_negative_word(DictionarySlot* slot,
     return false;
   for (uint32_t k = 0; k < w.cs->usableBlocks; ++k) {
     if (!load_block(w, static_cast<int>(k))) return false;
-    const unsigned char* block = w.cs->blockBuffer->data;
-    const uint32_t count = read_be16(block);
-    SymbolReader reader(w.cs, block + 2, uint32_t{w.ctx->blockSize} - 2u);
-    uint32_t total = 0;
+    uint32_t position = 0;
     w.previousLength = 0;
-    while (total < count) {
+    while (position < w.cs->decodedCount) {
       Entry e;
-      if (decode_entry(w, reader, &total, count, &e) == Step::kDamaged) break;
+      if (decode_entry(w, &position, &e) == Step::kDamaged) break;
       if (e.negative && e.length > 0) visit(context, e.word, e.length);
     }
   }

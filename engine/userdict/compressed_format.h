@@ -106,4 +106,14 @@ struct CompressedState {
   uint32_t replacementSize;       // bytes of F inside the dictionary
   uint32_t usableBlocks;          // blocks that lie inside section A
   uint16_t storedHeaderWord;      // header 756: the source's headerWord, for the compiler
+  // The entry bytes decoded so far from the held block (into entryBuffer),
+  // and where its code was left, so a block is decoded once however often
+  // its entries are walked.
+  int32_t decodedBlock;           // -1: none
+  uint32_t decodedCount;          // entry bytes the block's header states
+  uint32_t decoded;               // entry bytes decoded
+  uint8_t decodedAll;             // 1: nothing more can be decoded
+  uint64_t reservoir;             // code bits not yet taken, left-aligned
+  int32_t reservoirBits;
+  uint32_t codeTaken;             // code bytes moved into the reservoir
 };

@@ -203,6 +203,7 @@ int32_t open_sd(DictionarySlot* slot, int32_t useHandle, int32_t handle) {
   if (cs->steps == nullptr || !build_decoding_table(cs->nodes, cs->root, cs->steps)) return 8;
   cs->blockBuffer = OpenOutputBuffer(blockSize);
   if (cs->blockBuffer == nullptr) return 8;
+  cs->decodedBlock = -1;
 
   ctx->ready = 0;
   state->heldBlock = -1;

@@ -156,17 +156,33 @@ int longest_code(const HuffmanNode* nodes, int root) { return depth_below(nodes,
 bool build_decoding_table(const HuffmanNode* nodes, int root, HuffmanStep* table) {
   if (root <= kHuffmanEnd || root >= kHuffmanSentinel) return false;
   for (int prefix = 0; prefix < (1 << kHuffmanFastBits); ++prefix) {
+    HuffmanStep step{};
+    int used = 0;
     int node = root;
-    int bits = 0;
-    while (node > kHuffmanEnd && bits < kHuffmanFastBits) {
-      const int bit = (prefix >> (kHuffmanFastBits - 1 - bits)) & 1;
+    int length = 0;
+    while (used + length < kHuffmanFastBits) {
+      const int bit = (prefix >> (kHuffmanFastBits - 1 - used - length)) & 1;
       const int child = bit ? nodes[node].child1 : nodes[node].child0;
       if (child >= node) return false;
       node = child;
-      ++bits;
+      ++length;
+      if (node > kHuffmanEnd) continue;
+      if (node == kHuffmanEnd) break;
+      step.symbols[step.count] = static_cast<uint8_t>(node);
+      step.lengths[step.count] = static_cast<uint8_t>(length);
+      ++step.count;
+      used += length;
+      length = 0;
+      node = root;
+      if (step.count == 3) break;
     }
-    table[prefix].node = static_cast<uint16_t>(node);
-    table[prefix].bits = static_cast<uint8_t>(bits);
+    if (step.count > 0) {
+      step.bits = static_cast<uint8_t>(used);
+    } else {
+      step.node = static_cast<uint16_t>(node);
+      step.bits = static_cast<uint8_t>(length);
+    }
+    table[prefix] = step;
   }
   return true;
 }

@@ -50,11 +50,17 @@ struct BitOutputFile {
   uint16_t rack;
 };
 
-// One step of the decoding table: the first kHuffmanFastBits bits of a code
-// lead from the root to `node` after `bits` bits (a leaf when node <= 256).
+// One step of the decoding table, for the next kHuffmanFastBits bits of a
+// code: the `count` whole symbols they begin with (up to three, never the end
+// symbol) with each one's length, `bits` in all; or, with count 0, the node
+// reached after `bits` bits (an inner node of a longer code, or the end
+// symbol).
 struct HuffmanStep {
   uint16_t node;
+  uint8_t count;
   uint8_t bits;
+  uint8_t symbols[3];
+  uint8_t lengths[3];
 };
 
 namespace lingu::LINGU_INSTANCE_NS {
