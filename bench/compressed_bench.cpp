@@ -194,6 +194,7 @@ void BM_Open(benchmark::State& state) {
 BENCHMARK(BM_Open)
     ->Args({1000, 128})
     ->Args({10000, 128})
+    ->Args({100000, 64})
     ->Args({100000, 128})
     ->Args({100000, 512})
     ->Unit(benchmark::kMillisecond);
@@ -219,6 +220,7 @@ void BM_LookupPresent(benchmark::State& state) {
 BENCHMARK(BM_LookupPresent)
     ->Args({1000, 128})
     ->Args({10000, 128})
+    ->Args({100000, 64})
     ->Args({100000, 128})
     ->Args({100000, 256})
     ->Args({100000, 512});

@@ -48,8 +48,7 @@ void begin_decoding(CompressedState* cs, int k) {
 
 // Decodes entry bytes until `want` of them are there; false when the code or
 // the block's count ends first.
-bool ensure_bytes(CompressedState* cs, uint32_t want, uint32_t codeBytes) {
-  if (want <= cs->decoded) return true;
+__attribute__((noinline)) bool decode_more(CompressedState* cs, uint32_t want, uint32_t codeBytes) {
   if (cs->decodedAll || want > cs->decodedCount) return false;
   // A little more than asked, so the next entry is there too.
   uint32_t target = want + 24;
@@ -128,9 +127,14 @@ bool ensure_bytes(CompressedState* cs, uint32_t want, uint32_t codeBytes) {
   return want <= decoded;
 }
 
-// One decoded entry.
+inline bool ensure_bytes(CompressedState* cs, uint32_t want, uint32_t codeBytes) {
+  return want <= cs->decoded || decode_more(cs, want, codeBytes);
+}
+
+// One decoded entry. Its word lies in the walk's front-coding buffer: valid
+// until the next entry is decoded.
 struct Entry {
-  unsigned char word[kMaxEntryWord + 1];
+  const unsigned char* word;
   int length;
   uint8_t caseClass;
   uint32_t capitalMap[2];
@@ -180,10 +184,19 @@ bool load_block(Walk& w, int k) {
     return true;
   }
   const uint32_t size = w.ctx->blockSize;
+  CompressedState* cs = w.cs;
+  unsigned char* into = cs->blockBuffer->data;
+  const uint32_t slot = cs->cacheSlots > 0 ? static_cast<uint32_t>(k) % cs->cacheSlots : 0;
+  if (cs->cacheSlots > 0 && cs->cacheTags[slot] == k) {
+    std::memcpy(into, cs->cache + size_t{slot} * size, size);
+    state->heldBlock = static_cast<int16_t>(k);
+    cs->decodedBlock = -1;
+    begin_decoding(cs, k);
+    return true;
+  }
   const uint64_t position = uint64_t{w.ctx->blockBase} + uint64_t{size} * static_cast<uint32_t>(k);
   // One positioned read: a lookup reads a block or two, and the read is most
   // of its cost.
-  unsigned char* into = w.cs->blockBuffer->data;
   uint32_t got = 0;
   while (position <= 0xFFFFFFFFu && got < size) {
     const ssize_t n = ::pread(w.ctx->lexiconFile, into + got, size - got,
@@ -198,7 +211,11 @@ bool load_block(Walk& w, int k) {
     return false;
   }
   state->heldBlock = static_cast<int16_t>(k);
-  begin_decoding(w.cs, k);
+  if (cs->cacheSlots > 0) {
+    std::memcpy(cs->cache + size_t{slot} * size, into, size);
+    cs->cacheTags[slot] = k;
+  }
+  begin_decoding(cs, k);
   return true;
 }
 
@@ -258,20 +275,17 @@ Step decode_entry(Walk& w, uint32_t* position, Entry* e) {
   if (suffixLength > 0 && bytes[1] <= 16) suffixLength = 0;
   if (suffixLength > kMaxEntryWord) return Step::kDamaged;
   const unsigned char* suffix = bytes + 1;
-  if (w.previousLength == 0) {
-    std::memcpy(e->word, suffix, static_cast<size_t>(suffixLength));
-    e->length = suffixLength;
-  } else {
-    int keep = w.previousLength - drop;
-    if (keep < 0) keep = 0;
-    if (keep + suffixLength > kMaxEntryWord) return Step::kDamaged;
-    std::memcpy(e->word, w.previous, static_cast<size_t>(keep));
-    std::memcpy(e->word + keep, suffix, static_cast<size_t>(suffixLength));
-    e->length = keep + suffixLength;
-  }
-  e->word[e->length] = 0;
+  // The word is the kept part of the previous word and the suffix, built in
+  // place; the older form's entry without a suffix leaves the previous word
+  // as it was and is its first `keep` letters.
+  int keep = w.previousLength == 0 ? 0 : w.previousLength - drop;
+  if (keep < 0) keep = 0;
+  if (keep + suffixLength > kMaxEntryWord) return Step::kDamaged;
+  e->word = w.previous;
+  e->length = keep + suffixLength;
   if (!w.older || suffixLength > 0) {
-    std::memcpy(w.previous, e->word, static_cast<size_t>(e->length) + 1);
+    std::memcpy(w.previous + keep, suffix, static_cast<size_t>(suffixLength));
+    w.previous[e->length] = 0;
     w.previousLength = e->length;
   }
 
@@ -308,7 +322,8 @@ Step add_entry(Walk& w, const Entry& e) {
   PdWordEntry* out = request->batch[request->count];
   if (out == nullptr) return Step::kFull;
   std::memset(out, 0, sizeof *out);
-  std::memcpy(out->word, e.word, static_cast<size_t>(e.length) + 1);
+  std::memcpy(out->word, e.word, static_cast<size_t>(e.length));
+  out->word[e.length] = 0;
   out->caseClass = e.caseClass;
   out->capitalMap[0] = e.capitalMap[0];
   out->capitalMap[1] = e.capitalMap[1];
@@ -377,7 +392,12 @@ bool orderable(const unsigned char* word, int length, uint8_t hyphen) {
 Step test_lookup(Walk& w, const Entry& e) {
   int m = e.length < 4 ? e.length : 4;
   if (w.length < m) m = w.length;
-  if (SLstrncmp(e.word, w.word, static_cast<uint32_t>(m)) > 0) return Step::kStop;
+  for (int k = 0; k < m; ++k) {
+    if (e.word[k] != w.word[k]) {
+      if (e.word[k] > w.word[k]) return Step::kStop;
+      break;
+    }
+  }
   if (w.ordered && compare_words(e.word, e.length, w.word, w.length) > 0) return Step::kStop;
   if (e.length != w.length || e.word[0] != w.word[0]) return Step::kGoOn;
   if (e.negative && w.batch != nullptr && w.batch->selection == 2) return Step::kGoOn;
@@ -421,26 +441,27 @@ Step test_search(Walk& w, const Entry& e) {
     }
   }
   ctx->language = w.slot->language;
+  unsigned char* candidate = w.slot->wordBuffers[2];
+  std::memcpy(candidate, e.word, static_cast<size_t>(L));
+  candidate[L] = 0;
   if (code == 5) {
-    if (SLwldcmp(e.word, static_cast<int16_t>(L), w.word, static_cast<int16_t>(w.length)) == 0)
+    if (SLwldcmp(candidate, static_cast<int16_t>(L), w.word, static_cast<int16_t>(w.length)) == 0)
       return Step::kGoOn;
   } else if (code == 6) {
-    if (PDSFanachk(e.word, static_cast<int16_t>(L), state->anagramLetterCounts) == 0)
+    if (PDSFanachk(candidate, static_cast<int16_t>(L), state->anagramLetterCounts) == 0)
       return Step::kGoOn;
   } else {
-    if (e.word[0] != w.word[0] && e.word[L - 1] != w.word[w.length - 1]) return Step::kGoOn;
+    if (candidate[0] != w.word[0] && candidate[L - 1] != w.word[w.length - 1]) return Step::kGoOn;
     state->candidateLength = static_cast<int16_t>(L);
     state->wordLength = static_cast<int16_t>(w.length);
     const int16_t* limits = state->bruteLimits;
-    if (PDSFcorbru(ctx, state, e.word, static_cast<int16_t>(L), w.word,
+    if (PDSFcorbru(ctx, state, candidate, static_cast<int16_t>(L), w.word,
                    static_cast<int16_t>(w.length), limits[1], limits[2], limits[3], limits[4],
                    limits[0]) == 0)
       return Step::kGoOn;
   }
   if (ctx->language == 0 && w.batch != nullptr)
     ctx->language = language_of_mask(w.batch->languageMask, ctx->language);
-  unsigned char* candidate = w.slot->wordBuffers[2];
-  std::memcpy(candidate, e.word, static_cast<size_t>(L) + 1);
   state->entryFlags = 0;
   PDSFdc(candidate, static_cast<int16_t>(L), ctx, state);
   ctx->language = w.slot->language;

@@ -71,6 +71,8 @@ inline constexpr uint32_t kMaxBeginningTable = 32767;
 inline constexpr uint32_t kMaxBlocks = 32767;
 // Longest word an entry can hold (the text forms keep 64 letters).
 inline constexpr int kMaxEntryWord = 64;
+// Bytes of blocks an open dictionary keeps in memory once read.
+inline constexpr uint32_t kBlockCacheBytes = 512 * 1024;
 
 }  // namespace lingu::sd
 
@@ -116,4 +118,9 @@ struct CompressedState {
   uint64_t reservoir;             // code bits not yet taken, left-aligned
   int32_t reservoirBits;
   uint32_t codeTaken;             // code bytes moved into the reservoir
+  // Blocks read before, kept by block number modulo the slots (a block read
+  // costs more than decoding it); null when the dictionary has no blocks.
+  unsigned char* cache;
+  int32_t* cacheTags;             // per slot: the block it holds, -1 for none
+  uint32_t cacheSlots;
 };

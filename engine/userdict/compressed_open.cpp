@@ -204,6 +204,15 @@ int32_t open_sd(DictionarySlot* slot, int32_t useHandle, int32_t handle) {
   cs->blockBuffer = OpenOutputBuffer(blockSize);
   if (cs->blockBuffer == nullptr) return 8;
   cs->decodedBlock = -1;
+  uint32_t slots = kBlockCacheBytes / blockSize;
+  if (slots > cs->usableBlocks) slots = cs->usableBlocks;
+  if (slots > 0) {
+    cs->cache = static_cast<unsigned char*>(std::malloc(size_t{slots} * blockSize));
+    cs->cacheTags = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * slots));
+    if (cs->cache == nullptr || cs->cacheTags == nullptr) return 8;
+    for (uint32_t k = 0; k < slots; ++k) cs->cacheTags[k] = -1;
+    cs->cacheSlots = slots;
+  }
 
   ctx->ready = 0;
   state->heldBlock = -1;
@@ -226,6 +235,8 @@ void release_compressed(DictionarySlot* slot) {
     std::free(cs->beginnings);
     std::free(cs->blockIndex);
     std::free(cs->steps);
+    std::free(cs->cache);
+    std::free(cs->cacheTags);
     std::free(cs);
     slot->compressed = nullptr;
   }
