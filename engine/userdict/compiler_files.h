@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "engine/support/instance.h"
+#include "engine/userdict/text_format.h"
 
 namespace lingu {
-// The longest line of the compiler's texts (without its line end).
-inline constexpr int kCompilerLine = 2177;
+// The longest line of the compiler's texts (without its line end): the
+// longest entry line of a text dictionary.
+inline constexpr int kCompilerLine = kPdMaxLine;
 // A handle that is not open.
 inline constexpr int32_t kClosedFile = -2;
 }  // namespace lingu

@@ -24,8 +24,8 @@ enum : uint8_t {
 // followed by CR LF), then rewinds the output. `convert` nonzero converts
 // lines to the file character set of `language` as they are written to a
 // run. `kinds` holds the kind of `input` in bits 0-2, of `input2` in bits 3-5.
-// 0, or 1030, 1019, 1012, 1010, 1011, 5109 (a line or record longer than 2177
-// bytes), 8 (an input or the output cannot be positioned).
+// 0, or 1030, 1019, 1012, 1010, 1011, 5109 (a line or record longer than a
+// text dictionary's longest line), 8 (an input or the output cannot be positioned).
 LINGU_API int32_t PDExtSort(int32_t input, uint32_t headerLength, int32_t input2,
                             uint32_t headerLength2, int32_t output, const char* tempDir,
                             uint32_t convert, const uint32_t* attributes, uint8_t language,

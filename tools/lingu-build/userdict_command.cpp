@@ -80,12 +80,11 @@ const char* status_text(uint16_t code) {
     case 1012: return "a file could not be opened or created";
     case 1019: return "no free temporary file name";
     case 1030: return "out of memory";
-    case 1111: return "not a compressed dictionary";
     case 1120: return "a word cannot be written in the file's character set";
     case 5101: return "an entry line is malformed (or a word holds a control character)";
     case 5102: return "a word is longer than 64 letters";
     case 5107: return "the dictionary exceeds a limit of the compressed form";
-    case 5109: return "a line is longer than 2177 bytes";
+    case 5109: return "a line is longer than a dictionary line can be";
     case 5111: return "the language has no character-set conversion";
     case 5115: return "the header line cannot be read";
     case 5119: return "a compiler step failed";

@@ -13,6 +13,7 @@
 #include "engine/userdict/compression.h"
 #include "engine/userdict/external_sort.h"
 #include "engine/userdict/formatted_text.h"
+#include "engine/userdict/text_format.h"
 #include "tests/engine/userdict/compressed_fixture.h"
 
 namespace lingu::test {
@@ -137,6 +138,24 @@ TEST_F(Compiler, BeginningTableBeyondItsLimitIsRefused) {
   EXPECT_EQ(files(), (std::vector<std::string>{"in.dic"}));
 }
 
+TEST_F(Compiler, HyphenCharactersOfInputAndOutput) {
+  // The input's own hyphen character marks its hyphenation points; the
+  // output's is the request's.
+  const std::string text = "#HEADER START#2#16#0#0#-#0#0#0#0#0#HEADER END#\r\n#hy-phen#0\r\n";
+  ASSERT_EQ(compile_text(text, "h.sd"), 0) << last_comp_.status.statusCode;
+  EXPECT_EQ(entry_lines(list_back("h.sd")), (std::vector<std::string>{"#hy=phen#0"}));
+  PdCompRequest r = comp_request("h.sd", kCompressedType, "h.dic", kTextType);
+  r.hyphenChar = '~';
+  ASSERT_EQ(PDcomp(&r), 0) << r.status.statusCode;
+  EXPECT_EQ(dir_.read("h.dic"), "#HEADER START#2#16#0#0#~#0#0#0#0#0#HEADER END#\r\n#hy~phen#0\r\n");
+  // Output types 0 and 6 are compressed too.
+  for (uint8_t type : {0, 6}) {
+    r = comp_request("h.dic", kTextType, "t" + std::to_string(type), type);
+    ASSERT_EQ(PDcomp(&r), 0) << r.status.statusCode;
+    EXPECT_TRUE(dir_.exists("t" + std::to_string(type) + ".sd"));
+  }
+}
+
 TEST_F(Compiler, EmptyDictionary) {
   ASSERT_EQ(compile_text(header(0, 0), "e.sd"), 0) << last_comp_.status.statusCode;
   const std::string file = dir_.read("e.sd");
@@ -201,7 +220,10 @@ TEST_F(Compiler, MergeOfCompressedAndText) {
 }
 
 TEST_F(Compiler, ExternalSortOrder) {
-  dir_.write("in.txt", "Zebra\r\napple\r\nb=all\r\n\r\n");
+  // Lines longer than a byte can count, up to the longest a line may be.
+  const std::string longest(kPdMaxLine, 'y');
+  const std::string middle = "m" + std::string(299, 'q');
+  dir_.write("in.txt", "Zebra\r\n" + longest + "\r\napple\r\n" + middle + "\r\nb=all\r\n\r\n");
   int32_t in = -1;
   int32_t out = -1;
   ASSERT_EQ(SLOpen(dir_.path().c_str(), "in.txt", &in, kSlOpenReadOnly), 0);
@@ -209,7 +231,16 @@ TEST_F(Compiler, ExternalSortOrder) {
   EXPECT_EQ(PDExtSort(in, 0, 0, 0, out, dir_.path().c_str(), 0, SLLngToA(0), 0, 1), 0);
   SLClose(in);
   SLClose(out);
-  EXPECT_EQ(dir_.read("out.txt"), "apple\r\nb=all\r\nZebra\r\n");
+  EXPECT_EQ(dir_.read("out.txt"),
+            "apple\r\nb=all\r\n" + middle + "\r\n" + longest + "\r\nZebra\r\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"in.txt", "out.txt"}));
+  // A line one byte longer than that fails the sort.
+  dir_.write("in.txt", "a\r\n" + longest + "y\r\n");
+  ASSERT_EQ(SLOpen(dir_.path().c_str(), "in.txt", &in, kSlOpenReadOnly), 0);
+  ASSERT_EQ(SLOpen(dir_.path().c_str(), "out.txt", &out, kSlOpenReadWrite | kSlOpenTruncate), 0);
+  EXPECT_EQ(PDExtSort(in, 0, 0, 0, out, dir_.path().c_str(), 0, SLLngToA(0), 0, 1), kPdLongLine);
+  SLClose(in);
+  SLClose(out);
   EXPECT_EQ(files(), (std::vector<std::string>{"in.txt", "out.txt"}));
 }
 
