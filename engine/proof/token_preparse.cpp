@@ -164,57 +164,90 @@ int32_t ICpre(unsigned char* token, IcRequest* r) {
 
   // The punctuation before and after the word part.
   int lead = first < kIcMaxWord ? first : kIcMaxWord;
-  std::memcpy(r->leadPunct, token, static_cast<size_t>(lead));
+  if (lead != 0) std::memcpy(r->leadPunct, token, static_cast<size_t>(lead));
   r->leadPunct[lead] = 0;
   int trail = length - (last + 1);
   if (trail < 0) trail = 0;
   if (trail > kIcMaxWord) trail = kIcMaxWord;
-  std::memcpy(r->trailPunct, token + last + 1, static_cast<size_t>(trail));
+  if (trail != 0) std::memcpy(r->trailPunct, token + last + 1, static_cast<size_t>(trail));
   r->trailPunct[trail] = 0;
   c->first = static_cast<int16_t>(first);
   c->last = static_cast<int16_t>(last);
 
-  int size = last - first + 1;
-  if (size < 0) size = 0;
-  s->wordCapitalMap[0] = s->wordCapitalMap[1] = 0;
-  s->wordCaseClass = size > 0
-                         ? static_cast<uint8_t>(SLcap(token, static_cast<int16_t>(first),
-                                                      static_cast<int16_t>(last), s->wordCapitalMap,
-                                                      attributes))
-                         : 0;
+  // The case class and capital map of token[first..last] (as SLcap gives
+  // them) are gathered in the letter loop below, which visits the same bytes:
+  // the word part is at most kIcMaxWord bytes long, so the loop never stops
+  // short of `last`.
+  uint32_t capitalMap[2] = {0, 0};
+  int capitals = 0;
+  int others = 0;  // small and caseless letters
+  bool initialCapital = false;
+  int cursor = first;  // stays on i while every byte before i is a non-letter
 
   int letters = 0;
   bool wildcard = false;
   bool accentedCapital = false;
+  // Whether the lower-cased word holds a byte that the position maps record
+  // (hyphen, slash, period, dash): without one every map stays empty.
+  bool mapped = false;
   int n = 0;
+  const bool catalan = language == kLangCatalan;
+  unsigned char* const out = r->word;
+  // Bytes below 64 that need a closer look: the wildcards, the apostrophe and
+  // the bytes of the position maps.
+  constexpr uint64_t kRareLow = (uint64_t{1} << '?') | (uint64_t{1} << '*') | (uint64_t{1} << '\'') |
+                                (uint64_t{1} << '-') | (uint64_t{1} << '.') | (uint64_t{1} << '/');
+  constexpr uint64_t kMappedLow = (uint64_t{1} << '-') | (uint64_t{1} << '.') | (uint64_t{1} << '/');
   for (int i = first; i <= last && n < kIcMaxWord; ++i) {
     const unsigned char ch = token[i];
     const uint32_t a = attributes[ch];
     if ((a & kLetterBits) != 0) ++letters;
-    if (ch == '?' || ch == '*') {
-      ++letters;
-      wildcard = true;
+    if ((a & kAttrCapital) != 0) {
+      ++capitals;
+      map_set(capitalMap, i - first);
+      if (cursor == i) initialCapital = true;
+    } else if ((a & (kAttrSmall | kAttrCaseless)) != 0) {
+      ++others;
+    } else {
+      ++cursor;
     }
-    if (ch == '\'') s->wordFlags = static_cast<int16_t>(s->wordFlags | 0x400);
-    if ((a & kAttrCapital) != 0 && (a & kAttrVowel) != 0 && (a & kAccentBits) != 0) {
+    if (ch < 64 && ((kRareLow >> ch) & 1) != 0) {
+      if (ch == '?' || ch == '*') {
+        ++letters;
+        wildcard = true;
+      }
+      if (ch == '\'') s->wordFlags = static_cast<int16_t>(s->wordFlags | 0x400);
+    }
+    if ((a & (kAttrCapital | kAttrVowel)) == (kAttrCapital | kAttrVowel) && (a & kAccentBits) != 0) {
       if (!(language == kLangSpanish && (r->dialectAsked & 0xFFFF) == 64 &&
             (a & kAccentBits) == kAttrDiaeresis))
         accentedCapital = true;
     }
-    if (language == kLangCatalan && i > first && i < last) {
+    if (catalan && i > first && i < last) {
       auto is_l = [](unsigned char x) { return x == 'l' || x == 'L'; };
       if (is_l(token[i - 1]) && is_l(token[i + 1])) {
         const int32_t dialect = r->dialectAsked & 0xFFFF;
         if ((dialect == 128 && ch == '.') || (dialect == 64 && ch == 183)) {
-          r->word[n] = 0;
+          s->wordCaseClass = static_cast<uint8_t>(SLcap(token, static_cast<int16_t>(first),
+                                                        static_cast<int16_t>(last), s->wordCapitalMap,
+                                                        attributes));
+          out[n] = 0;
           r->wordLen = static_cast<int16_t>(n);
           r->wordFlags |= kWfVariant;
           return 11;
         }
       }
     }
-    r->word[n++] = lower_of(ch, attributes);
+    const unsigned char lower = lower_of(ch, attributes);
+    if (lower < 64 ? ((kMappedLow >> lower) & 1) != 0 : lower == 0x97) mapped = true;
+    out[n++] = lower;
   }
+  s->wordCapitalMap[0] = capitalMap[0];
+  s->wordCapitalMap[1] = capitalMap[1];
+  s->wordCaseClass = initialCapital && capitals == 1 ? 1
+                     : others > 0 && capitals > 0   ? 3
+                     : capitals > 0                 ? 2
+                                                    : 0;
   r->word[n] = 0;
 
   // Dutch: the letter ij written as one byte becomes the two letters, as far
@@ -247,7 +280,14 @@ int32_t ICpre(unsigned char* token, IcRequest* r) {
 
   r->wordLen = static_cast<int16_t>(n);
   ICchkprepos(r);
-  SLmap(r->word, 0, r->wordLen, r->hyphenMap, r->slashMap, r->dashMap, r->ellipsisMap);
+  if (mapped) {
+    SLmap(r->word, 0, r->wordLen, r->hyphenMap, r->slashMap, r->dashMap, r->ellipsisMap);
+  } else {
+    r->hyphenMap[0] = r->hyphenMap[1] = 0;
+    r->slashMap[0] = r->slashMap[1] = 0;
+    r->dashMap[0] = r->dashMap[1] = 0;
+    r->ellipsisMap[0] = r->ellipsisMap[1] = 0;
+  }
   if (r->op == 5 && wildcard) return 9;
 
   const bool loneI = language == kLangEnglish && n == 1 && r->word[0] == 'i';

@@ -15,6 +15,7 @@
 #include "engine/support/lexicon_decoder.h"
 #include "engine/support/text.h"
 #include "engine/userdict/replacements.h"
+#include "engine/userdict/word_requests.h"
 
 using namespace lingu;
 
@@ -203,7 +204,9 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
   bool userHit = false;
   PdWordRequest* pd = c->pdReq;
   fill_pd_request(r, word, length);
-  PDword(pd, 1, 1);
+  // Without an open dictionary of the application the lookup could find
+  // nothing: the request stays as filled, with no entries.
+  if (!no_dictionary_to_look_up(pd->application)) PDword(pd, 1, 1);
   const int entries = pd->count > 0 ? (pd->count < 20 ? pd->count : 20) : 0;
   if (entries > 0) {
     r->wordResult = static_cast<int16_t>(r->wordResult | kWrUserDict);

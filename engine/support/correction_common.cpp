@@ -78,17 +78,20 @@ int FragmentTable::first_candidate(unsigned char first) const {
 }
 
 bool MatchCursor::next(FragmentMatch* match) {
-  if (at_ + 1 >= kSfFragmentMatchBytes) return false;
-  uint8_t fromEnd = list_[at_];
-  uint8_t record = list_[at_ + 1];
-  if (fromEnd == kMatchEnd || record == kMatchEnd) return false;
-  if (record >= table_.count) return false;
-  // A record that would neither consume a letter nor produce one edits nothing.
-  if (table_.fragment_length(record) == 0 && table_.replacement_length(record) == 0) return false;
-  at_ += 2;
-  match->fromEnd = fromEnd;
-  match->record = record;
-  return true;
+  for (;;) {
+    if (at_ + 1 >= kSfFragmentMatchBytes) return false;
+    uint8_t fromEnd = list_[at_];
+    uint8_t record = list_[at_ + 1];
+    if (fromEnd == kMatchEnd || record == kMatchEnd) return false;
+    if (record >= table_.count) return false;
+    at_ += 2;
+    // A record that would neither consume a letter nor produce one edits
+    // nothing (and would let a search go round without end).
+    if (table_.fragment_length(record) == 0 && table_.replacement_length(record) == 0) continue;
+    match->fromEnd = fromEnd;
+    match->record = record;
+    return true;
+  }
 }
 
 bool place_allowed(const SfContext* ctx, const SfState* state, int record, int placeClass) {

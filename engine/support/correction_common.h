@@ -18,10 +18,12 @@ inline constexpr uint8_t kMatchEnd = 0xFF;  // ends the fragment match list
 inline constexpr int kMatchRecords = 255;   // record indexes are one byte, 255 ends the list
 inline constexpr int kMatchPairs = 500;     // pairs the match list holds
 
-// Steps one comparison may take before it gives up. Far above what a real
-// pass needs, and low enough that a 64-letter word under the largest budgets
-// a pass table can hold is answered in well under a millisecond.
-inline constexpr int32_t kComparisonSteps = 20000;
+// Steps one comparison may take before it gives up (answers "no match").
+// Ten times what the comparisons of real English passes were seen to need
+// (their proposals do not change down to 200 steps), and low enough that a
+// 64-letter word under the largest budgets a pass table can hold is answered
+// in tens of microseconds.
+inline constexpr int32_t kComparisonSteps = 2000;
 
 // The letter at position i of a word of `length` letters, kNoLetter outside.
 inline int letter_at(const unsigned char* word, int length, int i) {

@@ -40,7 +40,8 @@ void build_fragment_matches(const SfContext* ctx, SfState* state) {
         const unsigned char* fragment = fragments.fragment(r);
         if (fragment[0] > word[s]) break;
         int fl = fragments.fragment_length(r);
-        if (SLstrncmp(fragment, word + s, static_cast<uint32_t>(fl)) != 0) continue;
+        // An empty fragment would stand at every place of every word.
+        if (fl == 0 || SLstrncmp(fragment, word + s, static_cast<uint32_t>(fl)) != 0) continue;
         if (used + 2 > 2 * kMatchPairs) continue;  // the 501st match is dropped
         out[used++] = static_cast<uint8_t>(length - s);
         out[used++] = static_cast<uint8_t>(r);

@@ -38,6 +38,18 @@ int chosen_dictionary(const PdWordRequest* request, uint16_t did, bool full) {
   return 1;
 }
 
+bool no_dictionary_to_look_up(uint16_t application) {
+  const DictionaryTable* table = pMCPbuff;
+  if (table == nullptr) return true;
+  for (uint16_t did = 1; did <= table->didCount; ++did) {
+    const DictionarySlot* slot = table->slots[did];
+    if (slot != nullptr && slot->application == application && table->didMarks[did] == kPdInUse &&
+        slot->listing != 1)
+      return false;
+  }
+  return true;
+}
+
 namespace {
 
 int32_t failed(PdWordRequest* request, uint16_t code) {

@@ -18,4 +18,10 @@ bool language_admitted(uint32_t languageMask, uint8_t language);
 // the others). Answers 1 taken, 0 skipped, -1 when the DID fails PDcheckDID.
 int chosen_dictionary(const PdWordRequest* request, uint16_t did, bool full);
 
+// True when no dictionary of `application` is open (in use and not being
+// listed): a lookup of kind 1 for it then searches nothing, finds nothing and
+// changes nothing but the request's status. The word layer asks this before
+// each verification to spare the lookup.
+bool no_dictionary_to_look_up(uint16_t application);
+
 }  // namespace lingu::LINGU_INSTANCE_NS
