@@ -92,7 +92,8 @@ const unsigned char kVowelPairs[16][2] = {
     {'u', 'a'}, {'u', 'e'}, {'u', 'i'}, {'i', 'a'}, {'i', 'e'}, {'i', 'o'},
     {'a', 'o'}, {'o', 'a'}, {'e', 'o'}, {'o', 'e'}, {'e', 'a'}, {'a', 'e'},
     {'u', 'o'}, {'i', 'u'}, {252, 'e'}, {252, 'i'}};
-const unsigned char kFallingPairs[6][2] = {{'a', 'i'}, {'a', 'u'}, {'e', 'i'},
+// Only the reference instance uses them.
+[[maybe_unused]] const unsigned char kFallingPairs[6][2] = {{'a', 'i'}, {'a', 'u'}, {'e', 'i'},
                                            {'e', 'u'}, {'o', 'i'}, {'o', 'u'}};
 
 bool pair_in(const unsigned char (*pairs)[2], int count, unsigned char a, unsigned char b) {
