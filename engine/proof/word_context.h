@@ -218,18 +218,17 @@ inline bool has_clitic_table(const IcRequest* r) {
 inline bool has_compound_filter(const IcRequest* r) { return r->context->sfCtx->compoundHashSize != 0; }
 // Bounded length of a NUL-terminated text.
 inline int16_t text_length(const unsigned char* text, int16_t limit) {
-  if (text == nullptr || limit <= 0) return 0;
-  int16_t n = 0;
-  while (n < limit && text[n] != 0) ++n;
-  return n;
+  // Empty texts (most punctuation fields) are answered without the call.
+  if (text == nullptr || limit <= 0 || text[0] == 0) return 0;
+  return static_cast<int16_t>(strnlen(reinterpret_cast<const char*>(text), static_cast<size_t>(limit)));
 }
 // Copies at most `size` - 1 bytes and a NUL (the texts may overlap).
 inline void text_copy(unsigned char* target, const unsigned char* source, int size) {
   if (size <= 0) return;
-  int n = 0;
-  if (source != nullptr) {
-    while (n < size - 1 && source[n] != 0) ++n;
-    std::memmove(target, source, static_cast<size_t>(n));
+  size_t n = 0;
+  if (source != nullptr && size > 1 && source[0] != 0) {
+    n = strnlen(reinterpret_cast<const char*>(source), static_cast<size_t>(size - 1));
+    std::memmove(target, source, n);
   }
   target[n] = 0;
 }

@@ -139,6 +139,22 @@ class BeginningScan {
   bool damaged_ = false;
 };
 
+// Where a lead pair stands against the word's letters `w` (its first two
+// used) when a pass keeps the word's first `level` (> 0) letters: to be
+// taken, skipped, or past every lead pair that begins like the word (the
+// lead pairs come in ascending order, so the walk can stop there).
+enum class LeadPlace { kTake, kSkip, kPast };
+inline LeadPlace lead_place(int level, const unsigned char lead[2], const int* w) {
+  if (lead[0] < w[0]) return LeadPlace::kSkip;
+  if (lead[0] > w[0]) return LeadPlace::kPast;
+  if (level == 1 && lead[1] == w[1]) return LeadPlace::kSkip;
+  if (level >= 2) {
+    if (lead[1] < w[1]) return LeadPlace::kSkip;
+    if (lead[1] > w[1]) return LeadPlace::kPast;
+  }
+  return LeadPlace::kTake;
+}
+
 // A 256-entry set of byte values.
 struct ByteSet {
   bool has[256] = {};

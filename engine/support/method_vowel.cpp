@@ -50,13 +50,9 @@ int32_t SFcor6qd(const unsigned char* word, SfContext* context, SfState* state) 
   unsigned char key[4];
   for (int i = 1; scan.open_lead(i, lead); ++i) {
     if (level > 0) {
-      if (lead[0] < w[0]) continue;
-      if (lead[0] > w[0]) return 10;
-      if (level == 1 && lead[1] == w[1]) continue;
-      if (level >= 2) {
-        if (lead[1] < w[1]) continue;
-        if (lead[1] > w[1]) return 10;
-      }
+      const LeadPlace place = lead_place(level, lead, w);
+      if (place == LeadPlace::kSkip) continue;
+      if (place == LeadPlace::kPast) return 10;
     }
     if (!firsts.contains(lead[0]) || !seconds.contains(lead[1])) continue;
     while (scan.next_entry(key)) {

@@ -20,13 +20,9 @@ int32_t SFcor2qd(const unsigned char* word, SfContext* context, SfState* state) 
     // The lead pairs are in ascending order: the order tests confine the
     // walk to the lead pairs that begin like the word.
     if (level > 0) {
-      if (lead[0] < w[0]) continue;
-      if (lead[0] > w[0]) return 10;
-      if (level == 1 && lead[1] == w[1]) continue;
-      if (level >= 2) {
-        if (lead[1] < w[1]) continue;
-        if (lead[1] > w[1]) return 10;
-      }
+      const LeadPlace place = lead_place(level, lead, w);
+      if (place == LeadPlace::kSkip) continue;
+      if (place == LeadPlace::kPast) return 10;
     } else if (lead[0] == w[0]) {
       continue;  // level 0 lists no beginning with the word's first letter
     }

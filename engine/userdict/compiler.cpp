@@ -169,17 +169,9 @@ int32_t MergeAndCompare(PdCompRequest* request, WorkFiles& work, int32_t text1, 
   uint16_t code = work.make_temporary(&bodyName, &body);
   if (code != 0) return fail(request, code);
   int32_t duplicates = kClosedFile;
-  if (request->duplicatesName[0] != 0) {
-    if (SLOpen(request->outDir, request->duplicatesName, &duplicates,
-               kSlOpenReadWrite | kSlOpenAppend) != 0)
-      return fail(request, kPdOpenFailed);
-  }
-  struct Closer {
-    int32_t* handle;
-    ~Closer() {
-      if (*handle >= 0) SLClose(*handle);
-    }
-  } closeDuplicates{&duplicates};
+  if (!open_for_append(request->outDir, request->duplicatesName, &duplicates))
+    return fail(request, kPdOpenFailed);
+  OpenHandles closeDuplicates(&duplicates);
 
   LineReader first(text1, 0);
   LineReader second(text2, 0);

@@ -11,6 +11,16 @@ namespace {
 constexpr uint32_t kReadPiece = 65536;
 }  // namespace
 
+OpenHandles::~OpenHandles() {
+  for (int32_t* h : handles_)
+    if (h != nullptr && *h >= 0) SLClose(*h);
+}
+
+bool open_for_append(const char* dir, const char* name, int32_t* handle) {
+  if (name[0] == 0) return true;
+  return SLOpen(dir, name, handle, kSlOpenReadWrite | kSlOpenAppend) == 0;
+}
+
 LineReader::LineReader(int32_t handle, uint32_t start) : handle_(handle), buffer_(kReadPiece) {
   seekFailed_ = SLSeek(handle, start, 0) != 0;
 }

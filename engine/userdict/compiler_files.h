@@ -47,6 +47,26 @@ bool write_all(int32_t handle, const void* bytes, uint32_t n);
 // 0, or the code of the failure (1010 read, 1011 write).
 uint16_t copy_rest(int32_t from, int32_t to);
 
+// Closes the handles it watches that are still open (>= 0) when it goes out
+// of scope, so that every early return of a step leaves no file open. A step
+// that closes one of them itself marks it closed (< 0).
+class OpenHandles {
+ public:
+  explicit OpenHandles(int32_t* first, int32_t* second = nullptr, int32_t* third = nullptr)
+      : handles_{first, second, third} {}
+  ~OpenHandles();
+  OpenHandles(const OpenHandles&) = delete;
+  OpenHandles& operator=(const OpenHandles&) = delete;
+
+ private:
+  int32_t* handles_[3];
+};
+
+// Opens the file `name` in `dir` for reading and writing at its end, when a
+// name is given (an empty name leaves `handle` as it is). False when the
+// named file cannot be opened.
+bool open_for_append(const char* dir, const char* name, int32_t* handle);
+
 // The work files of one compile: made in one directory, closed and removed
 // by `clear` (and by the destructor), each exactly once.
 class WorkFiles {

@@ -1,6 +1,7 @@
 #include "engine/userdict/compression.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -155,13 +156,7 @@ int32_t PDcompSplitPass(PdCompRequest* request, const uint32_t* attributes, cons
   int32_t alt = -1;
   int32_t records = -1;
   int32_t beginnings = -1;
-  struct Files {
-    int32_t* handles[3];
-    ~Files() {
-      for (int32_t* h : handles)
-        if (*h >= 0) SLClose(*h);
-    }
-  } files{{&alt, &records, &beginnings}};
+  OpenHandles files(&alt, &records, &beginnings);
   if (!open_existing(dir, altName, &alt, true) || !open_existing(dir, recordName, &records, true) ||
       !open_existing(dir, beginningsName, &beginnings, true))
     return fail(status, kPdOpenFailed);
@@ -296,7 +291,7 @@ int32_t PDcompSplitPass(PdCompRequest* request, const uint32_t* attributes, cons
   if (!altOut.flush() || !recordOut.flush() || !beginningOut.flush())
     return fail(status, kPdWriteFailed);
   bool closed = true;
-  for (int32_t* h : files.handles) {
+  for (int32_t* h : {&alt, &records, &beginnings}) {
     if (SLClose(*h) != 0) closed = false;
     *h = -1;
   }
@@ -308,14 +303,7 @@ int32_t PDcompCountPass(const char* dir, const char* recordName, const char* cou
                         uint32_t counters[256], PdStatus* status) {
   int32_t in = -1;
   int32_t out = -1;
-  struct Files {
-    int32_t* a;
-    int32_t* b;
-    ~Files() {
-      if (*a >= 0) SLClose(*a);
-      if (*b >= 0) SLClose(*b);
-    }
-  } files{&in, &out};
+  OpenHandles files(&in, &out);
   if (SLOpen(dir, recordName, &in, kSlOpenReadOnly) != 0 || in < 0 ||
       !open_existing(dir, countedName, &out, true))
     return fail(status, kPdOpenFailed);
@@ -358,13 +346,7 @@ int32_t PDcompEncodePass(const char* dir, const char* countedName, const char* i
   int32_t in = -1;
   int32_t index = -1;
   int32_t blocks = -1;
-  struct Files {
-    int32_t* handles[3];
-    ~Files() {
-      for (int32_t* h : handles)
-        if (*h >= 0) SLClose(*h);
-    }
-  } files{{&in, &index, &blocks}};
+  OpenHandles files(&in, &index, &blocks);
   if (SLOpen(dir, countedName, &in, kSlOpenReadOnly) != 0 || in < 0 ||
       !open_existing(dir, indexName, &index, true) || !open_existing(dir, blocksName, &blocks, true))
     return fail(status, kPdOpenFailed);
@@ -459,7 +441,7 @@ int32_t PDcompEncodePass(const char* dir, const char* countedName, const char* i
   if (!write_block()) return fail(status, kPdWriteFailed);
   if (!indexOut.flush() || !blockOut.flush()) return fail(status, kPdWriteFailed);
   bool closed = true;
-  for (int32_t* h : files.handles) {
+  for (int32_t* h : {&in, &index, &blocks}) {
     if (SLClose(*h) != 0 && h != &in) closed = false;
     *h = -1;
   }

@@ -127,17 +127,9 @@ int32_t CreateFormattedRD(PdCompRequest* request, int32_t* input, int32_t output
   if (sortAnswer != 0) return fail(request, static_cast<uint16_t>(sortAnswer));
 
   int32_t duplicates = kClosedFile;
-  if (request->duplicatesName[0] != 0) {
-    if (SLOpen(request->outDir, request->duplicatesName, &duplicates,
-               kSlOpenReadWrite | kSlOpenAppend) != 0)
-      return fail(request, kPdOpenFailed);
-  }
-  struct Closer {
-    int32_t* handle;
-    ~Closer() {
-      if (*handle >= 0) SLClose(*handle);
-    }
-  } closeDuplicates{&duplicates};
+  if (!open_for_append(request->outDir, request->duplicatesName, &duplicates))
+    return fail(request, kPdOpenFailed);
+  OpenHandles closeDuplicates(&duplicates);
 
   const uint8_t hyphen = values->hyphenChar;
   std::string bodyName;

@@ -5,8 +5,6 @@
 //
 // Input: the whole hyphenation file; the language is taken from its header
 // (byte 387) so that most inputs get past the language check.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,31 +14,12 @@
 #include <vector>
 
 #include "engine/proof/hyphen_request.h"
+#include "tests/fuzz/input_directory.h"
 #include "tools/lingu-build/hyphenation_writer.h"
 
 namespace {
 
 using namespace lingu::build;
-
-char gDirectory[64];
-char gFile[96];
-
-void remove_directory() {
-  std::remove(gFile);
-  rmdir(gDirectory);
-}
-
-const char* directory() {
-  if (gDirectory[0] == 0) {
-    std::snprintf(gDirectory, sizeof gDirectory, "%s/lingu-fuzz-hyph-XXXXXX",
-                  access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-    if (mkdtemp(gDirectory) == nullptr) std::abort();
-    std::snprintf(gFile, sizeof gFile, "%s/hyph.dat", gDirectory);
-    std::strcat(gDirectory, "/");
-    std::atexit(remove_directory);
-  }
-  return gDirectory;
-}
 
 HyphenationEntry make(uint8_t kind, const std::string& text, uint32_t payload = 0,
                       bool capital = false) {
@@ -82,8 +61,9 @@ extern "C" void LinguFuzzSeeds(std::vector<std::string>* seeds) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* dir = directory();
-  FILE* f = std::fopen(gFile, "wb");
+  const lingu::fuzz::InputDirectory& input = lingu::fuzz::input_directory("hyph", "hyph.dat");
+  const char* dir = input.path;
+  FILE* f = std::fopen(input.file, "wb");
   if (f == nullptr) std::abort();
   if (size > 0) std::fwrite(data, 1, size, f);
   std::fclose(f);

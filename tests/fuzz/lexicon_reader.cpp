@@ -4,8 +4,6 @@
 // small well-formed lexicons with and without skip directories.
 //
 // Input: the whole lexicon file.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,33 +18,12 @@
 #include "engine/support/lexicon_decoder.h"
 #include "engine/support/word_search.h"
 #include "tests/engine/support/lexicon_fixture.h"
+#include "tests/fuzz/input_directory.h"
 
 namespace {
 
 using namespace lingu::LINGU_INSTANCE_NS;
 using lingu::test::SpellRecords;
-
-// A directory of its own for the input file, memory-backed when the machine
-// has it (the harness writes a file per input); removed at exit.
-char gDirectory[64];
-char gFile[96];
-
-void remove_directory() {
-  std::remove(gFile);
-  rmdir(gDirectory);
-}
-
-const char* directory() {
-  if (gDirectory[0] == 0) {
-    std::snprintf(gDirectory, sizeof gDirectory, "%s/lingu-fuzz-lexicon-XXXXXX",
-                  access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-    if (mkdtemp(gDirectory) == nullptr) std::abort();
-    std::snprintf(gFile, sizeof gFile, "%s/lexicon.dat", gDirectory);
-    std::strcat(gDirectory, "/");
-    std::atexit(remove_directory);
-  }
-  return gDirectory;
-}
 
 void lookups(const LexiconFile& file, bool fromMemory) {
   static const char* const kWords[] = {"a", "able", "interview", "zebra", "ab", "mcdonald", "zzzz"};
@@ -78,8 +55,9 @@ void lookups(const LexiconFile& file, bool fromMemory) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* dir = directory();
-  FILE* out = std::fopen(gFile, "wb");
+  const lingu::fuzz::InputDirectory& input = lingu::fuzz::input_directory("lexicon", "lexicon.dat");
+  const char* dir = input.path;
+  FILE* out = std::fopen(input.file, "wb");
   if (out == nullptr) return 0;
   if (size > 0) std::fwrite(data, 1, size, out);
   std::fclose(out);

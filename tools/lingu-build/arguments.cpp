@@ -56,6 +56,12 @@ std::optional<std::string> Arguments::value(const std::string& name) const {
   return it->second;
 }
 
+bool asks_for_help(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a == "--help" || a == "-h") return true;
+  return false;
+}
+
 bool parse_integer(const std::string& text, long low, long high, long& value) {
   if (text.empty()) return false;
   errno = 0;

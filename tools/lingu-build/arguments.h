@@ -27,6 +27,10 @@ class Arguments {
   std::map<std::string, std::string> values_;
 };
 
+// True when any argument is "--help" or "-h": such a call prints the help
+// and nothing else, whatever the other arguments are.
+bool asks_for_help(const std::vector<std::string>& args);
+
 // Parses a decimal or 0x-prefixed hexadecimal integer within [low, high].
 bool parse_integer(const std::string& text, long low, long high, long& value);
 

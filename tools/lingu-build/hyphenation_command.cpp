@@ -46,11 +46,10 @@ bool parse_cost(const std::string& text, double& value) {
 }  // namespace
 
 int run_hyphenation_command(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
-    if (a == "--help" || a == "-h") {
-      help(stdout);
-      return 0;
-    }
+  if (asks_for_help(args)) {
+    help(stdout);
+    return 0;
+  }
   Arguments arguments;
   std::string error;
   const std::vector<OptionSpec> specs = {

@@ -176,11 +176,10 @@ bool stage_input(const std::string& path, uint8_t type, bool utf8, const Workspa
 }  // namespace
 
 int run_userdict_command(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
-    if (a == "--help" || a == "-h") {
-      help(stdout);
-      return 0;
-    }
+  if (asks_for_help(args)) {
+    help(stdout);
+    return 0;
+  }
   Arguments arguments;
   std::string error;
   const std::vector<OptionSpec> specs = {

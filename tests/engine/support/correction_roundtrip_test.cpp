@@ -17,6 +17,7 @@
 #include "engine/support/index_search.h"
 #include "engine/support/lexicon_decoder.h"
 #include "tests/engine/support/lexicon_fixture.h"
+#include "tests/engine/support/word_lists.h"
 #include "tests/support/temp_dir.h"
 
 #ifndef LINGU_BUILD_PATH
@@ -30,9 +31,6 @@ namespace lingu::test {
 namespace {
 
 using namespace lingu::LINGU_INSTANCE_NS;
-
-constexpr const char* kAmerican = "/usr/share/dict/american-english";
-constexpr const char* kBritish = "/usr/share/dict/british-english";
 
 struct English {
   TempDir dir;

@@ -32,10 +32,6 @@ namespace {
 
 using namespace lingu::LINGU_INSTANCE_NS;
 
-constexpr const char* kAmerican = "/usr/share/dict/american-english";
-constexpr const char* kBritish = "/usr/share/dict/british-english";
-
-
 struct Spelling {
   uint8_t caseCode;
   std::array<uint32_t, 2> map;

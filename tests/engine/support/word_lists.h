@@ -12,6 +12,11 @@ namespace lingu::test {
 
 inline constexpr uint8_t kEnglish = 16;
 
+// The system's American and British English word lists (Debian's wamerican
+// and wbritish), which the round-trip tests build their lexicons from.
+inline constexpr const char* kAmerican = "/usr/share/dict/american-english";
+inline constexpr const char* kBritish = "/usr/share/dict/british-english";
+
 // UTF-8 to the host's 8-bit set (Windows-1252), then to the engine's set.
 inline bool engine_word(const std::string& utf8, std::string* out) {
   static const std::map<uint32_t, unsigned char> kExtras = {
