@@ -29,6 +29,7 @@ void recap(unsigned char* word, int length, uint8_t caseCode, const uint32_t map
 bool negative_entry(SfContext* ctx, SfState* st, unsigned char* word, uint8_t caseCode) {
   PdWordRequest* request = st->userDictionaryRequest;
   if (request == nullptr) return false;
+  unsigned char* const savedWord = request->word;
   request->did = 0;
   request->application = st->userDictionaryApplication;
   request->word = word;
@@ -40,6 +41,10 @@ bool negative_entry(SfContext* ctx, SfState* st, unsigned char* word, uint8_t ca
                                                           : 0xFFFFFFFFu;
   request->selection = 1;
   PDword(request, 1, 1);
+  // The request is shared with the word layer's own user-dictionary calls,
+  // which copy into `request->word`: never leave it pointing at the caller's
+  // buffer.
+  request->word = savedWord;
   if (request->batch == nullptr) return false;
   int hits = request->count;
   if (hits > request->capacity) hits = request->capacity;
