@@ -59,7 +59,7 @@ void BM_BuildAmericanLexicon(benchmark::State& state) {
   }
   LexiconOptions options;
   options.skipDirectories = state.range(0) != 0;
-  options.mark = "C";
+  options.mark.assign(1, 'C');  // assigning the literal trips a false -Wrestrict in GCC 12
   BuiltLexicon built;
   for (auto _ : state) {
     const EntrySet set = make_entries(l.us, &l.gb, kDialectFirst, kEnglish);
