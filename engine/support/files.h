@@ -21,7 +21,7 @@ inline constexpr int kSlPathSize = 264;
 typedef char _SLPATH[kSlPathSize];
 
 // A file specification as the component layer hands it to the engines: the
-// file name (a heap copy owned by the specification's maker) and its directory.
+// file name (a heap copy owned by whoever made the record) and its directory.
 struct _SLFSPEC {
   char* name;
   _SLPATH path;
