@@ -77,7 +77,7 @@ std::string data_dir() {
 
 bool build_lexicon(const std::string& dialect, const std::string& list, const std::string& other,
                    const std::string& out) {
-  std::string cmd = std::string(LINGU_BUILD_PATH) + " lexicon --language 16 --quiet --dialect " +
+  std::string cmd = std::string(LINGU_BUILD_PATH) + " lexicon --language 16 --quiet --block-size 256 --dialect " +
                     dialect + " --list " + list + " --other-dialect-list " + other +
                     " --corrections " + data_dir() + " --out " + work_dir() + "/" + out;
   return std::system(cmd.c_str()) == 0;

@@ -2,20 +2,26 @@
 // and the same word list, one thread each:
 //
 //   - words per second through PRword function 3 on a licence text that
-//     Debian ships (/usr/share/common-licenses/GPL-3), and the share of them
+//     Debian ships (/usr/share/common-licenses/GPL-3); the share of them
+//     answered from the database's kept answers, and of the others the share
 //     that the verified-word cache answered;
 //   - proposals per second for misspellings made from the text's words
 //     (PRword function 3, then function 8 until no more follow), and the time
 //     per misspelling;
 //   - the same through Aspell (aspell_speller_check, aspell_speller_suggest)
 //     with a master dictionary made from the US list by "aspell create
-//     master", and the ratios.
+//     master", and the ratios;
+//   - at the end, the checking ratio as the median of rounds that alternate
+//     the two on one core (so that a change in the machine's speed hits both
+//     alike): once for a fresh database's first pass over the text, once for
+//     a pass over a text it has seen.
 //
 // Run build/release/bench/word_call_bench. The English data comes from
 // tools/build-data (the target lingu_english_data), the Aspell dictionary
 // from the bench's own build step.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +33,7 @@
 #include "engine/proof/app_table.h"
 #include "engine/proof/database.h"
 #include "engine/proof/string_list.h"
+#include "engine/proof/word_answers.h"
 #include "engine/proof/word_call.h"
 #include "engine/proof/word_context.h"
 #include "tools/lingu/encoding.h"
@@ -131,6 +138,11 @@ class Lingu {
                ? db->request->context->wordState
                : 0;
   }
+  // Calls answered from the database's kept answers so far.
+  uint64_t recalled() const {
+    const PrDbElem* db = PRGetDbElem(app_.appId, db_.dbId);
+    return db != nullptr ? lingu::LINGU_INSTANCE_NS::answer_counts(db->answers).recalled : 0;
+  }
 
  private:
   _PR_APP_IO app_{};
@@ -171,22 +183,37 @@ void BM_LinguCheckText(benchmark::State& state) {
     state.SkipWithError("no English data or no text");
     return;
   }
-  size_t wrong = 0, cached = 0, lexicon = 0, checked = 0;
+  size_t wrong = 0, checked = 0;
   g_linguCheck = seconds_per_item(state, c.host.size(), [&] {
     for (const std::string& w : c.host) {
       if (l.check(w) == 210) ++wrong;
-      const int16_t ws = l.word_state();
-      if ((ws & kWsFromLexicon) != 0)
-        ++lexicon;
-      else if ((ws & kWsFromCache) != 0)
-        ++cached;
       ++checked;
     }
   });
-  state.counters["lexicon_rate"] = checked != 0 ? static_cast<double>(lexicon) / checked : 0;
   state.counters["words"] = static_cast<double>(c.host.size());
   state.counters["wrong"] = checked != 0 ? static_cast<double>(wrong) * c.host.size() / checked : 0;
-  state.counters["cache_hit_rate"] = checked != 0 ? static_cast<double>(cached) / checked : 0;
+
+  // Where the answers of one more pass came from (not timed): kept answers,
+  // or in the word layer the verified-word cache or the lexicon.
+  size_t recalled = 0, layer = 0, cached = 0, lexicon = 0;
+  for (const std::string& w : c.host) {
+    const uint64_t before = l.recalled();
+    l.check(w);
+    if (l.recalled() != before) {
+      ++recalled;
+      continue;
+    }
+    ++layer;
+    const int16_t ws = l.word_state();
+    if ((ws & kWsFromLexicon) != 0)
+      ++lexicon;
+    else if ((ws & kWsFromCache) != 0)
+      ++cached;
+  }
+  const double words = static_cast<double>(c.host.size());
+  state.counters["kept_answer_rate"] = static_cast<double>(recalled) / words;
+  state.counters["cache_hit_rate"] = layer != 0 ? static_cast<double>(cached) / layer : 0;
+  state.counters["lexicon_rate"] = layer != 0 ? static_cast<double>(lexicon) / layer : 0;
 }
 BENCHMARK(BM_LinguCheckText)->Unit(benchmark::kMillisecond);
 
@@ -270,6 +297,47 @@ void BM_AspellProposals(benchmark::State& state) {
   state.counters["us_per_misspelling"] = g_aspellPropose * 1e6;
 }
 BENCHMARK(BM_AspellProposals)->Unit(benchmark::kMillisecond);
+
+// Seconds of one run of f.
+template <typename F>
+double seconds_of(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Rounds of Aspell's pass, a fresh database's first pass and its second
+// pass, one after the other; the ratios are taken round by round.
+void alternating_rounds() {
+  const Corpus& c = corpus();
+  AspellSpeller* a = aspell();
+  if (a == nullptr || c.host.empty() || !lingu().ok()) return;
+  constexpr int kRounds = 15;
+  std::vector<double> first, seen;
+  for (int round = 0; round < kRounds; ++round) {
+    const double aspellPass = seconds_of([&] {
+      for (const std::string& w : c.utf8) aspell_speller_check(a, w.c_str(), static_cast<int>(w.size()));
+    });
+    Lingu fresh;
+    if (!fresh.ok()) return;
+    const double firstPass = seconds_of([&] {
+      for (const std::string& w : c.host) fresh.check(w);
+    });
+    const double seenPass = seconds_of([&] {
+      for (const std::string& w : c.host) fresh.check(w);
+    });
+    first.push_back(aspellPass / firstPass);
+    seen.push_back(aspellPass / seenPass);
+  }
+  std::printf("check ratio lingu/aspell, median of %d alternating rounds: %.2f on a fresh database's "
+              "first pass, %.2f on a text seen before\n",
+              kRounds, median(first), median(seen));
+}
 #endif
 
 }  // namespace
@@ -295,5 +363,8 @@ int main(int argc, char** argv) {
   if (g_linguPropose > 0 && g_aspellPropose > 0)
     std::printf("proposal ratio lingu/aspell: %.2f (above 1: lingu is faster)\n",
                 g_aspellPropose / g_linguPropose);
+#if LINGU_HAVE_ASPELL
+  alternating_rounds();
+#endif
   return 0;
 }

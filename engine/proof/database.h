@@ -81,6 +81,8 @@ struct PrEndingTable {
 };
 
 // Zero-filled when made.
+struct WordAnswers;
+
 struct PrDbElem {
   uint16_t flags;
   const uint32_t* attributes;
@@ -109,6 +111,7 @@ struct PrDbElem {
   int16_t optionsSupported;     // after narrowing: what modify accepts
   int16_t dialectsSupported;
   PrVariantList* variantList;   // the list handed out by the open
+  WordAnswers* answers;         // the word call's kept answers, made on first use
 };
 
 // Database flags.

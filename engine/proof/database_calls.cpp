@@ -8,6 +8,7 @@
 #include "engine/proof/rule_profile.h"
 #include "engine/proof/rule_sections.h"
 #include "engine/proof/status.h"
+#include "engine/proof/word_answers.h"
 #include "engine/proof/word_request.h"
 #include "engine/support/charset.h"
 
@@ -147,6 +148,8 @@ void PRDbTerm(PrAppElem* app, PrDbElem* db) {
   free_sections(db);
   variant_list_free(db->variantList);
   db->variantList = nullptr;
+  answers_free(db->answers);
+  db->answers = nullptr;
 }
 
 namespace lingu::LINGU_INSTANCE_NS {

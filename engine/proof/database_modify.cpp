@@ -12,6 +12,7 @@
 #include "engine/proof/message_texts.h"
 #include "engine/proof/rule_sections.h"
 #include "engine/proof/status.h"
+#include "engine/proof/word_answers.h"
 #include "engine/proof/word_request.h"
 #include "engine/support/byte_order.h"
 
@@ -148,6 +149,8 @@ int32_t database_modify(PrAppElem* app, _PR_DB_IO* io, uint16_t sub) {
       return pr_fail(app, kPrErrBadSubFunction, kPrBadCall, kPrFidDb);
   }
   io->granted = db->flags;
+  // Whatever changed, answers given before may no longer hold.
+  answers_forget(db->answers);
   return rc;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/proof/status.h"
 #include "engine/proof/string_list.h"
 #include "engine/proof/token_node.h"
+#include "engine/proof/word_answers.h"
 #include "engine/proof/word_call.h"
 #include "engine/proof/word_context.h"
 #include "engine/support/charset.h"
@@ -422,6 +423,14 @@ int32_t PRword(_PR_WORD_IO* io, uint16_t function, uint16_t sub) {
   const unsigned char* given = io->word != nullptr ? io->word : reinterpret_cast<const unsigned char*>("");
   int16_t length = 0;
   while (length < kWordCut && given[length] != 0) ++length;
+  // A token found correct before is answered as it was then.
+  const bool recallable = function == kVerify && sub == 0 && r->hyphenate == 0 && r->splitPunct != 0;
+  const AnswerSetting setting{app->conversionOn};
+  if (recallable && answer_recall(db->answers, given, length, setting, io)) {
+    // The word layer did not see this token: proposals must verify it anew.
+    r->context->verifiedWord[0] = 0;
+    return kPrDone;
+  }
   if (app->conversionOn != 0) {
     SLchcnv(given, length, buffer, 1, db->language);
   } else {
@@ -432,9 +441,14 @@ int32_t PRword(_PR_WORD_IO* io, uint16_t function, uint16_t sub) {
 
   switch (function) {
     case kVerify:
-    case kHyphenate:
+    case kHyphenate: {
       if (sub != 0) return pr_fail(app, kPrErrBadSubFunction, kPrBadCall, kPrFidWord);
-      return verify_or_hyphenate(app, db, io, word, static_cast<int16_t>(function));
+      const int32_t rc = verify_or_hyphenate(app, db, io, word, static_cast<int16_t>(function));
+      if (recallable && rc == kPrDone && io->errorList == nullptr && io->status.statusClass == 0 &&
+          io->status.errorNumber == 0 && (app->conversionOn == 0 || SLLngToC(0, db->language) != nullptr))
+        answer_keep(&db->answers, given, length, setting, io);
+      return rc;
+    }
     case kPropose:
       return propose(app, db, io, word, sub);
     case kListWild:

@@ -14,6 +14,7 @@
 #include "engine/support/charset.h"
 #include "engine/support/files.h"
 #include "engine/userdict/table.h"
+#include "engine/userdict/change_count.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
 
@@ -133,6 +134,7 @@ using namespace lingu;
 using namespace lingu::LINGU_INSTANCE_NS;
 
 int32_t PDapp(PdAppRequest* request, uint16_t operation) {
+  pd_note_change();
   if (request == nullptr) return 8;
   pd_clear(request->status);
   wPDMCPmtxCnt.fetch_add(1, std::memory_order_acq_rel);

@@ -14,6 +14,7 @@
 #include "engine/userdict/edit_requests.h"
 #include "engine/userdict/hyphen_marks.h"
 #include "engine/userdict/table.h"
+#include "engine/userdict/change_count.h"
 
 // Until the word layer supplies its records, commands that need them fail.
 __attribute__((weak)) int32_t ICpdWordLayer(IcRequest* /*wordRequest*/, IcPdWordLayer* /*layer*/) {
@@ -299,6 +300,7 @@ uint8_t ICpdHypStrip(unsigned char* word, HyphenMask* mask, uint8_t hyphenChar) 
 }
 
 int32_t ICpd(IcRequest* wordRequest, IcPdRequest* command) {
+  pd_note_change();
   if (command == nullptr) return 8;
   const uint32_t* attributes = attributes_of(command->language);
   if (command->hyphenChar == 0) command->hyphenChar = '=';

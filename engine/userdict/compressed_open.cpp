@@ -15,6 +15,7 @@
 #include "engine/support/spell_context.h"
 #include "engine/userdict/compressed_blocks.h"
 #include "engine/userdict/word_requests.h"
+#include "engine/userdict/change_count.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
 namespace {
@@ -271,6 +272,7 @@ using namespace lingu;
 using namespace lingu::LINGU_INSTANCE_NS;
 
 int32_t PDSDinit(DictionarySlot* slot, int32_t useHandle, int32_t handle) {
+  pd_note_change();
   if (slot == nullptr) return 8;
   return open_sd(slot, useHandle, handle) == 0 ? 0 : 8;
 }

@@ -11,6 +11,7 @@
 #include "engine/userdict/store_search.h"
 #include "engine/userdict/table.h"
 #include "engine/userdict/text_format.h"
+#include "engine/userdict/change_count.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
 namespace {
@@ -220,6 +221,7 @@ using namespace lingu;
 using namespace lingu::LINGU_INSTANCE_NS;
 
 int32_t PDdb(PdDbRequest* request, uint16_t operation) {
+  pd_note_change();
   if (request == nullptr) return 8;
   if (pMCPbuff == nullptr || !application_registered(request->application))
     return failed(request, kPdNotRegistered);
@@ -314,6 +316,7 @@ int32_t PDsetSlotNames(PdDbRequest* request) {
 }
 
 void PDdbfree(uint8_t /*stage*/, uint16_t did) {
+  pd_note_change();
   DictionaryTable* table = pMCPbuff;
   if (table == nullptr || did == 0 || did > kPdMaxDictionaries) return;
   DictionarySlot* slot = table->slots[did];
@@ -326,6 +329,7 @@ void PDdbfree(uint8_t /*stage*/, uint16_t did) {
 }
 
 void PDfreedid(uint16_t did) {
+  pd_note_change();
   DictionaryTable* table = pMCPbuff;
   if (table == nullptr || did == 0 || did > kPdMaxDictionaries) return;
   DictionarySlot* slot = table->slots[did];

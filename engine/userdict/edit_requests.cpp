@@ -8,6 +8,7 @@
 #include "engine/userdict/replacements.h"
 #include "engine/userdict/store_search.h"
 #include "engine/userdict/table.h"
+#include "engine/userdict/change_count.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
 namespace {
@@ -96,6 +97,7 @@ using namespace lingu;
 using namespace lingu::LINGU_INSTANCE_NS;
 
 int32_t PDedit(PdEditRequest* request, uint16_t operation) {
+  pd_note_change();
   if (request == nullptr) return 8;
   pd_clear(request->status);
   if (!application_registered(request->application)) return failed(request, kPdNotRegistered);

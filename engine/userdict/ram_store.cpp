@@ -10,6 +10,7 @@
 #include "engine/support/text.h"
 #include "engine/userdict/hyphen_marks.h"
 #include "engine/userdict/store_search.h"
+#include "engine/userdict/change_count.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
 
@@ -224,6 +225,7 @@ using namespace lingu;
 using namespace lingu::LINGU_INSTANCE_NS;
 
 int32_t PDRDinit(DictionarySlot* slot) {
+  pd_note_change();
   RamStore* store = slot->ram;
   if (store == nullptr) return 8;
   if (slot->ramKilobytes == 0) slot->ramKilobytes = kStoreDefaultKilobytes;
@@ -253,6 +255,7 @@ int32_t PDadd(DictionarySlot* slot, unsigned char* word, int8_t negative, int8_t
               const unsigned char* replacement, int16_t replacementLength,
               const HyphenMask* hyphenPoints, const uint32_t capitalMap[2], uint8_t capitalClass,
               uint16_t did, const unsigned char data[12]) {
+  pd_note_change();
   RamStore* store = slot->ram;
   if (store == nullptr) return kPdStoreFull;
   if (slot->entryCount >= kStoreMaxEntries) return kPdStoreFull;
@@ -341,6 +344,7 @@ int32_t PDadd(DictionarySlot* slot, unsigned char* word, int8_t negative, int8_t
 }
 
 int32_t PDdel(DictionarySlot* slot, uint16_t indexSlot) {
+  pd_note_change();
   RamStore* store = slot->ram;
   const uint16_t offset = store->index[indexSlot];
   if (offset >= kIndexDeleted) return 0;

@@ -9,6 +9,7 @@
 #include "engine/userdict/ram_store.h"
 #include "engine/userdict/searches.h"
 #include "engine/userdict/store_search.h"
+#include "engine/userdict/change_count.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
 
@@ -121,6 +122,7 @@ int32_t begin_listing(PdWordRequest* request, uint16_t kind) {
   DictionarySlot* slot = own_slot(request);
   if (slot == nullptr) return failed(request, kPdNotOpen);
   slot->listing = 1;
+  pd_note_change();
   if (slot->ram == nullptr) {
     compressed_listing_begin(slot, request);
     return 0;
@@ -128,6 +130,7 @@ int32_t begin_listing(PdWordRequest* request, uint16_t kind) {
   if (kind == kPdKindSortedListing) {
     if (PDsavsort(slot->did, 1) != 0) {
       slot->listing = 0;
+      pd_note_change();
       return failed(request, kPdNoMemory);
     }
     PDsort(slot);
@@ -186,6 +189,7 @@ int32_t end_request(PdWordRequest* request, uint16_t kind) {
   // A kept copy of the index always goes back, whichever listing kind ends.
   if (slot->ram != nullptr) PDsavsort(slot->did, 0);
   slot->listing = 0;
+  pd_note_change();
   return 0;
 }
 

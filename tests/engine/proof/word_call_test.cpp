@@ -14,10 +14,14 @@
 #include "engine/proof/error_record.h"
 #include "engine/proof/message_texts.h"
 #include "engine/proof/string_list.h"
+#include "engine/proof/word_answers.h"
 #include "engine/proof/word_call.h"
 #include "engine/support/byte_order.h"
+#include "engine/userdict/command_facade.h"
+#include "engine/userdict/dictionaries.h"
 #include "tests/engine/proof/rule_data_fixture.h"
 #include "tests/engine/proof/word_layer_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tools/lingu-build/rule_source.h"
 #include "tools/lingu-build/rule_tables.h"
 
@@ -121,6 +125,131 @@ TEST_F(WordCall, EachWordStandsOnItsOwn) {
   EXPECT_EQ(call("the", 3), 0);
   EXPECT_EQ(call("the", 3), 0);  // no repeated word across two calls
   EXPECT_EQ(call("apple", 3), 0);
+}
+
+// What a verification leaves in the caller's block, with the block's
+// fields prefilled so that bytes a call does not write are seen too.
+struct WordOutputs {
+  int32_t answer;
+  std::string bytes;
+  bool operator==(const WordOutputs&) const = default;
+};
+
+class KeptAnswers : public WordCall {
+ protected:
+  WordOutputs verify(const std::string& word) {
+    std::memset(io_.changedSpelling, 'Z', sizeof io_.changedSpelling);
+    std::memset(work_, 0xEE, sizeof work_);
+    std::memset(&io_.hyphenMask, 0xEE, sizeof io_.hyphenMask);
+    std::memset(&io_.changedMask, 0xEE, sizeof io_.changedMask);
+    WordOutputs out{call(word, 3), ""};
+    auto put = [&](const void* p, size_t n) { out.bytes.append(static_cast<const char*>(p), n); };
+    put(io_.changedSpelling, sizeof io_.changedSpelling);
+    put(work_, sizeof work_);
+    put(&io_.hyphenMask, sizeof io_.hyphenMask);
+    put(&io_.changedMask, sizeof io_.changedMask);
+    put(&io_.status, sizeof io_.status);
+    out.bytes.push_back(io_.errorList != nullptr ? 'E' : '-');
+    return out;
+  }
+  uint64_t recalled() {
+    const PrDbElem* db = PRGetDbElem(io_.appId, io_.dbId);
+    return lingu::instance_proof::answer_counts(db->answers).recalled;
+  }
+  // A user-dictionary command of the application's dictionary "user.dic".
+  int32_t dictionary(uint8_t command, const std::string& word = "", bool negative = false) {
+    IcPdRequest c{};
+    c.command = command;
+    c.application = PRGetAppElem(io_.appId)->userDictApp;
+    c.did = did_;
+    std::strcpy(c.name, "user.dic");
+    std::strcpy(c.dir, dir_.path().c_str());
+    std::strcpy(c.outName, "user.dic");
+    std::strcpy(c.outDir, dir_.path().c_str());
+    std::strcpy(c.tempDir, dir_.path().c_str());
+    c.type = kPdTypeNew;
+    c.saveForm = kPdSaveText;
+    c.language = 16;
+    c.hyphenChar = '=';
+    std::strcpy(reinterpret_cast<char*>(c.word), word.c_str());
+    c.negative = negative ? 1 : 0;
+    const int32_t rc = ICpd(PRGetDbElem(io_.appId, io_.dbId)->request, &c);
+    if (command == kIcPdOpen && rc == 0) did_ = c.did;
+    return rc;
+  }
+  TempDir dir_;
+  uint16_t did_ = 0;
+};
+
+TEST_F(KeptAnswers, ATokenMetAgainIsAnsweredAsTheFirstTime) {
+  for (const char* token : {"hello", "Hello", "(hello).", "Paris", "USA", "etc.", "21st", "x", "12",
+                            "hello-world", "'hello'", "don't"}) {
+    const WordOutputs first = verify(token);
+    const uint64_t before = recalled();
+    EXPECT_EQ(verify(token), first) << token;
+    if (first.answer == 0) {
+      EXPECT_EQ(recalled(), before + 1) << token;
+    }
+  }
+  // A wrong word is never kept: its error records are made afresh each time.
+  const WordOutputs wrong = verify("helo");
+  ASSERT_EQ(wrong.answer, 210);
+  const uint64_t before = recalled();
+  EXPECT_EQ(verify("helo"), wrong);
+  EXPECT_EQ(recalled(), before);
+}
+
+TEST_F(KeptAnswers, LongTokensAndOtherFunctionsGoThroughTheWordLayer) {
+  const uint64_t before = recalled();
+  const std::string token = "((((sentence))))";  // 16 bytes or more: not kept
+  const WordOutputs first = verify(token);
+  EXPECT_EQ(verify(token), first);
+  EXPECT_EQ(recalled(), before);
+  io_.splitPunctuation = 0;
+  EXPECT_EQ(call("hello", 3), 0);
+  EXPECT_EQ(recalled(), before);
+  io_.splitPunctuation = 1;
+  EXPECT_EQ(call("hello", 103), 4);  // hyphenation asked: never from the kept answers
+  EXPECT_EQ(recalled(), before);
+}
+
+TEST_F(KeptAnswers, AUserDictionaryChangeIsSeenAtOnce) {
+  ASSERT_EQ(verify("hello").answer, 0);
+  ASSERT_EQ(verify("hello").answer, 0);
+  ASSERT_EQ(dictionary(kIcPdOpen), 0);
+  ASSERT_EQ(dictionary(kIcPdAdd, "hello", true), 0);
+  EXPECT_EQ(verify("hello").answer, 210);
+  ASSERT_EQ(dictionary(kIcPdDelete, "hello"), 0);
+  EXPECT_EQ(verify("hello").answer, 0);
+  ASSERT_EQ(dictionary(kIcPdAdd, "hello", true), 0);
+  EXPECT_EQ(verify("hello").answer, 210);
+  ASSERT_EQ(dictionary(kIcPdCloseDrop), 0);
+  EXPECT_EQ(verify("hello").answer, 0);
+}
+
+TEST_F(KeptAnswers, ChangedSettingsDropTheKeptAnswers) {
+  ASSERT_EQ(verify("hello").answer, 0);
+  uint64_t before = recalled();
+  EXPECT_EQ(verify("hello").answer, 0);
+  EXPECT_EQ(recalled(), before + 1);
+
+  db_.appId = io_.appId;
+  db_.optionsAsked = static_cast<int16_t>(PRGetDbElem(io_.appId, io_.dbId)->options);
+  db_.dialectAsked = static_cast<int16_t>(PRGetDbElem(io_.appId, io_.dbId)->dialects);
+  ASSERT_EQ(PRdb(&db_, 4, 128) & ~4, 0);
+  before = recalled();
+  EXPECT_EQ(verify("hello").answer, 0);
+  EXPECT_EQ(recalled(), before);  // answered by the word layer again
+  EXPECT_EQ(verify("hello").answer, 0);
+  EXPECT_EQ(recalled(), before + 1);
+
+  _PR_APP_IO app{};
+  app.appId = io_.appId;
+  app.flags = PRGetAppElem(io_.appId)->conversionOn != 0 ? 1 : 0;  // the other setting
+  ASSERT_EQ(PRapp(&app, 4, 2048), 0);
+  before = recalled();
+  EXPECT_EQ(verify("hello").answer, 0);
+  EXPECT_EQ(recalled(), before);
 }
 
 TEST_F(WordCall, ProposalsAndTheirListing) {

@@ -1,0 +1,47 @@
+// The answers the word call gave for tokens it found correct, kept per
+// database so that a token met again in running text is answered at once.
+// An entry holds everything the verification wrote into the caller's block
+// (masks, changed spelling, the work block's maps, texts and bytes); it is
+// only made for a plain verification (function 3, punctuation split off)
+// that answered "correct" with a clear status and no error records. Every
+// entry is dropped when anything that could change an answer moves: the
+// user dictionaries (any edit, open, close or listing), the application's
+// conversion setting, or a change to the database itself.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/proof/call_blocks.h"
+#include "engine/support/instance.h"
+
+struct WordAnswers;
+
+namespace lingu::LINGU_INSTANCE_NS {
+
+// What an answer depends on besides the token.
+struct AnswerSetting {
+  uint8_t conversionOn;
+};
+
+// Fills the caller's block with the kept answer of the token (length 1 to
+// 64 bytes, as the caller gave it) and answers true, or answers false.
+bool answer_recall(WordAnswers* answers, const unsigned char* token, int length,
+                   AnswerSetting setting, _PR_WORD_IO* io);
+
+// Keeps the answer just written into the caller's block. Makes the store on
+// first use; a token or answer too large for an entry is not kept.
+void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
+                 AnswerSetting setting, const _PR_WORD_IO* io);
+
+// Drops every kept answer.
+void answers_forget(WordAnswers* answers);
+void answers_free(WordAnswers* answers);
+
+// Recall statistics: calls that asked and calls answered.
+struct AnswerCounts {
+  uint64_t asked;
+  uint64_t recalled;
+};
+AnswerCounts answer_counts(const WordAnswers* answers);
+
+}  // namespace lingu::LINGU_INSTANCE_NS
