@@ -139,18 +139,26 @@ int32_t SFcorrig(const unsigned char* word, SfContext* context, SfState* state) 
   uint32_t size = context->fixedCorrectionsSize;
   const unsigned char* list = context->fixedCorrections;
   if (size == 0 || list == nullptr) return 11;
+  // One walk over the list: each misspelling is compared with the word on
+  // the way to its end. Both strings of a pair must end inside the list.
   uint32_t at = 0;
   while (at < size) {
-    // Both strings of the pair must end inside the list.
-    const void* end = std::memchr(list + at, 0, size - at);
-    if (end == nullptr) return 11;
-    uint32_t misspellingEnd = static_cast<uint32_t>(static_cast<const unsigned char*>(end) - list);
-    uint32_t replacementAt = misspellingEnd + 1;
-    if (replacementAt >= size) return 11;
-    end = std::memchr(list + replacementAt, 0, size - replacementAt);
-    if (end == nullptr) return 11;
-    uint32_t replacementEnd = static_cast<uint32_t>(static_cast<const unsigned char*>(end) - list);
-    if (SLstrcmp(word, list + at) == 0) {
+    const unsigned char* w = word;
+    bool same = true;
+    uint32_t k = at;
+    for (; k < size && list[k] != 0; ++k) {
+      if (same && *w == list[k])
+        ++w;
+      else
+        same = false;
+    }
+    if (k >= size) return 11;
+    same = same && *w == 0;
+    const uint32_t replacementAt = k + 1;
+    uint32_t replacementEnd = replacementAt;
+    while (replacementEnd < size && list[replacementEnd] != 0) ++replacementEnd;
+    if (replacementEnd >= size) return 11;
+    if (same) {
       int length = static_cast<int>(replacementEnd - replacementAt);
       if (length > kSfMaxWord) return 11;
       return SFadd1(list + replacementAt, static_cast<int16_t>(length), state, 1);

@@ -199,6 +199,16 @@ TEST_F(KeptAnswers, ATokenMetAgainIsAnsweredAsTheFirstTime) {
   EXPECT_EQ(recalled(), before);
 }
 
+TEST_F(KeptAnswers, MoreTokensThanEntriesStillGetTheirOwnAnswers) {
+  // Numbers are correct tokens: more of them than the store holds, so that
+  // entries are replaced; every answer must still be the token's own.
+  std::vector<WordOutputs> first;
+  for (int n = 0; n < 6000; ++n) first.push_back(verify(std::to_string(n) + ","));
+  const uint64_t before = recalled();
+  for (int n = 0; n < 6000; ++n) ASSERT_EQ(verify(std::to_string(n) + ","), first[n]) << n;
+  EXPECT_GT(recalled(), before);
+}
+
 TEST_F(KeptAnswers, LongTokensAndOtherFunctionsGoThroughTheWordLayer) {
   const uint64_t before = recalled();
   const std::string token = "((((sentence))))";  // 16 bytes or more: not kept

@@ -93,6 +93,7 @@ TEST(FixedCorrections, AddTheReplacementOfAListedMisspelling) {
   EXPECT_EQ(SFcorrig(u("alot"), &r.context, &r.state), 11);  // already listed
   EXPECT_EQ(SFcorrig(u("the"), &r.context, &r.state), 11);   // a replacement is no misspelling
   EXPECT_EQ(SFcorrig(u("te"), &r.context, &r.state), 11);
+  EXPECT_EQ(SFcorrig(u("tehh"), &r.context, &r.state), 11);
   EXPECT_EQ(r.list(), std::vector<std::string>{"a lot"});
   r.state.listMax = 1;
   EXPECT_EQ(SFcorrig(u("teh"), &r.context, &r.state), 8);  // the list is full
