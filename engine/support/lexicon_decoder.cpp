@@ -6,6 +6,7 @@
 // block answers as a block that cannot be read.
 #include "engine/support/lexicon_decoder.h"
 
+#include <bit>
 #include <cstring>
 
 #include "engine/support/accept_word.h"
@@ -96,70 +97,132 @@ int expand_code(const SfContext* ctx, unsigned code, unsigned char* out) {
 struct Reader {
   const SfContext* ctx;
   const unsigned char* block;
-  int width;
-  uint32_t bitPos;   // where the next code begins
-  int endMark;       // last byte the stream may use
-  uint32_t endBit;   // bits before the end mark's end: (endMark + 1) * 8, 0 below 0
-  int codeIndex;     // 1-based index of the code whose text is being read
-  int textLength;
-  int textPos;
-  const unsigned char* text;        // the current code's text
-  unsigned char own[kCodeTextMax];  // where it is expanded without a cache
+  const unsigned char* p;    // the next byte of the current code's text
+  const unsigned char* e;    // the end of the current code's text
+  uint32_t bitPos;           // where the next code begins (a multiple of the width)
+  uint32_t endBit;           // bits before the end mark's end: (endMark + 1) * 8, 0 below 0
+  uint32_t quickBits;        // codes beginning below this bit lie before the end mark,
+                             // with four bytes of the block from the code's first byte on
+  uint32_t quadBits;         // codes beginning below this bit have four bytes in the block
+  unsigned width;
+  unsigned mask;
+  // The expanded texts of codes below cacheCount (0 without a cache).
+  uint32_t cacheCount;
+  const uint32_t* cacheOffsets;
+  const uint16_t* cacheLengths;
+  const unsigned char* cacheText;
+  unsigned char* own;  // kCodeTextMax bytes where a code is expanded without the cache
 };
 
-void set_end_mark(Reader& r, int endMark) {
-  r.endMark = endMark;
+inline __attribute__((always_inline)) void set_end_mark(Reader& r, int endMark) {
   r.endBit = endMark < 0 ? 0 : (static_cast<uint32_t>(endMark) + 1) * 8;
+  const uint32_t last = r.endBit >= r.width ? r.endBit - r.width + 1 : 0;
+  r.quickBits = last < r.quadBits ? last : r.quadBits;
 }
 
-// Reads the code at the reader's bit position, byte by byte, and makes its
-// text the current one.
+inline __attribute__((always_inline)) void start_reader(Reader& r, const SfContext* ctx,
+                                                        const unsigned char* block, int endMark,
+                                                        unsigned char* own) {
+  r.ctx = ctx;
+  r.block = block;
+  r.own = own;
+  r.p = r.e = own;
+  r.bitPos = 0;
+  r.width = static_cast<unsigned>(ctx->codeWidth);
+  r.mask = SFU2MASK.v[r.width];
+  const SfExpandedCodes* cache = ctx->expandedCodes;
+  r.cacheCount = cache != nullptr ? cache->count : 0;
+  r.cacheOffsets = cache != nullptr ? cache->offsets : nullptr;
+  r.cacheLengths = cache != nullptr ? cache->lengths : nullptr;
+  r.cacheText = cache != nullptr ? cache->text : nullptr;
+  const uint32_t blockSize = ctx->blockSize;
+  r.quadBits = blockSize >= 4 ? (blockSize - 3) * 8 : 0;
+  set_end_mark(r, endMark);
+}
+
+// Four bytes of a block as a big-endian number, in one load.
+inline __attribute__((always_inline)) uint32_t load_be32(const unsigned char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  return v;
+}
+
+// Reads the code at the reader's bit position and makes its text the
+// current one.
 inline __attribute__((always_inline)) int load_code(Reader& r) {
-  const unsigned width = static_cast<unsigned>(r.width);
-  if (r.bitPos + width > r.endBit) return kEnd;
-  const uint32_t byte = r.bitPos >> 3;
-  const unsigned bits = (r.bitPos & 7) + width;  // 9 to 19 bits from `byte` on
-  // A code of 9 or more bits always spans two bytes before the end mark.
-  uint32_t value = (uint32_t{r.block[byte]} << 16) | (uint32_t{r.block[byte + 1]} << 8);
-  if (bits > 16) value |= r.block[byte + 2];
-  const unsigned code = (value >> (24 - bits)) & SFU2MASK.v[width];
+  const unsigned width = r.width;
+  unsigned code;
+  if (r.bitPos < r.quickBits) [[likely]] {
+    const uint32_t value = load_be32(r.block + (r.bitPos >> 3));
+    code = (value >> (32 - (r.bitPos & 7) - width)) & r.mask;
+  } else {
+    if (r.bitPos + width > r.endBit) return kEnd;
+    const uint32_t byte = r.bitPos >> 3;
+    const unsigned bits = (r.bitPos & 7) + width;  // 9 to 19 bits from `byte` on
+    // A code of 9 or more bits always spans two bytes before the end mark.
+    uint32_t value = (uint32_t{r.block[byte]} << 16) | (uint32_t{r.block[byte + 1]} << 8);
+    if (bits > 16) value |= r.block[byte + 2];
+    code = (value >> (24 - bits)) & r.mask;
+  }
   r.bitPos += width;
-  ++r.codeIndex;
   if (code == 0) return kEnd;
-  const SfExpandedCodes* cache = r.ctx->expandedCodes;
   int length;
-  if (cache != nullptr && code < cache->count) {
-    length = cache->lengths[code];
+  if (code < r.cacheCount) [[likely]] {
+    length = r.cacheLengths[code];
     if (length == kSfDamagedCode) return kDamaged;
-    r.text = cache->text + cache->offsets[code];
+    r.p = r.cacheText + r.cacheOffsets[code];
   } else {
     length = expand_code(r.ctx, code, r.own);
     if (length < 0) return kDamaged;
-    r.text = r.own;
+    r.p = r.own;
   }
-  r.textLength = length;
-  r.textPos = 0;
+  r.e = r.p + length;
   return 0;
 }
 
-int next_byte(Reader& r) {
-  while (r.textPos >= r.textLength) {
+// next_byte once the current text is used up: loads codes until one has text.
+inline __attribute__((always_inline)) int next_byte_loading(Reader& r) {
+  for (;;) {
     int status = load_code(r);
     if (status != 0) return status;
+    if (r.p < r.e) return *r.p++;
   }
-  return r.text[r.textPos++];
+}
+
+inline __attribute__((always_inline)) int next_byte(Reader& r) {
+  if (r.p < r.e) [[likely]] return *r.p++;
+  return next_byte_loading(r);
+}
+
+// Reads the two bytes that close an entry (the mark byte and the low byte of
+// the attribute number): 0, or kEnd or kDamaged.
+inline __attribute__((always_inline)) int read_tail(Reader& r, int* mark, int* low) {
+  if (r.e - r.p >= 2) [[likely]] {
+    *mark = r.p[0];
+    *low = r.p[1];
+    r.p += 2;
+    return 0;
+  }
+  int m = next_byte(r);
+  if (m < 0) return m;
+  int l = next_byte(r);
+  if (l < 0) return l;
+  *mark = m;
+  *low = l;
+  return 0;
 }
 
 // Moves the reader to the code with the 1-based index `index` and skips
-// `skip` bytes of its text. The target may not lie before the code being read.
-bool jump_to(Reader& r, int index, int skip) {
-  if (index < 1 || index < r.codeIndex) return false;
-  r.bitPos = static_cast<uint32_t>(index - 1) * static_cast<uint32_t>(r.width);
-  r.codeIndex = index - 1;
-  r.textLength = r.textPos = 0;
+// `skip` bytes of its text. The target may not lie before the code being read
+// (the codes read so far number bitPos / width).
+inline __attribute__((always_inline)) bool jump_to(Reader& r, int index, int skip) {
+  if (index < 1 || static_cast<uint32_t>(index) * r.width < r.bitPos) return false;
+  r.bitPos = static_cast<uint32_t>(index - 1) * r.width;
+  r.p = r.e = r.own;
   if (load_code(r) != 0) return false;
-  if (skip > r.textLength) return false;
-  r.textPos = skip;
+  if (skip > r.e - r.p) return false;
+  r.p += skip;
   return true;
 }
 
@@ -400,79 +463,131 @@ EntryResult take_entry(Decoder& d, unsigned char* entry, int length, int kept, i
 constexpr int kStopped = 1;  // read_letters stopped at the asked position
 
 // Reads letters into buf from *pos on, up to the byte that ends them (0), or
-// until *pos reaches stopAt (kStopped). kEnd or kDamaged otherwise.
-inline __attribute__((always_inline)) int read_letters(Reader& r, unsigned char* buf, int* pos, int capacity, const uint32_t* attributes,
-                 uint32_t map[2], int stopAt) {
+// until *pos reaches stopAt (kStopped). kEnd or kDamaged otherwise. Without
+// `buf` the letters are only counted, with the same checks and stops.
+template <bool kStore>
+inline __attribute__((always_inline)) int letters(Reader& r, unsigned char* buf, int* pos,
+                                                  int capacity, const uint32_t* attributes,
+                                                  uint32_t map[2], int stopAt) {
   int at = *pos;
+  // Letters are taken up to the stop, or one past the capacity (a fault).
+  const int maxAt = stopAt > at && stopAt <= capacity ? stopAt : capacity + 1;
   for (;;) {
     if (at == stopAt) {
       *pos = at;
       return kStopped;
     }
-    if (r.textPos >= r.textLength) {
+    if (r.p >= r.e) {
       int status = load_code(r);
       if (status != 0) return status;
       continue;
     }
-    const unsigned char* p = r.text + r.textPos;
-    const unsigned char* end = r.text + r.textLength;
-    while (p < end && *p >= 8 && at != stopAt) {
-      if (at >= capacity) return kDamaged;
-      unsigned b = *p++;
-      if (attributes != nullptr && (attributes[b] & 0x40000000u) != 0) {
-        b = (b + 32) & 0xFF;
-        lingu::map_set(map, at);
+    const unsigned char* p = r.p;
+    // Counting alone may pass the capacity within a text: the fault is the same.
+    const unsigned char* const lim =
+        (!kStore && maxAt > capacity) || maxAt - at >= r.e - p ? r.e : p + (maxAt - at);
+    if (!kStore || attributes == nullptr) {
+      const unsigned char* q = p;
+      while (q < lim && *q >= 8) {
+        // The letter one past the capacity still fits the buffer (capacity + 1 bytes).
+        if constexpr (kStore) buf[at + (q - p)] = *q;
+        ++q;
       }
-      buf[at++] = static_cast<unsigned char>(b);
+      at += static_cast<int>(q - p);
+      p = q;
+      if (at > capacity) return kDamaged;
+    } else {
+      while (p < lim && *p >= 8) {
+        if (at >= capacity) return kDamaged;
+        unsigned b = *p++;
+        if ((attributes[b] & 0x40000000u) != 0) {
+          b = (b + 32) & 0xFF;
+          lingu::map_set(map, at);
+        }
+        buf[at++] = static_cast<unsigned char>(b);
+      }
     }
-    r.textPos = static_cast<int>(p - r.text);
-    if (p < end && *p < 8) {
-      ++r.textPos;  // the byte that ends the letters
+    if (p < r.e && *p < 8) {
+      r.p = p + 1;  // the byte that ends the letters
       *pos = at;
       return 0;
     }
+    r.p = p;
   }
+}
+
+inline __attribute__((always_inline)) int read_letters(Reader& r, unsigned char* buf, int* pos,
+                                                       int capacity, const uint32_t* attributes,
+                                                       uint32_t map[2], int stopAt) {
+  return letters<true>(r, buf, pos, capacity, attributes, map, stopAt);
 }
 
 // Jumps from an anchor to the next one by the directory entry at *dirPos:
 // kFinish when the reader stands at the next anchor's header, kNextBlock
 // when no anchor follows, kDamaged for an entry that breaks the block.
-Outcome jump_from_anchor(Reader& r, const unsigned char* blk, int* dirPos, int* prevLength);
+inline __attribute__((always_inline)) Outcome jump_from_anchor(Reader& r, const unsigned char* blk,
+                                                               int* dirPos, int* prevLength) {
+  const int at = *dirPos;
+  if (at < 2) return Outcome::kDamaged;
+  int skip = blk[at];
+  int index = ((blk[at - 2] & 3) << 8) | blk[at - 1];
+  int stored = blk[at - 2] >> 2;
+  if (skip == 0 || index == 0) return Outcome::kNextBlock;
+  *dirPos = at - 3;
+  set_end_mark(r, *dirPos);
+  if (!jump_to(r, index, skip - 1)) return Outcome::kDamaged;
+  *prevLength = stored;
+  return Outcome::kFinish;
+}
 
+// The letters kept at most from the previous entry and read for an entry.
+int letter_capacity(const SfState* st) {
+  int capacity = st->work->bufferSize - 1;
+  return capacity > kSfMaxWord ? kSfMaxWord : capacity;
+}
+
+// Decodes one block for the decoder's request. A verification (kVerify)
+// passes over the entries it can tell sort below the word without their
+// letters: when the entry before sorts below the word at letter `agree`
+// (its letter there is below the word's) and an entry keeps more than
+// `agree` letters, it has that same letter and sorts below as well. Its
+// letters are counted but not stored: later entries that are compared keep
+// at most `agree` letters, and those are unchanged.
+template <bool kVerify>
 Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int searchLeft) {
   SfContext* ctx = d.ctx;
   SfState* st = d.st;
   const int blockSize = ctx->blockSize;
   Reader r;
-  r.ctx = ctx;
-  r.block = blk;
-  r.width = ctx->codeWidth;
-  r.bitPos = 0;
-  set_end_mark(r, blockSize - 1);
-  r.codeIndex = 0;
-  r.textLength = r.textPos = 0;
-  r.text = r.own;
+  unsigned char own[kCodeTextMax];
 
+  // Copies of the request's fields: stores into the buffer could alias them.
+  const bool directory = d.directory;
+  const bool jumps = d.jumps;
   int anchorLimit = 0;   // T: entries keeping fewer letters are anchors
   int dirPos = 0;        // the current directory entry's highest byte
   int compared = 0;      // letters compared at an anchor
-  if (d.directory) {
+  if (directory) {
     anchorLimit = blk[blockSize - 1];
     dirPos = blockSize - 2;
-    set_end_mark(r, dirPos);
+    start_reader(r, ctx, blk, dirPos, own);
     int wordPlus = d.length + 1;
     compared = anchorLimit < 5 ? (wordPlus < 4 ? wordPlus : 4) : (wordPlus < 5 ? wordPlus : 5);
     // Entries between two anchors share only their first T letters.
     if (compared > anchorLimit) compared = anchorLimit;
+  } else {
+    start_reader(r, ctx, blk, blockSize - 1, own);
   }
 
   unsigned char* buf = st->work->decodeBuffer;
-  int capacity = st->work->bufferSize - 1;
-  if (capacity > kSfMaxWord) capacity = kSfMaxWord;
+  const int capacity = letter_capacity(st);
+  const unsigned char* const word = d.word;
+  const int wordLength = d.length;
   int prevLength = 0;
   bool prevCapitals = false;
   uint32_t map[2] = {0, 0};
   int agree = 0;
+  bool below = false;  // the entry before sorts below the word at letter `agree`
   bool firstEntry = true;
 
   for (;;) {
@@ -482,6 +597,8 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
     int drop = header & 63;
     if (drop > prevLength) return Outcome::kDamaged;
     int kept = prevLength - drop;
+    // Letters kept from a directory entry may not pass the buffer.
+    if (kept > capacity) return Outcome::kDamaged;
     if (prevCapitals) {
       keep_prefix(map, kept);
     } else {
@@ -494,6 +611,49 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
     }
     bool capitals = (header & 0x40) != 0;
     if (agree > kept) agree = kept;
+    const bool anchor = directory && kept < anchorLimit;
+
+    if constexpr (kVerify) {
+      if (below && kept > agree) {
+        // Sorts below the word; never the first entry (that keeps nothing).
+        int pos = kept;
+        int stopAt = -1;
+        if (anchor && jumps) {
+          stopAt = compared > anchorLimit - 1 ? compared : anchorLimit - 1;
+          if (stopAt <= kept) stopAt = -1;
+        }
+        int status = stopAt < 0 ? letters<false>(r, nullptr, &pos, capacity, nullptr, nullptr, -1)
+                                : letters<false>(r, nullptr, &pos, capacity, nullptr, nullptr, stopAt);
+        if (status == kStopped) {
+          if (agree < compared) {
+            Outcome o = jump_from_anchor(r, blk, &dirPos, &prevLength);
+            if (o != Outcome::kFinish) return o;
+            prevCapitals = capitals;
+            continue;
+          }
+          status = letters<false>(r, nullptr, &pos, capacity, nullptr, nullptr, -1);
+        }
+        if (status == kEnd) return Outcome::kNextBlock;
+        if (status != 0) return Outcome::kDamaged;
+        if (anchor) {
+          if (jumps && agree < compared) {
+            Outcome o = jump_from_anchor(r, blk, &dirPos, &prevLength);
+            if (o != Outcome::kFinish) return o;
+            prevCapitals = capitals;
+            continue;
+          }
+          dirPos -= 3;
+          set_end_mark(r, dirPos);
+        }
+        int markByte, low;
+        int tail = read_tail(r, &markByte, &low);
+        if (tail == kEnd) return Outcome::kNextBlock;
+        if (tail != 0) return Outcome::kDamaged;
+        prevLength = pos < 63 ? pos : 63;
+        prevCapitals = capitals;
+        continue;
+      }
+    }
 
     // The letters. At an anchor that a verification may jump from, the first
     // letters are read alone: when they already differ from the word within
@@ -501,19 +661,20 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
     // needed (the next anchor keeps fewer than T letters, all read here).
     int pos = kept;
     const uint32_t* attributes = capitals ? ctx->attributeTable : nullptr;
-    const bool anchor = d.directory && kept < anchorLimit;
     int stopAt = -1;
-    if (anchor && d.jumps && d.verify && !(firstEntry && d.searchPhase)) {
+    if (kVerify && anchor && jumps && !(firstEntry && d.searchPhase)) {
       stopAt = compared > anchorLimit - 1 ? compared : anchorLimit - 1;
       if (stopAt <= kept) stopAt = -1;
     }
-    int status = read_letters(r, buf, &pos, capacity, attributes, map, stopAt);
+    int status = stopAt < 0 ? read_letters(r, buf, &pos, capacity, attributes, map, -1)
+                            : read_letters(r, buf, &pos, capacity, attributes, map, stopAt);
     if (status == kStopped) {
       int a = agree;
-      int lim = pos < d.length ? pos : d.length;
-      while (a < lim && buf[a] == d.word[a]) ++a;
-      if (a < pos && a < d.length && a < compared && buf[a] < d.word[a]) {
+      int lim = pos < wordLength ? pos : wordLength;
+      while (a < lim && buf[a] == word[a]) ++a;
+      if (a < pos && a < wordLength && a < compared && buf[a] < word[a]) {
         agree = a;
+        below = true;
         Outcome o = jump_from_anchor(r, blk, &dirPos, &prevLength);
         if (o != Outcome::kFinish) return o;
         prevCapitals = capitals;
@@ -527,20 +688,21 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
     int length = pos;
     buf[length] = 0;
 
-    int limit = length < d.length ? length : d.length;
-    while (agree < limit && buf[agree] == d.word[agree]) ++agree;
+    int limit = length < wordLength ? length : wordLength;
+    while (agree < limit && buf[agree] == word[agree]) ++agree;
     int sign;
-    if (agree == length && agree == d.length) {
+    if (agree == length && agree == wordLength) {
       sign = 0;
     } else if (agree == length) {
       sign = -1;
-    } else if (agree == d.length) {
+    } else if (agree == wordLength) {
       sign = 1;
     } else {
-      sign = buf[agree] < d.word[agree] ? -1 : 1;
+      sign = buf[agree] < word[agree] ? -1 : 1;
     }
+    below = sign < 0 && agree < length;
 
-    if (d.verify && firstEntry && d.searchPhase) {
+    if (kVerify && firstEntry && d.searchPhase) {
       if (sign < 0) {
         if (searchLeft > 0) return Outcome::kNextBlock;
         d.searchPhase = false;
@@ -550,16 +712,16 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
       }
     }
     firstEntry = false;
-    if (d.verify && sign > 0) {
+    if (kVerify && sign > 0) {
       d.answer = d.taken ? 10 : 11;
       return Outcome::kFinish;
     }
 
     if (anchor) {
       bool jump = false;
-      if (d.jumps && d.verify) {
-        jump = agree < compared && sign < 0;
-      } else if (d.jumps && d.correction && st->lastKey != nullptr) {
+      if (kVerify) {
+        jump = jumps && agree < compared && sign < 0;
+      } else if (jumps && d.correction && st->lastKey != nullptr) {
         unsigned char entry4[4];
         for (int k = 0; k < 4; ++k) entry4[k] = k < length ? buf[k] : ' ';
         int step = key_step(d, entry4, length, kept, block);
@@ -567,7 +729,7 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
           d.answer = 10;
           return Outcome::kFinish;
         }
-        int letters = d.length < 4 ? d.length : 4;
+        int letters = wordLength < 4 ? wordLength : 4;
         if (letters > anchorLimit) letters = anchorLimit;
         for (int k = 0; k < letters; ++k)
           if (entry4[k] != st->lastKey[k]) jump = true;
@@ -582,18 +744,16 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
       set_end_mark(r, dirPos);
     }
 
-    int markByte = next_byte(r);
-    if (markByte == kEnd) return Outcome::kNextBlock;
-    if (markByte == kDamaged) return Outcome::kDamaged;
-    int low = next_byte(r);
-    if (low == kEnd) return Outcome::kNextBlock;
-    if (low == kDamaged) return Outcome::kDamaged;
+    int markByte, low;
+    int tail = read_tail(r, &markByte, &low);
+    if (tail == kEnd) return Outcome::kNextBlock;
+    if (tail != 0) return Outcome::kDamaged;
     unsigned mark = static_cast<unsigned>(markByte) >> 3;
     unsigned attribute = (static_cast<unsigned>(markByte & 7) << 8) | static_cast<unsigned>(low);
     prevLength = length < 63 ? length : 63;
     prevCapitals = capitals;
 
-    if (d.verify && sign != 0) continue;
+    if (kVerify && sign != 0) continue;
     EntryResult taken = take_entry(d, buf, length, kept, sign, mark, attribute, map, block);
     if (taken == EntryResult::kDamaged) return Outcome::kDamaged;
     if (taken == EntryResult::kFinish) return Outcome::kFinish;
@@ -602,20 +762,6 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
 
 // The block's bytes: from the lexicon held in memory, the held block, or the
 // file. Null when the block cannot be had.
-Outcome jump_from_anchor(Reader& r, const unsigned char* blk, int* dirPos, int* prevLength) {
-  const int at = *dirPos;
-  if (at < 2) return Outcome::kDamaged;
-  int skip = blk[at];
-  int index = ((blk[at - 2] & 3) << 8) | blk[at - 1];
-  int stored = blk[at - 2] >> 2;
-  if (skip == 0 || index == 0) return Outcome::kNextBlock;
-  *dirPos = at - 3;
-  set_end_mark(r, *dirPos);
-  if (!jump_to(r, index, skip - 1)) return Outcome::kDamaged;
-  *prevLength = stored;
-  return Outcome::kFinish;
-}
-
 const unsigned char* fetch_block(SfContext* ctx, SfState* st, int block) {
   if (block < 0 || block >= ctx->blockCount) return nullptr;
   uint32_t size = ctx->blockSize;
@@ -635,6 +781,40 @@ const unsigned char* fetch_block(SfContext* ctx, SfState* st, int block) {
     return nullptr;
   st->heldBlock = static_cast<int16_t>(block);
   return st->blockBuffer;
+}
+
+
+// Where the first entry of block `b` sorts against the word, as the search
+// over a range of blocks reads it.
+enum class Probe { kUnclear, kBelow, kEqual, kAbove };
+
+Probe probe_block(Decoder& d, int b) {
+  SfContext* ctx = d.ctx;
+  SfState* st = d.st;
+  const unsigned char* blk = fetch_block(ctx, st, b);
+  if (blk == nullptr) {
+    st->heldBlock = -1;
+    return Probe::kUnclear;
+  }
+  ++st->blocksDecoded;
+  Reader r;
+  unsigned char own[kCodeTextMax];
+  start_reader(r, ctx, blk, d.directory ? ctx->blockSize - 2 : ctx->blockSize - 1, own);
+  int header = next_byte(r);
+  if (header < 0 || (header & 63) != 0) return Probe::kUnclear;
+  unsigned char* buf = st->work->decodeBuffer;
+  uint32_t map[2] = {0, 0};
+  const uint32_t* attributes = (header & 0x40) != 0 ? ctx->attributeTable : nullptr;
+  int length = 0;
+  if (read_letters(r, buf, &length, letter_capacity(st), attributes, map, -1) != 0)
+    return Probe::kUnclear;
+  buf[length] = 0;
+  int agree = 0;
+  int limit = length < d.length ? length : d.length;
+  while (agree < limit && buf[agree] == d.word[agree]) ++agree;
+  if (agree == length) return agree == d.length ? Probe::kEqual : Probe::kBelow;
+  if (agree == d.length) return Probe::kAbove;
+  return buf[agree] < d.word[agree] ? Probe::kBelow : Probe::kAbove;
 }
 
 }  // namespace
@@ -689,12 +869,51 @@ int32_t SFicdecode(const unsigned char* word, int16_t length, int16_t block, int
 
   int current = block;
   int left = count;
+  bool first = true;
   if (d.verify && count > 0) {
     d.searchPhase = true;
     current = block + 1;
     left = count - 1;
+    // The search reads the first entries of blocks block + 1 to block + count
+    // in turn until one does not sort below the word. First entries ascend, so
+    // a binary search over the blocks inside the lexicon finds that block with
+    // fewer reads; the walk then goes on as from that block. Should a block
+    // read not tell, the walk starts over from the first block of the range.
+    const int inside = current >= 0 && current < context->blockCount
+                           ? (count < context->blockCount - current ? count : context->blockCount - current)
+                           : 0;
+    if (inside >= 3) {
+      int lo = 0, hi = inside;
+      Probe atHi = Probe::kUnclear;
+      while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const Probe p = probe_block(d, current + mid);
+        if (p == Probe::kUnclear) break;
+        if (p == Probe::kBelow) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+          atHi = p;
+        }
+      }
+      if (lo == hi && hi < inside) {
+        // The block at `lo` is the first not below: the walk turns back from it.
+        d.searchPhase = false;
+        first = false;
+        left = atHi == Probe::kEqual ? 2 : 1;
+        current += lo - 1;
+      } else if (lo == hi && inside < count) {
+        // Every block inside the lexicon is below: the walk runs out of it.
+        first = false;
+        current += inside;
+        left -= inside;
+      } else if (lo == hi) {
+        // Every block is below: the last one is decoded.
+        current += inside - 1;
+        left -= inside - 1;
+      }
+    }
   }
-  bool first = true;
   for (;;) {
     if (!first && (current < 0 || current >= context->blockCount)) break;
     const unsigned char* blk = fetch_block(context, state, current);
@@ -704,7 +923,8 @@ int32_t SFicdecode(const unsigned char* word, int16_t length, int16_t block, int
     }
     first = false;
     ++state->blocksDecoded;
-    Outcome outcome = decode_block(d, blk, current, left);
+    Outcome outcome = d.verify ? decode_block<true>(d, blk, current, left)
+                               : decode_block<false>(d, blk, current, left);
     if (outcome == Outcome::kDamaged) {
       state->heldBlock = -1;
       return 11;
