@@ -106,6 +106,21 @@ Walk walk_of(uint16_t h, uint16_t x, int32_t entries, bool replaceFullStep) {
   return w;
 }
 
+// The fingerprint of a word shorter than kIcCacheWordBytes (SLfun over the
+// whole word), taken from the context when the word is the one hashed last.
+void word_hash(IcContext* c, const unsigned char* word, int16_t length, uint16_t* h, uint16_t* x) {
+  if (c->hashedLength == length && std::memcmp(c->hashedWord, word, static_cast<size_t>(length)) == 0) {
+    *h = c->hashedHash;
+    *x = c->hashedFold;
+    return;
+  }
+  SLfun(word, 0, static_cast<int16_t>(length - 1), h, x);
+  std::memcpy(c->hashedWord, word, static_cast<size_t>(length));
+  c->hashedLength = length;
+  c->hashedHash = *h;
+  c->hashedFold = *x;
+}
+
 // The option bits of an entry record as the lexicon's usage rules give them.
 uint8_t option_bits(uint8_t language, const unsigned char* record) {
   const unsigned r = (record[0] >> 3) & 31;
@@ -194,7 +209,7 @@ int32_t ICcchver(const unsigned char* word, int16_t length, int* singleHit, IcRe
   *singleHit = 0;
   if (c->cacheEntries <= 0 || length < 1 || length >= kIcCacheWordBytes) return 11;
   uint16_t h = 0, x = 0;
-  SLfun(word, 0, static_cast<int16_t>(length - 1), &h, &x);
+  word_hash(c, word, length, &h, &x);
   Walk w = walk_of(h, x, c->cacheEntries, true);
   int32_t answer = 11;
   int results = 0;  // lexicon results of the word, as its entries say
@@ -268,7 +283,7 @@ int32_t ICcchadd(const unsigned char* word, int16_t length, uint8_t caseClass, i
   // Codes that do not fit the entry's 11-bit field are not cached.
   if (code > kCodeMask) return 11;
   uint16_t h = 0, x = 0;
-  SLfun(word, 0, static_cast<int16_t>(length - 1), &h, &x);
+  word_hash(c, word, length, &h, &x);
   Walk w = walk_of(h, x, c->cacheEntries, true);
   int32_t candidate = -1;
   int32_t last = w.position;

@@ -113,6 +113,12 @@ struct IcContext {
   // same word need not verify it again; empty when the block's per-word
   // state belongs to anything else.
   unsigned char verifiedWord[kIcWordSize];
+  // The cache fingerprint of the word hashed last: the cache look-up and the
+  // store that follows it hash the same word, which is then hashed once.
+  unsigned char hashedWord[kIcCacheWordBytes];
+  int16_t hashedLength;
+  uint16_t hashedHash;
+  uint16_t hashedFold;
 };
 
 // Verification modes of the context's `lastMode`.
@@ -312,7 +318,8 @@ int matching_slot(SfState* s);
 
 // Corrections.
 int32_t ICdblchk(IcRequest* r);
-void buildfullword(unsigned char* dest, IcRequest* r);
+// Builds the word with its clitics, lower-cased; answers its length.
+int16_t buildfullword(unsigned char* dest, IcRequest* r);
 int32_t icwrdlist(const unsigned char* word, const unsigned char* list);
 int32_t ICcorucf(const unsigned char* text, IcRequest* r);
 int32_t ICcorspl(const unsigned char* word, SfState* s, IcRequest* r);

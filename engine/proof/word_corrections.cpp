@@ -85,7 +85,7 @@ bool accented_capital(const unsigned char* text, const uint32_t* attributes) {
 
 }  // namespace
 
-void buildfullword(unsigned char* dest, IcRequest* r) {
+int16_t buildfullword(unsigned char* dest, IcRequest* r) {
   IcContext* c = r->context;
   SfState* s = c->sfState;
   const uint32_t* attributes = attributes_of(r);
@@ -98,13 +98,17 @@ void buildfullword(unsigned char* dest, IcRequest* r) {
                                                        : nullptr;
   int n = 0;
   auto append = [&](const unsigned char* text, int limit) {
-    if (text == nullptr) return;
-    for (int i = 0; i < limit && text[i] != 0 && n < kIcMaxWord; ++i) dest[n++] = lower_of(text[i], attributes);
+    if (text == nullptr || text[0] == 0) return;
+    // The count is kept in a local: the stores through `dest` may alias it.
+    int k = n;
+    for (int i = 0; i < limit && text[i] != 0 && k < kIcMaxWord; ++i) dest[k++] = lower_of(text[i], attributes);
+    n = k;
   };
   append(pre, 9);
   append(r->word, r->wordLen);
   append(post, 15);
   dest[n] = 0;
+  return static_cast<int16_t>(n);
 }
 
 int32_t icwrdlist(const unsigned char* word, const unsigned char* list) {
@@ -125,7 +129,7 @@ int32_t ICdblchk(IcRequest* r) {
   SfState* s = c->sfState;
   IcPrevWord* prev = c->prevBlock;
   unsigned char full[kIcWordSize];
-  buildfullword(full, r);
+  const int16_t fullLength = buildfullword(full, r);
   if (full[0] != 0 && r->leadPunct[0] == 0 && prev->trailPunct[0] == 0 &&
       SLstrcmp(full, r->prevWord) == 0) {
     r->wordFlags |= kWfRepeated;
@@ -135,8 +139,10 @@ int32_t ICdblchk(IcRequest* r) {
       r->wordFlags &= ~static_cast<uint32_t>(kWfRepeated);
   }
   text_copy(prev->trailPunct, r->trailPunct, kIcWordSize);
-  text_copy(r->prevWord, full, kIcWordSize);
-  text_copy(prev->word, full, kIcWordSize);
+  // The built word has at most kIcMaxWord bytes: it and its NUL fit both.
+  static_assert(kIcMaxWord < kIcWordSize);
+  std::memcpy(r->prevWord, full, static_cast<size_t>(fullLength) + 1);
+  std::memcpy(prev->word, full, static_cast<size_t>(fullLength) + 1);
   prev->caseClass = s->wordCaseClass;
   prev->mismatchFlags = s->entryFlags;
   return 0;

@@ -1,5 +1,8 @@
 #include "engine/support/charset.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 using lingu::ConversionPair;
@@ -75,7 +78,20 @@ int32_t SLchcnv(const unsigned char* source, int16_t length, unsigned char* targ
     target[0] = 0;
     return 0;
   }
-  for (int i = 0; i < length; ++i) {
+  int i = 0;
+  // Bytes below 128 stay as they are: eight of them are copied at once, when
+  // the two texts are one or do not overlap (the byte loop is the rule).
+  const auto from = reinterpret_cast<uintptr_t>(source);
+  const auto to = reinterpret_cast<uintptr_t>(target);
+  if (from == to || from + static_cast<uintptr_t>(length) <= to || to + static_cast<uintptr_t>(length) <= from) {
+    for (; i + 8 <= length; i += 8) {
+      uint64_t v;
+      std::memcpy(&v, source + i, sizeof v);
+      if ((v & 0x8080808080808080ull) != 0) break;
+      std::memcpy(target + i, &v, sizeof v);
+    }
+  }
+  for (; i < length; ++i) {
     const unsigned char b = source[i];
     target[i] = b < 128 ? b : table[b - 128];
   }
