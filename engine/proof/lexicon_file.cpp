@@ -222,6 +222,14 @@ int32_t lexicon_open(const char* dir, const char* name, uint8_t* language, Lexic
       lexicon->replacementLengths[r] = p;
     }
   }
+
+  // The anchor facts of the blocks held in memory. Without them (no skip
+  // directories, no memory) verifications walk the blocks.
+  if (lexicon->blocks != nullptr) {
+    SfContext context{};
+    lexicon_fill_context(lexicon, &context);
+    lexicon->anchors = build_block_anchors(&context);
+  }
   return 0;
 }
 
@@ -270,6 +278,7 @@ void lexicon_fill_context(const LexiconFile* lexicon, SfContext* context) {
   context->blockData = lexicon->blocks;
   context->blockDataSize = lexicon->blocksSize;
   context->expandedCodes = lexicon->expanded.count != 0 ? &lexicon->expanded : nullptr;
+  context->blockAnchors = lexicon->anchors;
 }
 
 void lexicon_prepare_state(const LexiconFile* lexicon, SfState* state) {
@@ -319,6 +328,8 @@ void lexicon_close(LexiconFile* lexicon) {
   lexicon->expandedLengths = nullptr;
   lexicon->expandedText = nullptr;
   lexicon->expanded = SfExpandedCodes{};
+  free_block_anchors(lexicon->anchors);
+  lexicon->anchors = nullptr;
 }
 
 }  // namespace lingu::LINGU_INSTANCE_NS

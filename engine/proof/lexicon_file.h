@@ -90,6 +90,7 @@ struct LexiconFile {
   uint32_t* expandedOffsets;
   uint16_t* expandedLengths;
   unsigned char* expandedText;
+  const SfBlockAnchors* anchors; // where the blocks' anchors lie, for verifications
 };
 
 // Opens dir + name and loads it. `language` is the language asked: 0 takes

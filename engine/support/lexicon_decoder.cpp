@@ -7,7 +7,11 @@
 #include "engine/support/lexicon_decoder.h"
 
 #include <bit>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "engine/support/accept_word.h"
 #include "engine/support/brute_compare.h"
@@ -17,6 +21,32 @@
 #include "engine/support/text.h"
 #include "engine/support/wildcard.h"
 #include "engine/support/word_search.h"
+
+// What a verification needs to know of one block's anchors, worked out once
+// for a lexicon whose blocks are held in memory: the anchors the skip
+// directory leads to, in order, with their first letters as the decoder
+// compares them. The walk then finds the anchor where it stops jumping by a
+// binary search instead of jumping from anchor to anchor.
+struct SfAnchorFact {
+  // From the top byte down: the first five letters (lower case where the
+  // header has capitals, 0 past the end), then a spare byte, the number of
+  // letters (at most 64) and 1 when the header carries capitals.
+  uint64_t packed;
+};
+struct SfBlockAnchors {
+  // What the facts were worked out from: they serve only a context that
+  // reads the same blocks through the same codes and letter attributes.
+  const unsigned char* blockData;
+  const unsigned char* codeTable;
+  const uint32_t* attributeTable;
+  int16_t blockCount;
+  uint16_t blockSize;
+  // blockCount + 1 entries: block b's anchors are facts[first[b]] to
+  // facts[first[b + 1] - 1]; a block without anchors has no facts (it is
+  // damaged or unusual, and is walked as it stands).
+  uint32_t* first;
+  SfAnchorFact* facts;
+};
 
 namespace {
 
@@ -546,6 +576,130 @@ int letter_capacity(const SfState* st) {
   return capacity > kSfMaxWord ? kSfMaxWord : capacity;
 }
 
+constexpr uint64_t kFactLetters = ~uint64_t{0} << 24;  // the letters of a packed fact
+inline int fact_length(const SfAnchorFact& f) { return static_cast<int>((f.packed >> 8) & 0xFF); }
+inline bool fact_capitals(const SfAnchorFact& f) { return (f.packed & 1) != 0; }
+
+// The first five letters of `text` packed as a fact packs them. Letters are
+// 8 and above, so a text that ends sorts below every longer one.
+inline uint64_t pack_letters(const unsigned char* text, int length) {
+  uint64_t v = 0;
+  for (int k = 0; k < 5; ++k) v |= uint64_t{k < length ? text[k] : 0u} << (56 - 8 * k);
+  return v;
+}
+
+// Letters the word shares with anchor `f` (of its first five).
+inline int fact_agree(const SfAnchorFact& f, uint64_t wordKey, int wordLength) {
+  const uint64_t x = (f.packed ^ wordKey) & kFactLetters;
+  int a = x == 0 ? 5 : std::countl_zero(x) / 8;
+  const int length = fact_length(f);
+  if (a > length) a = length;
+  if (a > wordLength) a = wordLength;
+  return a;
+}
+
+// a's first five letters do not sort above b's.
+bool facts_ordered(const SfAnchorFact& a, const SfAnchorFact& b) {
+  return (a.packed & kFactLetters) <= (b.packed & kFactLetters);
+}
+
+// Where a reader stands: the bits read and the place in the current text.
+struct ReaderPlace {
+  uint32_t bitPos;
+  std::uintptr_t offset;
+  int prevLength;
+  int header;
+  bool operator==(const ReaderPlace&) const = default;
+};
+
+ReaderPlace place_of(const Reader& r, int prevLength, int header) {
+  const auto p = reinterpret_cast<std::uintptr_t>(r.p);
+  const auto own = reinterpret_cast<std::uintptr_t>(r.own);
+  const bool inOwn = p >= own && p <= own + kCodeTextMax;
+  const auto base = inOwn ? own : reinterpret_cast<std::uintptr_t>(r.cacheText);
+  return ReaderPlace{r.bitPos, p - base, prevLength, header};
+}
+
+// Works out the facts of one block, appending them to `out`. False (nothing
+// kept) unless the anchors the directory leads to can all be read in full,
+// stand in order, end with the directory's end entry, and are the very
+// entries a walk through the block meets as anchors.
+bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfAnchorFact>& out) {
+  const int size = ctx->blockSize;
+  const int limit = blk[size - 1];
+  if (limit < 1) return false;
+  unsigned char buf[kSfMaxWord + 1];
+  unsigned char own[kCodeTextMax];
+  std::vector<ReaderPlace> chain, walk;
+  const std::size_t base = out.size();
+
+  // The anchors as jumps reach them.
+  Reader r;
+  int dirPos = size - 2;
+  start_reader(r, ctx, blk, dirPos, own);
+  int prevLength = 0;
+  for (;;) {
+    const int header = next_byte(r);
+    if (header < 0) return false;
+    const int drop = header & 63;
+    if (drop > prevLength) return false;
+    const int kept = prevLength - drop;
+    if (kept >= limit) return false;
+    chain.push_back(place_of(r, prevLength, header));
+    const uint32_t* attributes = (header & 0x40) != 0 ? ctx->attributeTable : nullptr;
+    uint32_t map[2] = {0, 0};
+    int pos = kept;
+    if (read_letters(r, buf, &pos, kSfMaxWord, attributes, map, -1) != 0) return false;
+    SfAnchorFact f{pack_letters(buf, pos) | (static_cast<uint64_t>(pos) << 8) |
+                   ((header & 0x40) != 0 ? 1u : 0u)};
+    if (out.size() > base && !facts_ordered(out.back(), f)) return false;
+    out.push_back(f);
+    const Outcome o = jump_from_anchor(r, blk, &dirPos, &prevLength);
+    if (o == Outcome::kNextBlock) break;
+    if (o != Outcome::kFinish) return false;
+  }
+
+  // The anchors as a walk through every entry meets them.
+  Reader s;
+  unsigned char ownWalk[kCodeTextMax];
+  dirPos = size - 2;
+  start_reader(s, ctx, blk, dirPos, ownWalk);
+  prevLength = 0;
+  for (;;) {
+    const int header = next_byte(s);
+    if (header == kEnd) break;
+    if (header < 0) return false;
+    const int drop = header & 63;
+    if (drop > prevLength) return false;
+    const int kept = prevLength - drop;
+    if (kept > kSfMaxWord) return false;
+    const bool anchor = kept < limit;
+    if (anchor) {
+      if (walk.size() >= chain.size()) return false;
+      // Places within the two readers' own buffers compare by offset.
+      const ReaderPlace here = place_of(s, prevLength, header);
+      if (!(here == chain[walk.size()])) return false;
+      walk.push_back(here);
+    }
+    const uint32_t* attributes = (header & 0x40) != 0 ? ctx->attributeTable : nullptr;
+    uint32_t map[2] = {0, 0};
+    int pos = kept;
+    int status = read_letters(s, buf, &pos, kSfMaxWord, attributes, map, -1);
+    if (status == kEnd) break;
+    if (status != 0) return false;
+    if (anchor) {
+      dirPos -= 3;
+      set_end_mark(s, dirPos);
+    }
+    int markByte, low;
+    status = read_tail(s, &markByte, &low);
+    if (status == kEnd) break;
+    if (status != 0) return false;
+    prevLength = pos < 63 ? pos : 63;
+  }
+  return walk.size() == chain.size();
+}
+
 // Decodes one block for the decoder's request. A verification (kVerify)
 // passes over the entries it can tell sort below the word without their
 // letters: when the entry before sorts below the word at letter `agree`
@@ -590,6 +744,74 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
   bool below = false;  // the entry before sorts below the word at letter `agree`
   bool firstEntry = true;
 
+  // The block's anchor facts, when the lexicon has them and the letters fit
+  // as they did when the facts were worked out.
+  const SfAnchorFact* facts = nullptr;
+  int factCount = 0;
+  if constexpr (kVerify) {
+    const SfBlockAnchors* table = ctx->blockAnchors;
+    if (table != nullptr && jumps && capacity == kSfMaxWord && table->blockData == ctx->blockData &&
+        table->codeTable == ctx->codeTable && table->attributeTable == ctx->attributeTable &&
+        table->blockSize == blockSize && block >= 0 && block < table->blockCount &&
+        blk == ctx->blockData + static_cast<std::size_t>(block) * static_cast<std::size_t>(blockSize)) {
+      factCount = static_cast<int>(table->first[block + 1] - table->first[block]);
+      if (factCount > 0) facts = table->facts + table->first[block];
+    }
+  }
+  // An anchor sorts below the word within its first `compared` letters (the
+  // test on which a verification jumps from it) when its packed letters,
+  // cut there, are below the word's. That needs the word's first letters to
+  // be letters.
+  uint64_t wordKey = 0;
+  uint64_t comparedMask = 0;
+  if (facts != nullptr) {
+    for (int k = 0; k < wordLength && k < 5; ++k)
+      if (word[k] < 8) facts = nullptr;
+    if (compared < 1 || compared > 5) facts = nullptr;
+    wordKey = pack_letters(word, wordLength);
+    if (facts != nullptr) comparedMask = ~uint64_t{0} << (64 - 8 * compared);
+  }
+  const uint64_t wordCut = wordKey & comparedMask;
+  // Jumps from the anchor being read (`capitals`: its header's flag) to the
+  // next one. With facts, a verification goes straight on to the first anchor
+  // it would not jump from, or to the block's end: the anchors passed over all
+  // sort below the word, so they leave nothing but the letters agreed on. It
+  // stops short behind an anchor with capitals, whose capital map the next
+  // entry keeps, and reads from there.
+  auto jump_on = [&](bool capitals) -> Outcome {
+    if (facts != nullptr) {
+      const int k = (blockSize - 2 - dirPos) / 3;  // the anchor being read
+      if (k >= 0 && k < factCount && blockSize - 2 - 3 * k == dirPos) {
+        int lo = k + 1;
+        int hi = factCount;
+        while (lo < hi) {
+          const int mid = lo + (hi - lo) / 2;
+          if ((facts[mid].packed & comparedMask) < wordCut) {
+            lo = mid + 1;
+          } else {
+            hi = mid;
+          }
+        }
+        if (lo == factCount) return Outcome::kNextBlock;
+        int target = lo;
+        while (target > k + 1 && fact_capitals(facts[target - 1])) --target;
+        if (target > k + 1) {
+          const SfAnchorFact& before = facts[target - 1];
+          const int a = fact_agree(before, wordKey, wordLength);
+          agree = a;
+          below = a < fact_length(before);
+          dirPos = blockSize - 2 - 3 * (target - 1);
+          const Outcome o = jump_from_anchor(r, blk, &dirPos, &prevLength);
+          if (o == Outcome::kFinish) prevCapitals = false;
+          return o;
+        }
+      }
+    }
+    const Outcome o = jump_from_anchor(r, blk, &dirPos, &prevLength);
+    if (o == Outcome::kFinish) prevCapitals = capitals;
+    return o;
+  };
+
   for (;;) {
     int header = next_byte(r);
     if (header == kEnd) return Outcome::kNextBlock;
@@ -626,9 +848,8 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
                                 : letters<false>(r, nullptr, &pos, capacity, nullptr, nullptr, stopAt);
         if (status == kStopped) {
           if (agree < compared) {
-            Outcome o = jump_from_anchor(r, blk, &dirPos, &prevLength);
+            Outcome o = jump_on(capitals);
             if (o != Outcome::kFinish) return o;
-            prevCapitals = capitals;
             continue;
           }
           status = letters<false>(r, nullptr, &pos, capacity, nullptr, nullptr, -1);
@@ -637,9 +858,8 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
         if (status != 0) return Outcome::kDamaged;
         if (anchor) {
           if (jumps && agree < compared) {
-            Outcome o = jump_from_anchor(r, blk, &dirPos, &prevLength);
+            Outcome o = jump_on(capitals);
             if (o != Outcome::kFinish) return o;
-            prevCapitals = capitals;
             continue;
           }
           dirPos -= 3;
@@ -675,9 +895,8 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
       if (a < pos && a < wordLength && a < compared && buf[a] < word[a]) {
         agree = a;
         below = true;
-        Outcome o = jump_from_anchor(r, blk, &dirPos, &prevLength);
+        Outcome o = jump_on(capitals);
         if (o != Outcome::kFinish) return o;
-        prevCapitals = capitals;
         firstEntry = false;
         continue;
       }
@@ -735,9 +954,8 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
           if (entry4[k] != st->lastKey[k]) jump = true;
       }
       if (jump) {
-        Outcome o = jump_from_anchor(r, blk, &dirPos, &prevLength);
+        Outcome o = jump_on(capitals);
         if (o != Outcome::kFinish) return o;
-        prevCapitals = capitals;
         continue;
       }
       dirPos -= 3;
@@ -826,6 +1044,62 @@ int expand_lexicon_code(const SfContext* context, unsigned code, unsigned char* 
     return -1;
   int length = expand_code(context, code, out);
   return length < 0 ? -1 : length;
+}
+
+// Works out the anchor facts of a lexicon whose blocks are held in memory
+// (null when it has none to give: blocks without a skip directory, blocks
+// read from the file, no memory). Blocks that do not bear the facts out get
+// none and are walked as they stand. Free with free_block_anchors.
+const SfBlockAnchors* build_block_anchors(const SfContext* context) {
+  if (context == nullptr || context->blockData == nullptr || context->codeTable == nullptr ||
+      context->codeLengths == nullptr || context->codeWidth < 9 || context->codeWidth > 12 ||
+      context->blockSize < 4 || context->blockCount <= 0)
+    return nullptr;
+  const bool directory = context->lexiconVersion == 6 ||
+                         (context->lexiconVersion >= 7 && (context->lexiconFlags & 1) != 0);
+  if (!directory) return nullptr;
+  const int count = context->blockCount;
+  const uint32_t size = context->blockSize;
+  auto* first = static_cast<uint32_t*>(std::calloc(static_cast<std::size_t>(count) + 1, sizeof(uint32_t)));
+  if (first == nullptr) return nullptr;
+  std::vector<SfAnchorFact> facts;
+  try {
+    for (int b = 0; b < count; ++b) {
+      first[b] = static_cast<uint32_t>(facts.size());
+      const uint64_t offset = static_cast<uint64_t>(b) * size;
+      if (offset + size > context->blockDataSize) continue;
+      const std::size_t before = facts.size();
+      if (!block_facts(context, context->blockData + offset, facts)) facts.resize(before);
+    }
+  } catch (const std::bad_alloc&) {
+    std::free(first);
+    return nullptr;
+  }
+  first[count] = static_cast<uint32_t>(facts.size());
+  auto* table = static_cast<SfBlockAnchors*>(std::calloc(1, sizeof(SfBlockAnchors)));
+  auto* kept = static_cast<SfAnchorFact*>(std::malloc((facts.size() + 1) * sizeof(SfAnchorFact)));
+  if (table == nullptr || kept == nullptr) {
+    std::free(first);
+    std::free(table);
+    std::free(kept);
+    return nullptr;
+  }
+  if (!facts.empty()) std::memcpy(kept, facts.data(), facts.size() * sizeof(SfAnchorFact));
+  table->blockData = context->blockData;
+  table->codeTable = context->codeTable;
+  table->attributeTable = context->attributeTable;
+  table->blockCount = context->blockCount;
+  table->blockSize = context->blockSize;
+  table->first = first;
+  table->facts = kept;
+  return table;
+}
+
+void free_block_anchors(const SfBlockAnchors* anchors) {
+  if (anchors == nullptr) return;
+  std::free(anchors->first);
+  std::free(anchors->facts);
+  std::free(const_cast<SfBlockAnchors*>(anchors));
 }
 }  // namespace lingu::LINGU_INSTANCE_NS
 

@@ -27,5 +27,11 @@ inline constexpr int kCodeTextMax = 256;
 // Expands `code` of the context's code tables into `out` (kCodeTextMax
 // bytes): its length, or -1 for a code that cannot be expanded.
 int expand_lexicon_code(const SfContext* context, unsigned code, unsigned char* out);
+// Works out where the anchors of every block held in memory lie and what they
+// begin with, so that a verification finds its anchor group by halving. A
+// block that does not read cleanly gets no facts (it is walked as it stands);
+// null when the lexicon has no skip directories or memory runs out.
+const SfBlockAnchors* build_block_anchors(const SfContext* context);
+void free_block_anchors(const SfBlockAnchors* anchors);
 }  // namespace lingu::LINGU_INSTANCE_NS
 #endif

@@ -65,6 +65,9 @@ struct SfExpandedCodes {
   const unsigned char* text;
 };
 
+// Anchor facts of a lexicon's blocks, worked out by the block decoder.
+struct SfBlockAnchors;
+
 // One open main lexicon. Section pointers are null (and their sizes 0) for
 // sections the lexicon does not have.
 struct SfContext {
@@ -113,6 +116,7 @@ struct SfContext {
   const unsigned char* blockData;
   uint32_t blockDataSize;
   const SfExpandedCodes* expandedCodes;  // null: codes are expanded as they are read
+  const SfBlockAnchors* blockAnchors;     // null: blocks are walked anchor by anchor
 };
 
 // One request through the spell functions.
