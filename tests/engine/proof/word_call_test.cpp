@@ -262,6 +262,30 @@ TEST_F(KeptAnswers, ChangedSettingsDropTheKeptAnswers) {
   EXPECT_EQ(recalled(), before);
 }
 
+// The word layer's user-dictionary request is shared by its own lookups and
+// by the acceptance of proposals; neither may leave it pointing at a buffer
+// of the other.
+using SharedDictionaryRequest = KeptAnswers;
+
+TEST_F(SharedDictionaryRequest, ProposalsLeaveTheRequestItsOwnWordBuffer) {
+  ASSERT_EQ(dictionary(kIcPdOpen), 0);
+  ASSERT_EQ(dictionary(kIcPdAdd, "wrold", true), 0);
+  const PdWordRequest* request = PRGetDbElem(io_.appId, io_.dbId)->request->context->pdReq;
+  ASSERT_NE(request, nullptr);
+  const unsigned char* own = request->word;
+  ASSERT_EQ(call("helo", 3), 210);
+  int32_t rc = call("helo", 8, 0);
+  while (rc == 240) rc = call("helo", 8, 64);
+  const std::vector<std::string> proposals = results();
+  EXPECT_NE(std::find(proposals.begin(), proposals.end(), "hello"), proposals.end());
+  EXPECT_EQ(request->word, own);
+  // A later addition goes through the request's own buffer and is found.
+  ASSERT_EQ(dictionary(kIcPdAdd, "zyzzyva"), 0);
+  EXPECT_EQ(call("zyzzyva", 3), 0);
+  EXPECT_EQ(call("wrold", 3), 210);
+  ASSERT_EQ(dictionary(kIcPdCloseDrop), 0);
+}
+
 TEST_F(WordCall, ProposalsAndTheirListing) {
   ASSERT_EQ(call("helo", 3), 210);
   int32_t rc = call("helo", 8, 0);
