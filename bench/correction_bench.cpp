@@ -33,9 +33,9 @@
 #include <vector>
 
 #include "bench/correction_session.h"
-#include "engine/support/brute_compare.h"
+#include "engine/spell/brute_compare.h"
 #include "engine/support/charset.h"
-#include "engine/support/key_compare.h"
+#include "engine/spell/key_compare.h"
 #include "tools/lingu-build/word_list.h"
 
 #ifndef LINGU_BUILD_PATH

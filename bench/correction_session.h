@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/proof/lexicon_file.h"
-#include "engine/support/correction_driver.h"
-#include "engine/support/index_search.h"
-#include "engine/support/lexicon_decoder.h"
-#include "engine/support/spell_context.h"
+#include "engine/spell/correction_driver.h"
+#include "engine/spell/index_search.h"
+#include "engine/spell/lexicon_decoder.h"
+#include "engine/userdict/spell_context.h"
 #include "engine/support/text.h"
 
 namespace lingu::bench {

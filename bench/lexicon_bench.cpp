@@ -18,10 +18,10 @@
 
 #include "engine/proof/lexicon_file.h"
 #include "engine/support/charset.h"
-#include "engine/support/index_search.h"
-#include "engine/support/lexicon_decoder.h"
-#include "tests/engine/support/lexicon_fixture.h"
-#include "tests/engine/support/word_lists.h"
+#include "engine/spell/index_search.h"
+#include "engine/spell/lexicon_decoder.h"
+#include "tests/engine/spell/lexicon_fixture.h"
+#include "tests/engine/spell/word_lists.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/proof/hyphen_request.h"
 #include "engine/proof/language_modules.h"
 #include "engine/proof/word_context.h"
-#include "engine/support/accept_word.h"
+#include "engine/spell/accept_word.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
 #include "engine/support/text.h"

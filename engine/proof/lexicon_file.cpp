@@ -6,7 +6,7 @@
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
 #include "engine/support/files.h"
-#include "engine/support/lexicon_decoder.h"
+#include "engine/spell/lexicon_decoder.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "engine/support/instance.h"
-#include "engine/support/spell_context.h"
+#include "engine/userdict/spell_context.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
 

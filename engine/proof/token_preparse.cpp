@@ -10,7 +10,7 @@
 #include "engine/proof/word_context.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
-#include "engine/support/clitics.h"
+#include "engine/spell/clitics.h"
 #include "engine/support/text.h"
 #include "engine/support/word_shape.h"
 

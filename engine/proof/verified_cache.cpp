@@ -15,7 +15,7 @@
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
 #include "engine/support/hash.h"
-#include "engine/support/lexicon_decoder.h"
+#include "engine/spell/lexicon_decoder.h"
 
 using namespace lingu;
 

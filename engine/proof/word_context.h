@@ -17,7 +17,7 @@
 #include "engine/proof/word_request.h"
 #include "engine/support/charset.h"
 #include "engine/support/instance.h"
-#include "engine/support/spell_context.h"
+#include "engine/userdict/spell_context.h"
 #include "engine/userdict/records.h"
 
 struct CmpState;

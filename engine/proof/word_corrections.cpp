@@ -6,10 +6,10 @@
 
 #include "engine/proof/language_modules.h"
 #include "engine/proof/word_context.h"
-#include "engine/support/accept_word.h"
+#include "engine/spell/accept_word.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
-#include "engine/support/correction_driver.h"
+#include "engine/spell/correction_driver.h"
 #include "engine/support/suggestions.h"
 #include "engine/support/text.h"
 

@@ -10,11 +10,11 @@
 #include "engine/proof/language_modules.h"
 #include "engine/proof/word_context.h"
 #include "engine/support/charset.h"
-#include "engine/support/correction_driver.h"
+#include "engine/spell/correction_driver.h"
 #include "engine/support/suggestions.h"
 #include "engine/support/text.h"
 #include "engine/support/wildcard.h"
-#include "engine/support/word_search.h"
+#include "engine/spell/word_search.h"
 #include "engine/userdict/command_facade.h"
 #include "engine/userdict/replacements.h"
 

@@ -11,7 +11,7 @@
 #include "engine/proof/language_modules.h"
 #include "engine/proof/word_context.h"
 #include "engine/support/charset.h"
-#include "engine/support/spell_context.h"
+#include "engine/userdict/spell_context.h"
 #include "engine/userdict/replacements.h"
 
 using namespace lingu;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/support/charset.h"
-#include "engine/support/spell_context.h"
+#include "engine/userdict/spell_context.h"
 #include "engine/support/suggestions.h"
 #include "engine/support/text.h"
 #include "engine/support/word_shape.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/support/instance.h"
-#include "engine/support/spell_context.h"
+#include "engine/userdict/spell_context.h"
 #include "engine/userdict/table.h"
 
 // Decodes block `block` and up to `further` blocks after it for the state's

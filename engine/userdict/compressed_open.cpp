@@ -12,7 +12,7 @@
 #include "engine/support/charset.h"
 #include "engine/support/files.h"
 #include "engine/support/hash.h"
-#include "engine/support/spell_context.h"
+#include "engine/userdict/spell_context.h"
 #include "engine/userdict/compressed_blocks.h"
 #include "engine/userdict/word_requests.h"
 #include "engine/userdict/change_count.h"

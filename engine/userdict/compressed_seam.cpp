@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "engine/support/spell_context.h"
+#include "engine/userdict/spell_context.h"
 #include "engine/userdict/compressed_blocks.h"
 #include "engine/userdict/compressed_format.h"
 #include "engine/userdict/compressed_open.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/support/instance.h"
-#include "engine/support/spell_context.h"
+#include "engine/userdict/spell_context.h"
 
 LINGU_API int32_t PDSFwild(const unsigned char* pattern, int16_t length, SfContext* context,
                            SfState* state);

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/support/accept_word.h"
+#include "engine/spell/accept_word.h"
 #include "engine/support/charset.h"
-#include "engine/support/entry_codes.h"
+#include "engine/spell/entry_codes.h"
 #include "engine/support/text.h"
 #include "engine/support/wildcard.h"
-#include "engine/support/word_search.h"
+#include "engine/spell/word_search.h"
 #include "engine/userdict/hyphen_marks.h"
 #include "engine/userdict/ram_store.h"
 #include "engine/userdict/spell_storage.h"

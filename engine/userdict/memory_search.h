@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/support/instance.h"
-#include "engine/support/spell_context.h"
+#include "engine/userdict/spell_context.h"
 #include "engine/userdict/table.h"
 
 // Tests every entry of the store of the dictionary being searched (the

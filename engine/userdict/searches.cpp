@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/support/spell_context.h"
+#include "engine/userdict/spell_context.h"
 #include "engine/support/wildcard.h"
 #include "engine/userdict/compressed_seam.h"
 #include "engine/userdict/memory_search.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/support/spell_context.h"
+#include "engine/userdict/spell_context.h"
 #include "engine/userdict/spell_storage.h"
 
 namespace lingu::LINGU_INSTANCE_NS {

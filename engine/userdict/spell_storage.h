@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/support/spell_context.h"
+#include "engine/userdict/spell_context.h"
 
 namespace lingu {
 inline constexpr uint16_t kSpellListBytes = 240;

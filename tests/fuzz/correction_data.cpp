@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/accent_variants.h"
-#include "engine/support/brute_compare.h"
+#include "engine/spell/accent_variants.h"
+#include "engine/spell/brute_compare.h"
 #include "engine/support/charset.h"
-#include "engine/support/correction_driver.h"
-#include "engine/support/correction_methods.h"
-#include "engine/support/key_compare.h"
-#include "engine/support/ranking.h"
-#include "tests/engine/support/lexicon_fixture.h"
+#include "engine/spell/correction_driver.h"
+#include "engine/spell/correction_methods.h"
+#include "engine/spell/key_compare.h"
+#include "engine/spell/ranking.h"
+#include "tests/engine/spell/lexicon_fixture.h"
 
 namespace {
 

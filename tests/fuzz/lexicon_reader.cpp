@@ -14,10 +14,10 @@
 
 #include "engine/proof/lexicon_file.h"
 #include "engine/support/charset.h"
-#include "engine/support/index_search.h"
-#include "engine/support/lexicon_decoder.h"
-#include "engine/support/word_search.h"
-#include "tests/engine/support/lexicon_fixture.h"
+#include "engine/spell/index_search.h"
+#include "engine/spell/lexicon_decoder.h"
+#include "engine/spell/word_search.h"
+#include "tests/engine/spell/lexicon_fixture.h"
 #include "tests/fuzz/input_directory.h"
 
 namespace {

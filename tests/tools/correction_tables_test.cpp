@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/support/byte_order.h"
-#include "engine/support/correction_common.h"
-#include "engine/support/spell_context.h"
+#include "engine/spell/correction_common.h"
+#include "engine/userdict/spell_context.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lingu-build/correction_sources.h"
 #include "tools/lingu-build/correction_tables.h"

@@ -7,9 +7,9 @@
 
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
-#include "engine/support/index_search.h"
-#include "engine/support/lexicon_decoder.h"
-#include "tests/engine/support/lexicon_fixture.h"
+#include "engine/spell/index_search.h"
+#include "engine/spell/lexicon_decoder.h"
+#include "tests/engine/spell/lexicon_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace lingu::test {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/support/spell_context.h"
+#include "engine/userdict/spell_context.h"
 #include "tests/engine/userdict/userdict_fixture.h"
 
 // The word layer's request block, as far as ICpd sees it.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/support/charset.h"
-#include "engine/support/spell_context.h"
+#include "engine/userdict/spell_context.h"
 #include "engine/userdict/memory_search.h"
 #include "engine/userdict/table.h"
 #include "tests/engine/userdict/userdict_fixture.h"

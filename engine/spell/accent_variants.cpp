@@ -1,0 +1,155 @@
+// Accent variants: strip the word's accents, collect from the fragment table
+// the accented letters that could stand at each of its places, list the word
+// beginnings that fit, and decode their blocks against the unaccented word;
+// the block decoder's comparisons then let the fragment matches put the
+// accents back.
+#include "engine/spell/accent_variants.h"
+
+#include <cstring>
+
+#include "engine/spell/correction_common.h"
+#include "engine/support/text.h"
+
+using namespace lingu::LINGU_INSTANCE_NS;
+
+namespace {
+
+constexpr uint32_t kAccentMask = lingu::kAttrAcute | lingu::kAttrDiaeresis | lingu::kAttrGrave |
+                                 lingu::kAttrCircumflex;  // 0x4064000
+
+// Base letters of the small accented letters 0xE0 to 0xFE of the Western set.
+constexpr unsigned char Lat_1_acc[31] = {
+    'a', 'a', 'a', 0,   'a', 0,   0,   0,   'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i',
+    0,   0,   'o', 'o', 'o', 0,   'o', 0,   0,   'u', 'u', 'u', 'u', 0,   0};
+
+constexpr uint8_t kGreek = 15;
+constexpr uint8_t kSpanish = 8;
+
+uint32_t attributes_of(const uint32_t* table, int code) {
+  return table != nullptr ? table[code & 0xFF] : 0;
+}
+
+unsigned char base_letter(unsigned char code, uint8_t language, const uint32_t* table) {
+  if (language == kGreek && !lingu::kReferenceInstance) {
+    if (code != 1 && (attributes_of(table, code) & (lingu::kAttrAcute | lingu::kAttrGrave)) != 0)
+      return static_cast<unsigned char>(code - 1);
+    return code;
+  }
+  if (code >= 0xE1 && code <= 0xFE && Lat_1_acc[code - 0xE0] != 0) return Lat_1_acc[code - 0xE0];
+  return code;
+}
+
+}  // namespace
+
+int32_t SFbasechr(uint8_t code, uint8_t language, const uint32_t* attributeTable) {
+  return base_letter(code, language, attributeTable);
+}
+
+int32_t SFaccent(const unsigned char* word, int16_t length, SfContext* context, SfState* state) {
+  if (word == nullptr || context == nullptr || state == nullptr || state->work == nullptr ||
+      state->work->compareBuffer == nullptr)
+    return 0;
+  const uint32_t* table = context->attributeTable;
+  bool spanishRule = !lingu::kReferenceInstance && context->language == kSpanish &&
+                     (state->dialectBits & 64) != 0 && state->requestCode == 3;
+  state->methodKeyCount = 0;
+  // A word that does not fit the work buffer has no accent variants.
+  if (length > kSfMaxWord || length >= state->work->bufferSize) return 0;
+  int n = length > 0 ? length : 0;
+  unsigned char* plain = state->work->compareBuffer;
+  for (int i = 0; i < n; ++i) {
+    uint32_t a = attributes_of(table, word[i]);
+    bool strip = (a & kAccentMask) != 0 && !(spanishRule && (a & lingu::kAttrDiaeresis) != 0);
+    plain[i] = strip ? base_letter(word[i], context->language, table) : word[i];
+  }
+  plain[n] = 0;
+
+  ByteSet firsts;
+  ByteSet seconds;
+  firsts.add(plain[0]);
+  seconds.add(n > 1 ? plain[1] : 0);
+  FragmentTable fragments(context, state);
+  if (context->fragmentBlockSize == 0 || length <= 0 || !fragments.usable()) return 0;
+
+  // The accent matches: one-letter records that put another accent on a
+  // letter of the word.
+  uint8_t matches[kSfFragmentMatchBytes];
+  int used = 0;
+  for (int s = 0; s < n; ++s) {
+    int r = fragments.first_candidate(plain[s]);
+    for (; r < fragments.count; ++r) {
+      const unsigned char* fragment = fragments.fragment(r);
+      if (fragment[0] > plain[s]) break;
+      if (fragments.fragment_length(r) != 1 || fragments.replacement_length(r) != 1) continue;
+      if (fragment[0] != plain[s]) continue;
+      unsigned char accented = fragments.replacement(r)[0];
+      uint32_t a = attributes_of(table, accented);
+      if ((a & kAccentMask) == (attributes_of(table, plain[s]) & kAccentMask)) continue;
+      if (spanishRule && (a & lingu::kAttrDiaeresis) != 0) continue;
+      if (used + 2 > 2 * kMatchPairs) break;
+      matches[used++] = static_cast<uint8_t>(n - s);
+      matches[used++] = static_cast<uint8_t>(r);
+      if (s == 0) firsts.add(accented);
+      if (s == 1) seconds.add(accented);
+    }
+  }
+  if (used == 0) return 0;
+  matches[used] = kMatchEnd;
+  matches[used + 1] = kMatchEnd;
+  std::memcpy(state->fragmentMatches, matches, static_cast<std::size_t>(used + 2));
+
+  // The beginnings that fit the accented letters.
+  BeginningScan scan(context, state);
+  unsigned char lead[2];
+  unsigned char key[4];
+  bool full = false;
+  for (int i = 1; !full && scan.usable() && scan.open_lead(i, lead); ++i) {
+    if (!firsts.contains(lead[0]) || !seconds.contains(lead[1])) continue;
+    while (scan.next_entry(key)) {
+      int k = key_length(key);
+      bool accept = k == 2;
+      if (!accept) {
+        int m = 0;
+        for (int at = 0; at < used; at += 2) {
+          int place = n - matches[at];
+          if ((place == 2 || place == 3) && fragments.replacement(matches[at + 1])[0] == key[place])
+            ++m;
+        }
+        int third = letter_at(plain, n, 2);
+        int fourth = letter_at(plain, n, 3);
+        if (m == 0)
+          accept = key[2] == third && (k < 4 || key[3] == fourth);
+        else if (m == 1 && k == 4)
+          accept = key[2] == third || key[3] == fourth;
+        else
+          accept = true;
+      }
+      if (accept && !list_key(state, key)) {
+        full = true;
+        break;
+      }
+    }
+  }
+
+  uint16_t requestAtEntry = state->requestCode;
+  if (requestAtEntry < 100) {
+    // Called while verifying: borrow the limits of the accent pass.
+    state->requestCode = 101;
+    if constexpr (!lingu::kReferenceInstance) state->wordFlags |= 0x200;
+    int passes = usable_pass_count(context);
+    state->passNumber = -1;
+    while (state->passNumber < passes - 1) {
+      ++state->passNumber;
+      load_pass_rows(context, state, state->passNumber);
+      if (state->method == 4) break;
+    }
+  }
+  end_key_list(state);
+  state->lastKey = state->methodKeyCount > 0 ? state->methodKeys[0] : nullptr;
+  if (state->methodKeyCount > 0)
+    decode_key_list(plain, static_cast<int16_t>(n), context, state, false, false);
+  state->requestCode = requestAtEntry;
+  if (!lingu::kReferenceInstance && requestAtEntry == 3)
+    state->wordFlags = static_cast<int16_t>(state->wordFlags & ~0x200);
+  return state->listWords;
+}

@@ -1,0 +1,204 @@
+// Candidate comparisons. The brute-force comparison searches the same kinds
+// of edit as the key comparison over whole words, with a fifth limit on the
+// difference in length; swaps and reversals are taken greedily in a loop and
+// retried once without them when the greedy path dead-ends. Offsets into the
+// buffers handed in keep every read inside them, and a step counter bounds
+// the search.
+#include "engine/spell/brute_compare.h"
+
+#include "engine/spell/correction_common.h"
+#include "engine/support/text.h"
+
+namespace {
+
+using namespace lingu::LINGU_INSTANCE_NS;
+
+struct BruteSearch {
+  const SfContext* ctx;
+  const SfState* state;
+  const FragmentTable* fragments;
+  const unsigned char* candidate;  // as handed in
+  const unsigned char* word;       // as handed in
+  int wholeCandidate;              // the state's candidateLength
+  int wholeWord;                   // the state's wordLength
+  int32_t steps;
+};
+
+// Remaining candidate: cl letters from offset co; remaining word: wl from wo.
+bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, int c, int r, int d) {
+  bool greedy = true;
+  int taken = 0;
+  for (;;) {
+    if (s.steps >= kComparisonSteps) return false;
+    ++s.steps;
+    auto C = [&](int i) { return s.candidate[co + i]; };
+    auto W = [&](int i) { return s.word[wo + i]; };
+    bool dead = false;
+    int p = 0;
+    if (wl < 0 || cl < 0) {
+      dead = true;
+    } else if ((cl > wl ? cl - wl : wl - cl) > d) {
+      dead = true;
+    } else {
+      if (cl > 0 && wl > 0)
+        while (p < cl && p < wl && C(p) == W(p)) ++p;
+      if (p == cl && p == wl) return true;
+      bool candidateWhole = cl == s.wholeCandidate;
+      bool wordWhole = wl == s.wholeWord;
+      if (e == 0) {
+        // Only free edits can help: look whether one could apply here.
+        bool hope = ((p >= wl || C(p) == W(p + 1)) && (p >= cl || C(p + 1) == W(p))) ||
+                    (candidateWhole && p == 0) || (co + p > 0 && C(p) == C(p - 1)) ||
+                    (!wordWhole && wo + p > 0 && W(p) == W(p - 1)) ||
+                    (wordWhole && (p == 0 || (wo + p > 0 && W(p) == W(p - 1))));
+        if (!hope) dead = true;
+      }
+      if (!dead) {
+        // Replace a letter.
+        if (e != 0 && p < cl && p < wl) {
+          if (v != 0 && is_vowel(s.ctx, C(p)) && is_vowel(s.ctx, W(p))) {
+            if (brute_fits(s, co + p + 1, cl - p - 1, wo + p + 1, wl - p - 1, e - 1, v - 1, c, r, d))
+              return true;
+          } else if (c != 0) {
+            if (brute_fits(s, co + p + 1, cl - p - 1, wo + p + 1, wl - p - 1, e - 1, v, c - 1, r, d))
+              return true;
+          }
+        }
+        // Greedy swaps and reversals, consumed in place.
+        if (greedy && s.state->method != 4) {
+          if (cl > p + 1 && wl > p + 1 && C(p) == W(p + 1) && C(p + 1) == W(p)) {
+            co += p + 2, wo += p + 2, cl -= p + 2, wl -= p + 2, taken += p + 2;
+            continue;
+          }
+          if (cl > p + 2 && wl > p + 2 && C(p) == W(p + 2) && C(p + 1) == W(p + 1) &&
+              C(p + 2) == W(p)) {
+            co += p + 3, wo += p + 3, cl -= p + 3, wl -= p + 3, taken += p + 3;
+            continue;
+          }
+        }
+        // A letter too many in the candidate.
+        if (p < cl) {
+          bool doubled = !(candidateWhole && p == 0) && co + p > 0 && C(p) == C(p - 1);
+          if (doubled) {
+            if (brute_fits(s, co + p + 1, cl - p - 1, wo + p, wl - p, e, v, c, r, d - 1)) return true;
+          } else if (e != 0 && v != 0 && is_vowel(s.ctx, C(p))) {
+            if (brute_fits(s, co + p + 1, cl - p - 1, wo + p, wl - p, e - 1, v - 1, c, r, d - 1))
+              return true;
+          } else if (e != 0 && c != 0) {
+            if (brute_fits(s, co + p + 1, cl - p - 1, wo + p, wl - p, e - 1, v, c - 1, r, d - 1))
+              return true;
+          }
+        }
+        // A letter too many in the word.
+        if (p < wl) {
+          bool doubled = !(wordWhole && p == 0) && wo + p > 0 && W(p) == W(p - 1);
+          if (doubled) {
+            if (brute_fits(s, co + p, cl - p, wo + p + 1, wl - p - 1, e, v, c, r, d - 1)) return true;
+          } else if (e != 0 && v != 0 && is_vowel(s.ctx, W(p))) {
+            if (brute_fits(s, co + p, cl - p, wo + p + 1, wl - p - 1, e - 1, v - 1, c, r, d - 1))
+              return true;
+          }
+          if (e != 0 && c != 0) {
+            if (brute_fits(s, co + p, cl - p, wo + p + 1, wl - p - 1, e - 1, v, c - 1, r, d - 1))
+              return true;
+          }
+        }
+        // Replace a fragment of the word by its known replacement.
+        if (e != 0 && r != 0 && !matches_empty(s.state)) {
+          MatchCursor matches(s.state, *s.fragments);
+          FragmentMatch m{};
+          while (matches.next(&m)) {
+            int q = wl - m.fromEnd;
+            if (q < 0) continue;
+            if (q > p) break;
+            const unsigned char* replacement = s.fragments->replacement(m.record);
+            int rl = s.fragments->replacement_length(m.record);
+            int fl = s.fragments->fragment_length(m.record);
+            bool same = q < cl && replacement[0] == C(q);
+            for (int j = 1; same && j < rl; ++j) same = q + j < cl && replacement[j] == C(q + j);
+            if (!same) continue;
+            int place = wordWhole && q == 0 ? 4 : (q + fl == wl ? 1 : 2);
+            if (!place_allowed(s.ctx, s.state, m.record, place)) continue;
+            if (brute_fits(s, co + q + rl, cl - q - rl, wo + q + fl, wl - q - fl, e - 1, v, c, r - 1,
+                           d))
+              return true;
+          }
+        }
+        dead = true;
+      }
+    }
+    // A dead end: retry once without the greedy steps taken at this level.
+    if (!greedy || taken == 0) return false;
+    co -= taken, wo -= taken, cl += taken, wl += taken;
+    greedy = false;
+    taken = 0;
+  }
+}
+
+}  // namespace
+
+int32_t SFcorbru(const SfContext* context, const SfState* state, const unsigned char* candidate,
+                 int16_t cl, const unsigned char* word, int16_t wl, int16_t e, int16_t v, int16_t c,
+                 int16_t r, int16_t d) {
+  if (context == nullptr || state == nullptr || candidate == nullptr || word == nullptr) return 0;
+  FragmentTable fragments(context, state);
+  BruteSearch search{context,  state, &fragments, candidate, word, state->candidateLength,
+                     state->wordLength, 0};
+  return brute_fits(search, 0, cl, 0, wl, e, v, c, r, d) ? 1 : 0;
+}
+
+int32_t SFcorbr8(const SfContext* context, const SfState* state, const unsigned char* candidate,
+                 int16_t cl, const unsigned char* word, int16_t wl) {
+  if (context == nullptr || state == nullptr || candidate == nullptr || word == nullptr) return 0;
+  if (wl < 0 || cl < 0) return 0;
+  int p = 0;
+  while (p < cl && p < wl && candidate[p] == word[p]) ++p;
+  // One listed fragment of the word replaced.
+  FragmentTable fragments(context, state);
+  MatchCursor matches(state, fragments);
+  FragmentMatch m{};
+  while (matches.next(&m)) {
+    int q = wl - m.fromEnd;
+    if (q < 0) continue;
+    if (q > p) break;
+    int rl = fragments.replacement_length(m.record);
+    int fl = fragments.fragment_length(m.record);
+    if (q + rl > cl || q + fl > wl) continue;
+    if (SLstrncmp(candidate + q, fragments.replacement(m.record), static_cast<uint32_t>(rl)) != 0)
+      continue;
+    if (SLstrcmp(candidate + q + rl, word + q + fl) == 0) return 1;
+  }
+  // One letter too many in the word.
+  if (cl == wl - 1) {
+    int i = 0;
+    int j = 0;
+    while (i <= wl) {
+      if (i == wl && j == cl) return 1;
+      if (i < wl && j < cl && word[i] == candidate[j]) {
+        ++i, ++j;
+      } else if (i == j) {
+        ++i;
+      } else {
+        break;
+      }
+    }
+  }
+  // Equal when full stops are ignored.
+  int i = 0;
+  int j = 0;
+  while (i <= wl) {
+    if (i == wl && j == cl) return 1;
+    int wc = i < wl ? word[i] : 0;
+    int cc = j < cl ? candidate[j] : 0;
+    if (i < wl && j < cl && wc == cc) {
+      ++i, ++j;
+    } else if (j < cl && cc == '.') {
+      ++j;
+    } else if (i < wl && wc == '.') {
+      ++i;
+    } else {
+      return 0;
+    }
+  }
+  return 0;
+}

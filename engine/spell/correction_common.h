@@ -1,0 +1,185 @@
+// Pieces shared by the correction methods, the comparisons and the driver:
+// letters of the word by position, the fragment matches of the word, the key
+// list, the walk over the word-beginning table and the pass table's rows.
+// Everything here reads data loaded from a lexicon or a user dictionary, so
+// every offset is checked before it is used.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/support/charset.h"
+#include "engine/support/instance.h"
+#include "engine/userdict/spell_context.h"
+
+namespace lingu::LINGU_INSTANCE_NS {
+
+inline constexpr int kNoLetter = -1;        // a position at or past the word's end
+inline constexpr uint8_t kMatchEnd = 0xFF;  // ends the fragment match list
+inline constexpr int kMatchRecords = 255;   // record indexes are one byte, 255 ends the list
+inline constexpr int kMatchPairs = 500;     // pairs the match list holds
+
+// Steps one comparison may take before it gives up (answers "no match").
+// Ten times what the comparisons of real English passes were seen to need
+// (their proposals do not change down to 200 steps), and low enough that a
+// 64-letter word under the largest budgets a pass table can hold is answered
+// in tens of microseconds.
+inline constexpr int32_t kComparisonSteps = 2000;
+
+// The letter at position i of a word of `length` letters, kNoLetter outside.
+inline int letter_at(const unsigned char* word, int length, int i) {
+  return i >= 0 && i < length ? word[i] : kNoLetter;
+}
+
+inline bool is_vowel(const SfContext* ctx, int letter) {
+  return letter >= 0 && letter < 256 && ctx->attributeTable != nullptr &&
+         (ctx->attributeTable[letter] & kAttrVowel) != 0;
+}
+
+// Key length: 4 minus the trailing blanks of the fourth, third and second byte.
+inline int key_length(const unsigned char key[4]) {
+  if (key[3] != ' ') return 4;
+  if (key[2] != ' ') return 3;
+  if (key[1] != ' ') return 2;
+  return 1;
+}
+
+// Appends a key to methodKeys; false (nothing listed) when 500 are listed.
+bool list_key(SfState* state, const unsigned char key[4]);
+
+// Letters of the word a method works on: the state's wordLength, never past
+// the word's NUL or its 64 letters.
+int method_word_length(const unsigned char* word, const SfState* state);
+
+// What became of a key offered to the key comparison.
+enum class KeyOutcome { kListed, kRefused, kListFull };
+// Runs the key comparison on a 4-byte beginning of key length k with the
+// four budgets and lists the key when it is accepted.
+KeyOutcome test_and_list(const SfContext* ctx, SfState* state, const unsigned char key[4], int k,
+                         const unsigned char* word, int length, const int16_t budgets[4]);
+
+// A usable view of the fragment table: the records that can take part in
+// matches (at most 255, as a record index is one byte).
+struct FragmentTable {
+  int count = 0;
+  const SfContext* ctx = nullptr;
+
+  explicit FragmentTable(const SfContext* context, const SfState* state);
+  bool usable() const { return count > 0; }
+  const unsigned char* fragment(int r) const { return ctx->fragmentText[r]; }
+  const unsigned char* replacement(int r) const { return ctx->replacementText[r]; }
+  int fragment_length(int r) const { return ctx->fragmentLengths[r] > 4 ? 4 : ctx->fragmentLengths[r]; }
+  int replacement_length(int r) const {
+    return ctx->replacementLengths[r] > 4 ? 4 : ctx->replacementLengths[r];
+  }
+  // The first record that can match text beginning with `first`: a binary
+  // search over the records' first bytes (record 0, which has no place byte,
+  // is never offered when the table has more). `count` when none can.
+  int first_candidate(unsigned char first) const;
+};
+
+// One pair of the match list: the letters from the fragment's position to
+// the end of the word, and the record.
+struct FragmentMatch {
+  int fromEnd;
+  int record;
+};
+
+// Walks the state's match list; stops at the end mark, at the end of the
+// array, and at a record the table does not hold.
+class MatchCursor {
+ public:
+  MatchCursor(const SfState* state, const FragmentTable& table)
+      : list_(state->fragmentMatches), table_(table) {}
+  bool next(FragmentMatch* match);
+
+ private:
+  const uint8_t* list_;
+  const FragmentTable& table_;
+  int at_ = 0;
+};
+
+inline bool matches_empty(const SfState* state) { return state->fragmentMatches[0] == kMatchEnd; }
+
+// Whether a fragment record may be used at a place (4 the word's first
+// letter, 1 a fragment reaching the word's end, 2 elsewhere). Forms without
+// place bytes, and requests that list everything, take every place.
+bool place_allowed(const SfContext* ctx, const SfState* state, int record, int placeClass);
+
+// The walk over the word-beginning table: lead pairs in table order, and the
+// tail entries of the lead pair opened last. A damaged table ends the walk.
+class BeginningScan {
+ public:
+  BeginningScan(const SfContext* ctx, const SfState* state);
+  // False when the table holds fewer than two lead pairs (the end mark
+  // included) or is missing.
+  bool usable() const { return usable_; }
+  // Opens lead pair i (1-based) and gives its two letters; false after the
+  // last lead pair or on a damaged table.
+  bool open_lead(int i, unsigned char lead[2]);
+  // The next beginning of the open lead pair; false when its entries are
+  // used up.
+  bool next_entry(unsigned char key[4]);
+
+ private:
+  bool byte_at(uint32_t offset, unsigned char* out) const;
+  bool position_of(int lead, uint32_t* position) const;
+
+  const unsigned char* table_ = nullptr;
+  uint32_t size_ = 0;
+  uint32_t leads_ = 0;
+  uint32_t leadBase_ = 0;
+  uint32_t offsetBase_ = 0;
+  uint32_t pairBase_ = 0;
+  bool usable_ = false;
+  unsigned char lead_[2] = {0, 0};
+  unsigned char remembered_[2] = {' ', ' '};
+  uint32_t at_ = 0;
+  uint32_t end_ = 0;
+  bool last_ = false;  // the end mark: one entry only
+  bool damaged_ = false;
+};
+
+// Where a lead pair stands against the word's letters `w` (its first two
+// used) when a pass keeps the word's first `level` (> 0) letters: to be
+// taken, skipped, or past every lead pair that begins like the word (the
+// lead pairs come in ascending order, so the walk can stop there).
+enum class LeadPlace { kTake, kSkip, kPast };
+inline LeadPlace lead_place(int level, const unsigned char lead[2], const int* w) {
+  if (lead[0] < w[0]) return LeadPlace::kSkip;
+  if (lead[0] > w[0]) return LeadPlace::kPast;
+  if (level == 1 && lead[1] == w[1]) return LeadPlace::kSkip;
+  if (level >= 2) {
+    if (lead[1] < w[1]) return LeadPlace::kSkip;
+    if (lead[1] > w[1]) return LeadPlace::kPast;
+  }
+  return LeadPlace::kTake;
+}
+
+// A 256-entry set of byte values.
+struct ByteSet {
+  bool has[256] = {};
+  void add(int b) {
+    if (b >= 0 && b < 256) has[b] = true;
+  }
+  bool contains(int b) const { return b >= 0 && b < 256 && has[b]; }
+};
+
+// Copies rows 0 to 10 of pass `pass` into the state; answers row 11. The
+// caller has checked that the pass lies inside the table.
+int load_pass_rows(const SfContext* ctx, SfState* state, int pass);
+// Number of passes of the table that may be used: 0 when the table is missing
+// or shorter than it claims, or holds more passes than a pass number can count.
+int usable_pass_count(const SfContext* ctx);
+
+// Decodes the blocks of every key of the 0-terminated key list (the key rule
+// of the driver: a key below the cursor is skipped, the range comes from the
+// index search). `stopWhenFull` ends the walk once the list is full; with
+// `stopOnFailure` a decoder failure (8) ends it and is answered. Otherwise
+// answers 10.
+int32_t decode_key_list(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state,
+                        bool stopWhenFull, bool stopOnFailure);
+
+// Writes the 0 key behind the last listed key.
+void end_key_list(SfState* state);
+
+}  // namespace lingu::LINGU_INSTANCE_NS

@@ -1,0 +1,218 @@
+// The correction driver. Each pass of the pass table names a method and the
+// limits under which candidates are accepted; a method adds proposals itself
+// (accent variants, the fixed-correction list) or lists word beginnings whose
+// blocks the driver then decodes. Proposals are ranked after each pass; the
+// state keeps the pass reached, so the next call goes on from there.
+#include "engine/spell/correction_driver.h"
+
+#include <cstring>
+
+#include "engine/spell/accent_variants.h"
+#include "engine/spell/correction_common.h"
+#include "engine/spell/correction_methods.h"
+#include "engine/spell/ranking.h"
+#include "engine/support/text.h"
+
+using namespace lingu::LINGU_INSTANCE_NS;
+
+namespace {
+
+constexpr uint8_t kCzech = 1;
+constexpr uint8_t kRussian = 2;
+constexpr uint8_t kFrench = 5;
+constexpr uint8_t kEnglish = 16;
+
+// The key decoded before the first one: four 0 bytes, below every key.
+unsigned char kEmptyKey[4] = {0, 0, 0, 0};
+
+// The fragment matches of the whole word (built once per request, in pass 2):
+// pairs {letters from the position to the word's end, record}, then 0xFF 0xFF.
+void build_fragment_matches(const SfContext* ctx, SfState* state) {
+  uint8_t* out = state->fragmentMatches;
+  int used = 0;
+  FragmentTable fragments(ctx, state);
+  const unsigned char* word = state->work->wordBuffer;
+  int length = state->wordLength;
+  if (ctx->fragmentBlockSize != 0 && length > 0 && fragments.usable()) {
+    for (int s = 0; s < length; ++s) {
+      int r = fragments.first_candidate(word[s]);
+      for (; r < fragments.count; ++r) {
+        const unsigned char* fragment = fragments.fragment(r);
+        if (fragment[0] > word[s]) break;
+        int fl = fragments.fragment_length(r);
+        // An empty fragment would stand at every place of every word.
+        if (fl == 0 || SLstrncmp(fragment, word + s, static_cast<uint32_t>(fl)) != 0) continue;
+        if (used + 2 > 2 * kMatchPairs) continue;  // the 501st match is dropped
+        out[used++] = static_cast<uint8_t>(length - s);
+        out[used++] = static_cast<uint8_t>(r);
+      }
+    }
+  }
+  out[used] = kMatchEnd;
+  out[used + 1] = kMatchEnd;
+}
+
+// The state's copies of the pass's rows, adjusted to the word and the list.
+void adjust_limits(const SfContext* ctx, SfState* state) {
+  int16_t& consonants = state->bruteLimits[3];  // row 4
+  int16_t& lengthDifference = state->bruteLimits[0];  // row 6
+  if ((state->listWords != 0 || state->wordLength < 9) && consonants == 2) consonants = 1;
+  if (state->passNumber == 14 && consonants == 1) consonants = 0;
+  if (ctx->language != kEnglish && ctx->language != kFrench) {
+    if (state->method == 1) {
+      lengthDifference = 3;
+    } else if (state->method != 8 && lengthDifference != 0) {
+      if (state->passNumber <= 11)
+        lengthDifference = 1;
+      else if (state->passNumber <= 13)
+        lengthDifference = 2;
+    }
+  }
+}
+
+enum class Run { kDone, kDelivered, kFailed };
+
+// One run of the pass's method over the word buffer.
+Run run_method(SfContext* ctx, SfState* state, int shortWordSwitch) {
+  unsigned char* word = state->work->wordBuffer;
+  int length = state->wordLength;
+  int method = state->method;
+  if (method == 7 && (length < 2 || length > 6)) return Run::kDone;
+  if (method == 8 && length > 4) return Run::kDone;
+  if (shortWordSwitch == 0 && length < 4) return Run::kDone;
+  state->lastKey = kEmptyKey;
+  bool listsKeys = false;
+  switch (method) {
+    case 1:
+      SFcor1qd(word, ctx, state);
+      listsKeys = true;
+      break;
+    case 2:
+    case 7:
+      SFcor2qd(word, ctx, state);
+      listsKeys = true;
+      break;
+    case 3:
+      SFcor3qd(word, ctx, state);
+      listsKeys = true;
+      break;
+    case 6:
+      SFcor6qd(word, ctx, state);
+      listsKeys = true;
+      break;
+    case 8:
+      SFcor8qd(word, ctx, state);
+      listsKeys = true;
+      break;
+    case 4:
+    case 5:
+      if (method == 4 || state->userDictionaryMode == 1) {
+        // The reference instance's word lists offer accent variants only
+        // with the decoder kind that keeps entry numbers (2).
+        bool offered = lingu::kReferenceInstance ? state->listAll == 2
+                                                 : ctx->language != kCzech && ctx->language != kRussian;
+        if (offered) SFaccent(word, static_cast<int16_t>(length), ctx, state);
+      } else if (SFcorrig(word, ctx, state) == 10) {
+        state->firstDelivered = 1;
+        return Run::kDelivered;
+      }
+      break;
+    default:
+      break;
+  }
+  if (!listsKeys) return Run::kDone;
+  end_key_list(state);
+  if (decode_key_list(word, static_cast<int16_t>(length), ctx, state, true, true) == 8)
+    return Run::kFailed;
+  return Run::kDone;
+}
+
+// The pass's method once, or for a Czech word beginning with "ne" twice:
+// first without the "ne", then whole.
+Run run_pass(SfContext* ctx, SfState* state, int shortWordSwitch) {
+  unsigned char* word = state->work->wordBuffer;
+  for (;;) {
+    if constexpr (!lingu::kReferenceInstance) {
+      if (ctx->language == kCzech) {
+        if (state->neStripped == 0 && state->wordLength > 2 && word[0] == 'n' && word[1] == 'e') {
+          std::memmove(word, word + 2, static_cast<std::size_t>(state->wordLength - 2) + 1);
+          state->wordLength = static_cast<int16_t>(state->wordLength - 2);
+          state->neStripped = 1;
+        } else if (state->neStripped == 1) {
+          std::memmove(word + 2, word, static_cast<std::size_t>(state->wordLength) + 1);
+          word[0] = 'n';
+          word[1] = 'e';
+          state->wordLength = static_cast<int16_t>(state->wordLength + 2);
+          state->neStripped = 0;
+        }
+      }
+    }
+    adjust_limits(ctx, state);
+    Run run = run_method(ctx, state, shortWordSwitch);
+    if (run != Run::kDone) {
+      state->neStripped = 0;  // the word buffer is copied afresh by every call
+      return run;
+    }
+    if (state->neStripped != 1) return Run::kDone;
+  }
+}
+
+}  // namespace
+
+int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, SfState* state) {
+  if (word == nullptr || context == nullptr || state == nullptr || state->work == nullptr ||
+      state->work->wordBuffer == nullptr)
+    return 0;
+  if (state->listWords > state->listMax || state->passNumber < -1) return 0;
+  uint16_t m = static_cast<uint16_t>(mode);
+  // The word buffer holds a word of 64 letters; a longer word gets nothing.
+  int length = 0;
+  while (length <= kSfMaxWord && word[length] != 0) ++length;
+  if (length > kSfMaxWord || length >= state->work->bufferSize) return 0;
+  std::memcpy(state->work->wordBuffer, word, static_cast<std::size_t>(length) + 1);
+  state->wordLength = static_cast<int16_t>(length);
+  state->neStripped = 0;
+  int16_t entryCount = state->listWords;
+  int16_t rankMark = state->listWords;
+  int passes = usable_pass_count(context);
+  if (state->passNumber == -1) {
+    state->lastPass = static_cast<int8_t>(passes - 1);
+    state->firstDelivered = 0;
+  }
+  auto rank_new = [&]() {
+    if (state->listWords > rankMark) {
+      SFcorsrt(word, rankMark, static_cast<int16_t>(state->listWords - 1), context, state);
+      rankMark = state->listWords;
+    }
+  };
+  if (state->passNumber >= passes - 1 || state->passNumber == state->lastPass) {
+    rank_new();
+    return 0;
+  }
+  for (;;) {
+    ++state->passNumber;
+    state->methodKeyCount = 0;
+    int shortWordSwitch = load_pass_rows(context, state, state->passNumber);
+    if (state->passNumber == 2) build_fragment_matches(context, state);
+    Run run = run_pass(context, state, shortWordSwitch);
+    if (run == Run::kFailed) return 0;
+    if (run == Run::kDelivered) return 1;
+
+    bool full = state->listWords >= state->listMax;
+    if (!(m == 2 && !full)) rank_new();
+    if (full) return 0;
+    if ((m == 0 || m == 1) && entryCount == 0 && state->listWords > 0) {
+      int limit = state->passNumber + 4 > 8 ? state->passNumber + 4 : 8;
+      state->lastPass = static_cast<int8_t>(limit > 127 ? 127 : limit);
+    }
+    if (m != 2 && state->firstDelivered == 0 && state->listWords > entryCount) {
+      state->firstDelivered = 1;
+      return 1;
+    }
+    if (m == 1 || m == 3) return 1;
+    if (state->passNumber >= passes - 1 || state->passNumber == state->lastPass) {
+      rank_new();
+      return 0;
+    }
+  }
+}

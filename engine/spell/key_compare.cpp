@@ -1,0 +1,112 @@
+// Key comparison: a depth-first search over the edits of the correction
+// design (replace a letter, swap two, reverse three, drop a letter on either
+// side, replace a known fragment), limited by four budgets. Positions are
+// kept as offsets into the buffers handed in, so nothing is read outside
+// them; a step counter keeps the search small whatever the budgets are.
+#include "engine/spell/key_compare.h"
+
+#include "engine/spell/correction_common.h"
+
+namespace {
+
+using namespace lingu::LINGU_INSTANCE_NS;
+
+struct KeySearch {
+  const SfContext* ctx;
+  const SfState* state;
+  const FragmentTable* fragments;
+  const unsigned char* key;   // the key buffer as handed in
+  const unsigned char* word;  // the word as handed in
+  int wholeWord;              // the state's wordLength: the word's whole length
+  int32_t steps;
+};
+
+// Remaining key: kl letters from offset ko; remaining word: wl letters from wo.
+bool key_fits(KeySearch& s, int ko, int kl, int wo, int wl, int e, int v, int c, int r) {
+  if (s.steps >= kComparisonSteps) return false;
+  ++s.steps;
+  if (kl < 1) return true;
+  auto K = [&](int i) { return s.key[ko + i]; };
+  auto W = [&](int i) { return s.word[wo + i]; };
+  int p = 0;
+  if (wl >= 1)
+    while (p < kl && p < wl && K(p) == W(p)) ++p;
+  unsigned char b = K(p);
+  if (b != ' ' && p >= kl) return true;  // the key is matched; the word may go on
+  if (b == ' ' && p == wl) return true;  // a short key matches where the word ends too
+  if (e == 0) return false;
+
+  // Replace a letter.
+  if (p < kl && p < wl) {
+    if (v != 0 && is_vowel(s.ctx, K(p)) && is_vowel(s.ctx, W(p))) {
+      if (key_fits(s, ko + p + 1, kl - p - 1, wo + p + 1, wl - p - 1, e - 1, v - 1, 0, r))
+        return true;
+    } else if (c != 0) {
+      if (key_fits(s, ko + p + 1, kl - p - 1, wo + p + 1, wl - p - 1, 0, v, c - 1, r)) return true;
+    }
+  }
+  // Swap two neighbours.
+  if (p + 1 < kl && p + 1 < wl && K(p) == W(p + 1) && K(p + 1) == W(p)) {
+    if (key_fits(s, ko + p + 2, kl - p - 2, wo + p + 2, wl - p - 2, e, v, c, r)) return true;
+  }
+  // Reverse three.
+  if (p + 2 < kl && p + 2 < wl && K(p) == W(p + 2) && K(p + 1) == W(p + 1) && K(p + 2) == W(p)) {
+    if (key_fits(s, ko + p + 3, kl - p - 3, wo + p + 3, wl - p - 3, e, v, c, r)) return true;
+  }
+  // A letter too many in the key.
+  if (p < kl) {
+    bool doubled = ko + p > 0 && K(p) == K(p - 1);
+    if (doubled) {
+      if (key_fits(s, ko + p + 1, kl - p - 1, wo + p, wl - p, e, v, 0, r)) return true;
+    } else if (v != 0 && is_vowel(s.ctx, K(p))) {
+      if (key_fits(s, ko + p + 1, kl - p - 1, wo + p, wl - p, e - 1, v - 1, 0, r)) return true;
+    } else if (c != 0) {
+      if (key_fits(s, ko + p + 1, kl - p - 1, wo + p, wl - p, 0, v, c - 1, r)) return true;
+    }
+  }
+  // A letter too many in the word.
+  if (p < wl) {
+    bool atWordStart = wl == s.wholeWord && p == 0;
+    bool doubled = !atWordStart && wo + p > 0 && W(p) == W(p - 1);
+    if (doubled) {
+      if (key_fits(s, ko + p, kl - p, wo + p + 1, wl - p - 1, e, v - 1, 0, r)) return true;
+    } else if (v != 0 && is_vowel(s.ctx, W(p))) {
+      if (key_fits(s, ko + p, kl - p, wo + p + 1, wl - p - 1, e - 1, v - 1, 0, r)) return true;
+    } else if (c != 0) {
+      if (key_fits(s, ko + p, kl - p, wo + p + 1, wl - p - 1, 0, v, c - 1, r)) return true;
+    }
+  }
+  // Replace a fragment of the word by its known replacement.
+  if (r == 0 || matches_empty(s.state)) return false;
+  MatchCursor matches(s.state, *s.fragments);
+  FragmentMatch m{};
+  while (matches.next(&m)) {
+    int q = wl - m.fromEnd;
+    if (q < 0 || q > p) continue;
+    const unsigned char* replacement = s.fragments->replacement(m.record);
+    int rl = s.fragments->replacement_length(m.record);
+    int fl = s.fragments->fragment_length(m.record);
+    if (replacement[0] != K(q)) continue;
+    int compared = kl - q < rl ? kl - q : rl;
+    bool same = true;
+    if (compared >= 2 && compared <= 4)
+      for (int j = 1; j < compared && same; ++j) same = replacement[j] == K(q + j);
+    if (!same) continue;
+    int place = wl == s.wholeWord && q == 0 ? 4 : (q + fl == wl ? 1 : 2);
+    if (!place_allowed(s.ctx, s.state, m.record, place)) continue;
+    if (key_fits(s, ko + q + rl, kl - q - rl, wo + q + fl, wl - q - fl, e - 1, v, 0, r - 1))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t SFcorqbr(const SfContext* context, const SfState* state, const unsigned char* key,
+                 int16_t kl, const unsigned char* word, int16_t wl, int16_t e, int16_t v, int16_t c,
+                 int16_t r) {
+  if (context == nullptr || state == nullptr || key == nullptr || word == nullptr) return 11;
+  FragmentTable fragments(context, state);
+  KeySearch search{context, state, &fragments, key, word, state->wordLength, 0};
+  return key_fits(search, 0, kl, 0, wl, e, v, c, r) ? 10 : 11;
+}

@@ -1,0 +1,37 @@
+// The main-lexicon block decoder: walks consecutive lexicon blocks for the
+// state's request, filling the result slots of a verification or handing
+// matching entries of a listing or correction to SFchkwrd.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/support/instance.h"
+#include "engine/userdict/spell_context.h"
+
+#if !LINGU_REFERENCE
+// Decodes block `block` and up to `count` further blocks. 10 when an entry
+// was taken (or a key list ran out), 11 when none, or when a block cannot be
+// read or is damaged; 8 when listAll is set.
+LINGU_API int32_t SFdecode(const unsigned char* word, int16_t length, int16_t block, int16_t count,
+                           SfContext* context, SfState* state);
+LINGU_API int32_t SFicdecode(const unsigned char* word, int16_t length, int16_t block,
+                             int16_t count, SfContext* context, SfState* state);
+// Fills result slot `slot` and entryFlags from a 7-byte attribute record.
+// Answers 0.
+LINGU_API int32_t SFdecbit(uint8_t mark, uint8_t language, int16_t slot,
+                           const unsigned char* record, SfContext* context, SfState* state);
+
+namespace lingu::LINGU_INSTANCE_NS {
+// Longest text of one code; a lexicon whose codes need more is damaged.
+inline constexpr int kCodeTextMax = 256;
+// Expands `code` of the context's code tables into `out` (kCodeTextMax
+// bytes): its length, or -1 for a code that cannot be expanded.
+int expand_lexicon_code(const SfContext* context, unsigned code, unsigned char* out);
+// Works out where the anchors of every block held in memory lie and what they
+// begin with, so that a verification finds its anchor group by halving. A
+// block that does not read cleanly gets no facts (it is walked as it stands);
+// null when the lexicon has no skip directories or memory runs out.
+const SfBlockAnchors* build_block_anchors(const SfContext* context);
+void free_block_anchors(const SfBlockAnchors* anchors);
+}  // namespace lingu::LINGU_INSTANCE_NS
+#endif

@@ -1,0 +1,96 @@
+// Correction method 3: the beginnings that the word's first letters become
+// when one known fragment found at its first or second letter is replaced.
+#include "engine/spell/correction_common.h"
+#include "engine/spell/correction_methods.h"
+
+using namespace lingu::LINGU_INSTANCE_NS;
+
+namespace {
+
+// How a beginning fares against one match at position s.
+enum class Trial { kFits, kFails, kDropEntry };
+
+Trial try_match(const unsigned char key[4], int k, const unsigned char* word, int length, int s,
+                const unsigned char* replacement, int rl, int fl, bool* touched) {
+  if (s == 1 && key[0] != word[0]) return Trial::kDropEntry;
+  int j = 0;
+  while (j < rl && s + j < k && key[s + j] == replacement[j]) {
+    *touched = true;
+    ++j;
+  }
+  if (s + j >= k) return Trial::kFits;  // the key ends within the agreeing replacement
+  if (j < rl) return Trial::kFails;
+  // The whole replacement agreed; the rest of the key must be the word's.
+  for (int p = s + rl; p < k; ++p)
+    if (key[p] != letter_at(word, length, p - rl + fl)) return Trial::kFails;
+  return Trial::kFits;
+}
+
+}  // namespace
+
+int32_t SFcor3qd(const unsigned char* word, SfContext* context, SfState* state) {
+  if (word == nullptr || context == nullptr || state == nullptr) return 10;
+  int length = method_word_length(word, state);
+  FragmentTable fragments(context, state);
+  int wordLength = state->wordLength;
+  {
+    MatchCursor first(state, fragments);
+    FragmentMatch m{};
+    if (first.next(&m) && wordLength - m.fromEnd > 1) return 10;
+  }
+  // Possible first and second letters of a proposal.
+  ByteSet firsts;
+  ByteSet seconds;
+  MatchCursor build(state, fragments);
+  FragmentMatch m{};
+  while (build.next(&m)) {
+    int s = wordLength - m.fromEnd;
+    if (s >= 2) break;
+    const unsigned char* replacement = fragments.replacement(m.record);
+    if (s == 0) {
+      firsts.add(replacement[0]);
+      int fl = fragments.fragment_length(m.record);
+      seconds.add(fragments.replacement_length(m.record) == 1 ? (fl <= length ? word[fl] : 0)
+                                                             : replacement[1]);
+    } else if (s == 1) {
+      firsts.add(word[0]);
+      seconds.add(replacement[0]);
+    }
+  }
+  BeginningScan scan(context, state);
+  if (!scan.usable()) return 10;
+  unsigned char lead[2];
+  unsigned char key[4];
+  for (int i = 1; scan.open_lead(i, lead); ++i) {
+    if (!firsts.contains(lead[0]) || !seconds.contains(lead[1])) continue;
+    while (scan.next_entry(key)) {
+      int k = key_length(key);
+      bool touched = false;
+      bool accepted = false;
+      bool dropped = false;
+      MatchCursor tries(state, fragments);
+      while (!accepted && !dropped && tries.next(&m)) {
+        int s = wordLength - m.fromEnd;
+        if (s >= 2) break;
+        if (s < 0) continue;
+        Trial t = try_match(key, k, word, length, s, fragments.replacement(m.record),
+                            fragments.replacement_length(m.record),
+                            fragments.fragment_length(m.record), &touched);
+        if (t == Trial::kFits) accepted = true;
+        if (t == Trial::kDropEntry) dropped = true;
+      }
+      if (dropped) continue;
+      if (!accepted) {
+        if (touched) continue;
+        break;  // nothing of this lead pair agrees with a replacement
+      }
+      if (k == 4) {
+        if (!list_key(state, key)) return 10;
+      } else if (test_and_list(context, state, key, k, word, length, state->keyBudgets) ==
+                 KeyOutcome::kListFull) {
+        return 10;
+      }
+    }
+  }
+  return 10;
+}

@@ -1,0 +1,169 @@
+// Ranking and fixed corrections. The score counts letters (a run of equal
+// letters once, capitals as their small letters), the longest stretch the
+// two words share, the difference in length and the final letter; the list's
+// offsets are reordered by a stable exchange sort, its texts stay in place.
+#include "engine/spell/ranking.h"
+
+#include <cstring>
+#include <vector>
+
+#include "engine/support/charset.h"
+#include "engine/support/text.h"
+#include "engine/userdict/memory_search.h"
+
+namespace {
+
+int bounded_length(const unsigned char* s, int limit) {
+  int n = 0;
+  while (n < limit && s[n] != 0) ++n;
+  return n;
+}
+
+constexpr int kScoreSlots = 20;      // the state's scores array
+constexpr int kTextLimit = 0x7FFF;   // longest text a score looks at
+
+// Appends NUL-terminated `text` to `out` (holding `*used` bytes) without
+// passing `room` - 1 bytes.
+void append_bounded(unsigned char* out, int* used, int room, const unsigned char* text) {
+  for (int i = 0; text[i] != 0 && *used < room - 1; ++i) out[(*used)++] = text[i];
+  out[*used] = 0;
+}
+
+}  // namespace
+
+int16_t SFcorval(const unsigned char* typed, const unsigned char* candidate,
+                 const uint32_t* attributeTable) {
+  if (typed == nullptr || candidate == nullptr) return 0;
+  int l1 = bounded_length(typed, kTextLimit);
+  int l2 = bounded_length(candidate, kTextLimit);
+  int counts[2][256] = {};
+  const unsigned char* words[2] = {typed, candidate};
+  int lengths[2] = {l1, l2};
+  for (int w = 0; w < 2; ++w) {
+    for (int i = 0; i < lengths[w]; ++i) {
+      unsigned char b = words[w][i];
+      if (i + 1 < lengths[w] && words[w][i + 1] == b) continue;  // a run counts once
+      if (attributeTable != nullptr && (attributeTable[b] & lingu::kAttrCapital) != 0)
+        b = static_cast<unsigned char>(b + 32);
+      ++counts[w][b];
+    }
+  }
+  int difference = 0;
+  for (int code = 0; code < 256; ++code) {
+    int d = counts[0][code] - counts[1][code];
+    if (d < 0) d = -d;
+    bool vowel = attributeTable != nullptr && (attributeTable[code] & lingu::kAttrVowel) != 0;
+    difference += d * (vowel ? 2 : 3);
+  }
+  // Longest common stretch, case included.
+  int common = 0;
+  std::vector<int> previous(static_cast<std::size_t>(l2) + 1, 0);
+  std::vector<int> current(static_cast<std::size_t>(l2) + 1, 0);
+  for (int i = 1; i <= l1; ++i) {
+    for (int j = 1; j <= l2; ++j) {
+      current[j] = typed[i - 1] == candidate[j - 1] ? previous[j - 1] + 1 : 0;
+      if (current[j] > common) common = current[j];
+    }
+    std::swap(previous, current);
+  }
+  int lengthDifference = l1 > l2 ? l1 - l2 : l2 - l1;
+  int score = 2 * difference - common + 4 * lengthDifference;
+  unsigned char last1 = l1 > 0 ? typed[l1 - 1] : 0;
+  unsigned char last2 = l2 > 0 ? candidate[l2 - 1] : 0;
+  if (last1 != last2) score += 16;
+  if (score > 0x7FFF) score = 0x7FFF;
+  return static_cast<int16_t>(score);
+}
+
+int32_t SFcorsrt(const unsigned char* word, int16_t first, int16_t last, SfContext* context,
+                 SfState* state) {
+  if (word == nullptr || context == nullptr || state == nullptr) return 10;
+  // Compressed user dictionaries rank through the user dictionaries' own
+  // ranking, over the batch records that the list positions stand for: the
+  // dictionary's list began empty when the batch already held earlier hits.
+  if (state->userDictionaryMode == 1) {
+    const PdWordRequest* request = state->userDictionaryRequest;
+    const int base = request != nullptr ? request->count - state->listWords : 0;
+    if (base < 0 || first < 0 || last < first) return 10;
+    return PDcorsrt(word, static_cast<int16_t>(first + base), static_cast<int16_t>(last + base),
+                    context, state);
+  }
+  if (state->listOffsets == nullptr || state->listText == nullptr) return 10;
+  if (first < 0) first = 0;
+  if (last >= state->listWords) last = static_cast<int16_t>(state->listWords - 1);
+  if (last < first) return 10;
+
+  // The compare word: the word as typed with the clitic texts around it.
+  unsigned char localBuffer[3 * kSfWordBuffer];
+  unsigned char* compare = localBuffer;
+  int room = static_cast<int>(sizeof localBuffer);
+  if (state->work != nullptr && state->work->compareBuffer != nullptr && state->work->bufferSize > 0) {
+    compare = state->work->compareBuffer;
+    room = state->work->bufferSize;
+  }
+  int used = 0;
+  compare[0] = 0;
+  const CltState* clitics = state->cliticSplit;
+  if (clitics != nullptr && clitics->procliticText[0] != 0)
+    append_bounded(compare, &used, room, clitics->procliticText);
+  append_bounded(compare, &used, room, word);
+  if (clitics != nullptr && clitics->encliticText[0] != 0)
+    append_bounded(compare, &used, room, clitics->encliticText);
+
+  int n = last - first + 1;
+  std::vector<int16_t> scores(static_cast<std::size_t>(n));
+  std::vector<uint16_t> offsets(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    offsets[i] = state->listOffsets[first + i];
+    const unsigned char* text = offsets[i] < state->listSize ? state->listText + offsets[i]
+                                                             : reinterpret_cast<const unsigned char*>("");
+    scores[i] = SFcorval(compare, text, context->attributeTable);
+  }
+  for (int sweep = 0; sweep < n - 1; ++sweep) {
+    for (int j = 0; j < n - sweep - 1; ++j) {
+      if (scores[j] > scores[j + 1]) {
+        std::swap(scores[j], scores[j + 1]);
+        std::swap(offsets[j], offsets[j + 1]);
+      }
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    state->listOffsets[first + i] = offsets[i];
+    if (state->scores != nullptr && first + i < kScoreSlots) state->scores[first + i] = scores[i];
+  }
+  return 10;
+}
+
+int32_t SFcorrig(const unsigned char* word, SfContext* context, SfState* state) {
+  if (word == nullptr || context == nullptr || state == nullptr) return 11;
+  uint32_t size = context->fixedCorrectionsSize;
+  const unsigned char* list = context->fixedCorrections;
+  if (size == 0 || list == nullptr) return 11;
+  // One walk over the list: each misspelling is compared with the word on
+  // the way to its end. Both strings of a pair must end inside the list.
+  uint32_t at = 0;
+  while (at < size) {
+    const unsigned char* w = word;
+    bool same = true;
+    uint32_t k = at;
+    for (; k < size && list[k] != 0; ++k) {
+      if (same && *w == list[k])
+        ++w;
+      else
+        same = false;
+    }
+    if (k >= size) return 11;
+    same = same && *w == 0;
+    const uint32_t replacementAt = k + 1;
+    uint32_t replacementEnd = replacementAt;
+    while (replacementEnd < size && list[replacementEnd] != 0) ++replacementEnd;
+    if (replacementEnd >= size) return 11;
+    if (same) {
+      int length = static_cast<int>(replacementEnd - replacementAt);
+      if (length > kSfMaxWord) return 11;
+      return SFadd1(list + replacementAt, static_cast<int16_t>(length), state, 1);
+    }
+    at = replacementEnd + 1;
+  }
+  return 11;
+}

@@ -1,0 +1,187 @@
+// The key comparison and the candidate comparisons of the correction passes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "engine/spell/brute_compare.h"
+#include "engine/spell/key_compare.h"
+#include "tests/engine/spell/correction_fixture.h"
+
+namespace lingu::test {
+namespace {
+
+struct Budgets {
+  int16_t e, v, c, r;
+};
+
+// Records with the English attribute table, a word and no fragment matches.
+struct CompareRecords {
+  SfContext ctx{};
+  SfState st{};
+  CompareRecords() {
+    ctx.attributeTable = SLLngToA(16);
+    set_matches(&st, {});
+  }
+  int32_t key(const char* key, int16_t kl, const char* word, Budgets b) {
+    st.wordLength = len(word);
+    return SFcorqbr(&ctx, &st, u(key), kl, u(word), len(word), b.e, b.v, b.c, b.r);
+  }
+  int32_t brute(const char* candidate, const char* word, Budgets b, int16_t d) {
+    st.candidateLength = len(candidate);
+    st.wordLength = len(word);
+    return SFcorbru(&ctx, &st, u(candidate), len(candidate), u(word), len(word), b.e, b.v, b.c, b.r, d);
+  }
+  int32_t short_word(const char* candidate, const char* word) {
+    st.candidateLength = len(candidate);
+    st.wordLength = len(word);
+    return SFcorbr8(&ctx, &st, u(candidate), len(candidate), u(word), len(word));
+  }
+};
+
+struct KeyCase {
+  const char* key;  // blank padded to four places
+  int16_t kl;
+  const char* word;
+  Budgets budgets;
+  int32_t answer;
+};
+
+class KeyComparison : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyComparison, AnswersAsTheBudgetsAllow) {
+  const KeyCase& c = GetParam();
+  CompareRecords r;
+  EXPECT_EQ(r.key(c.key, c.kl, c.word, c.budgets), c.answer) << c.key << " / " << c.word;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyComparison,
+    testing::Values(
+        KeyCase{"abcd", 4, "abcdef", {0, 0, 0, 0}, 10},  // the word begins with the key
+        KeyCase{"ab  ", 2, "ab", {0, 0, 0, 0}, 10},      // a short key where the word ends
+        KeyCase{"ab  ", 2, "abc", {0, 0, 0, 0}, 11},     // ... but not inside a longer word
+        KeyCase{"ab  ", 2, "abc", {1, 0, 1, 0}, 10},     // unless c may go as a letter too many
+        KeyCase{"abdc", 4, "abcd", {1, 0, 0, 0}, 10},    // a swap is free
+        KeyCase{"abdc", 4, "abcd", {0, 0, 0, 0}, 11},    // ... but needs the general budget
+        KeyCase{"aabc", 4, "abc", {1, 0, 0, 0}, 10},     // a doubled key letter dropped
+        KeyCase{"acbd", 4, "abcd", {1, 0, 0, 0}, 10},    // swap in the middle
+        KeyCase{"cbad", 4, "abcd", {1, 0, 0, 0}, 10},    // three letters reversed
+        KeyCase{"ba  ", 2, "be", {1, 0, 1, 0}, 10},      // two vowels without a vowel budget:
+        KeyCase{"ba  ", 2, "be", {1, 0, 0, 0}, 11},      // a consonant replacement, or nothing
+        KeyCase{"ba  ", 2, "be", {1, 1, 0, 0}, 10},      // with one: a vowel replacement
+        KeyCase{"bx  ", 2, "be", {1, 1, 0, 0}, 11},      // a vowel budget does not replace x
+        KeyCase{"xabc", 4, "abc", {1, 0, 1, 0}, 10},     // a consonant too many in the key
+        KeyCase{"abcd", 4, "xabcd", {1, 0, 1, 0}, 10},   // a consonant too many in the word
+        KeyCase{"abcd", 4, "xyabcd", {1, 0, 1, 0}, 11},  // a consonant edit must be the last
+        KeyCase{"abcd", 4, "eabcd", {1, 1, 0, 0}, 10},   // a vowel too many in the word
+        KeyCase{"abcd", 4, "aabcd", {1, 0, 0, 0}, 10},   // a doubled word letter needs no budget
+        KeyCase{"abcd", 4, "aabcd", {0, 0, 0, 0}, 11}));  // ... but the general one to be reached
+
+TEST(KeyComparison, AFragmentAppliesWhereItsPlaceByteAllows) {
+  CompareRecords r;
+  FragmentRecords records{{"ph", "f"}};
+  records.attach(&r.ctx, &r.st, 4);  // first letter only
+  set_matches(&r.st, {{5, 1}});      // "ph" at position 0 of "phone"
+  EXPECT_EQ(r.key("fone", 4, "phone", {1, 0, 0, 1}), 10);
+  EXPECT_EQ(r.key("fone", 4, "phone", {1, 0, 0, 0}), 11);  // no fragment budget
+  records.attach(&r.ctx, &r.st, 1 | 2);                     // not at the first letter
+  set_matches(&r.st, {{5, 1}});
+  // The reference instance's forms have no place test.
+  EXPECT_EQ(r.key("fone", 4, "phone", {1, 0, 0, 1}), kReferenceInstance ? 10 : 11);
+  r.st.listAll = 1;  // a request that lists everything takes every place
+  EXPECT_EQ(r.key("fone", 4, "phone", {1, 0, 0, 1}), 10);
+}
+
+TEST(KeyComparison, TheLargestBudgetsStayBounded) {
+  // 64 vowels and a consonant that no consonant edit may touch: every order
+  // of vowel edits is a path, and the search must give up rather than try
+  // them all.
+  CompareRecords r;
+  std::string word;
+  for (int k = 0; k < 63; ++k) word += "aeiou"[k % 5];
+  word += 'x';
+  EXPECT_EQ(r.key("eioz", 4, word.c_str(), {255, 255, 0, 255}), 11);
+  EXPECT_EQ(r.key("eiox", 4, "eiox", {255, 255, 0, 255}), 10);
+}
+
+struct BruteCase {
+  const char* candidate;
+  const char* word;
+  Budgets budgets;
+  int16_t d;
+  int32_t answer;
+};
+
+class BruteComparison : public testing::TestWithParam<BruteCase> {};
+
+TEST_P(BruteComparison, AnswersAsTheLimitsAllow) {
+  const BruteCase& c = GetParam();
+  CompareRecords r;
+  r.st.method = 2;
+  EXPECT_EQ(r.brute(c.candidate, c.word, c.budgets, c.d), c.answer) << c.candidate << " / " << c.word;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BruteComparison,
+    testing::Values(
+        BruteCase{"equal", "equal", {0, 0, 0, 0}, 0, 1},
+        BruteCase{"form", "from", {0, 0, 0, 0}, 0, 1},     // one greedy swap
+        BruteCase{"letter", "leter", {0, 0, 0, 0}, 1, 1},  // a doubled letter costs only d
+        BruteCase{"letter", "leter", {0, 0, 0, 0}, 0, 0},
+        BruteCase{"colour", "color", {0, 0, 0, 0}, 0, 0},
+        BruteCase{"colour", "color", {1, 1, 0, 0}, 1, 1},
+        BruteCase{"abab", "aabac", {1, 0, 1, 0}, 1, 1},    // the greedy swap fails; the retry succeeds
+        BruteCase{"bad", "bed", {1, 1, 0, 0}, 0, 1},       // a vowel replaced
+        BruteCase{"bad", "bid", {1, 0, 0, 0}, 0, 0},       // no budget for it
+        BruteCase{"cat", "bat", {1, 0, 1, 0}, 0, 1},       // a consonant replaced
+        BruteCase{"cat", "bat", {1, 1, 0, 0}, 0, 0},
+        BruteCase{"abcdef", "abc", {3, 3, 3, 0}, 2, 0},    // the length difference decides first
+        BruteCase{"recieve", "receive", {0, 0, 0, 0}, 0, 1}));
+
+TEST(BruteComparison, SwapsAreNotGreedyInTheAccentPass) {
+  CompareRecords r;
+  r.st.method = 4;
+  EXPECT_EQ(r.brute("form", "from", {0, 0, 0, 0}, 0), 0);
+}
+
+TEST(BruteComparison, AFragmentReplacementCostsTheGeneralAndFragmentLimits) {
+  CompareRecords r;
+  r.st.method = 2;
+  FragmentRecords records{{"ph", "f"}};
+  records.attach(&r.ctx, &r.st);
+  set_matches(&r.st, {{5, 1}});
+  EXPECT_EQ(r.brute("fone", "phone", {1, 0, 0, 1}, 1), 1);
+  EXPECT_EQ(r.brute("fone", "phone", {1, 0, 0, 0}, 1), 0);
+  EXPECT_EQ(r.brute("fone", "phone", {0, 0, 0, 1}, 1), 0);
+}
+
+TEST(BruteComparison, TheLargestLimitsStayBounded) {
+  CompareRecords r;
+  r.st.method = 2;
+  std::string word, candidate;
+  for (int k = 0; k < 63; ++k) {
+    word += "aeiou"[k % 5];
+    candidate += "eioua"[k % 5];
+  }
+  word += 'x';
+  candidate += 'y';
+  EXPECT_EQ(r.brute(candidate.c_str(), word.c_str(), {255, 255, 0, 255}, 255), 0);
+  EXPECT_EQ(r.brute(word.c_str(), word.c_str(), {255, 255, 0, 255}, 255), 1);
+}
+
+TEST(ShortWordComparison, AcceptsALetterTooManyDotsAndAFragment) {
+  CompareRecords r;
+  EXPECT_EQ(r.short_word("the", "thee"), 1);   // one letter too many in the word
+  EXPECT_EQ(r.short_word("etc.", "etc"), 1);   // a full stop in the candidate
+  EXPECT_EQ(r.short_word("etc", "e.t.c."), 1); // full stops in the word
+  EXPECT_EQ(r.short_word("the", "thy"), 0);
+  EXPECT_EQ(r.short_word("ax", "aks"), 0);
+  FragmentRecords records{{"ks", "x"}};
+  records.attach(&r.ctx, &r.st);
+  set_matches(&r.st, {{2, 1}});  // "ks" at position 1 of "aks"
+  EXPECT_EQ(r.short_word("ax", "aks"), 1);
+}
+
+}  // namespace
+}  // namespace lingu::test

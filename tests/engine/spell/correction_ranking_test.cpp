@@ -1,0 +1,112 @@
+// Ranking of proposals and the fixed-correction list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/spell/ranking.h"
+#include "engine/support/suggestions.h"
+#include "tests/engine/spell/correction_fixture.h"
+
+namespace lingu::test {
+namespace {
+
+struct ScoreCase {
+  const char* typed;
+  const char* candidate;
+  int16_t score;
+};
+
+class Score : public testing::TestWithParam<ScoreCase> {};
+
+TEST_P(Score, ReproducesTheWorkedValues) {
+  const ScoreCase& c = GetParam();
+  EXPECT_EQ(SFcorval(u(c.typed), u(c.candidate), SLLngToA(16)), c.score) << c.typed << " / " << c.candidate;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Score,
+                         testing::Values(ScoreCase{"hello", "helo", 1},   // a doubled letter costs no count
+                                         ScoreCase{"hello", "hallo", 5},
+                                         ScoreCase{"abc", "abc", -3},
+                                         ScoreCase{"abc", "abd", 26},
+                                         // A capital counts as its small letter, but not in the stretch.
+                                         ScoreCase{"abc", "Abc", -2}));
+
+struct RankRecords : SpellRecords {
+  RankRecords() { context.attributeTable = SLLngToA(16); }
+  void add(const char* w) { SFadd1(u(w), len(w), &state, 1); }
+};
+
+TEST(Ranking, OrdersByScoreAndKeepsTiesInOrder) {
+  RankRecords r;
+  for (const char* w : {"hallo", "helo", "hells", "hullo", "help"}) r.add(w);
+  EXPECT_EQ(SFcorsrt(u("hello"), 0, 4, &r.context, &r.state), 10);
+  // hallo and hullo score alike and keep their order.
+  EXPECT_EQ(r.list(), (std::vector<std::string>{"helo", "hallo", "hullo", "hells", "help"}));
+  EXPECT_EQ(r.state.scores, nullptr);  // a state without scores is ranked all the same
+}
+
+TEST(Ranking, RanksOnlyTheStretchAndKeepsItsScores) {
+  RankRecords r;
+  int16_t scores[20] = {};
+  r.state.scores = scores;
+  for (const char* w : {"zzz", "hallo", "helo"}) r.add(w);
+  SFcorsrt(u("hello"), 1, 2, &r.context, &r.state);
+  EXPECT_EQ(r.list(), (std::vector<std::string>{"zzz", "helo", "hallo"}));
+  EXPECT_EQ(scores[1], 1);
+  EXPECT_EQ(scores[2], 5);
+  // One entry is scored too; an empty stretch changes nothing.
+  SFcorsrt(u("hello"), 0, 0, &r.context, &r.state);
+  EXPECT_NE(scores[0], 0);
+  EXPECT_EQ(SFcorsrt(u("hello"), 2, 1, &r.context, &r.state), 10);
+  EXPECT_EQ(r.list(), (std::vector<std::string>{"zzz", "helo", "hallo"}));
+}
+
+TEST(Ranking, ScoresAgainstTheWholeTokenWithItsClitics) {
+  RankRecords r;
+  r.state.cliticSplit = &r.clitics;
+  std::strcpy(reinterpret_cast<char*>(r.clitics.procliticText), "d'");
+  r.add("abri");
+  r.add("d'abri");
+  SFcorsrt(u("abri"), 0, 1, &r.context, &r.state);
+  // The compare word is d'abri: the candidate carrying the proclitic wins.
+  EXPECT_EQ(r.list(), (std::vector<std::string>{"d'abri", "abri"}));
+}
+
+struct FixedRecords : SpellRecords {
+  std::vector<unsigned char> pairs;
+  FixedRecords(std::initializer_list<std::pair<std::string, std::string>> given) {
+    for (const auto& [m, r] : given) {
+      pairs.insert(pairs.end(), m.begin(), m.end());
+      pairs.push_back(0);
+      pairs.insert(pairs.end(), r.begin(), r.end());
+      pairs.push_back(0);
+    }
+    context.fixedCorrections = pairs.data();
+    context.fixedCorrectionsSize = static_cast<uint16_t>(pairs.size());
+  }
+};
+
+TEST(FixedCorrections, AddTheReplacementOfAListedMisspelling) {
+  FixedRecords r{{"teh", "the"}, {"alot", "a lot"}};
+  EXPECT_EQ(SFcorrig(u("alot"), &r.context, &r.state), 10);
+  EXPECT_EQ(SFcorrig(u("alot"), &r.context, &r.state), 11);  // already listed
+  EXPECT_EQ(SFcorrig(u("the"), &r.context, &r.state), 11);   // a replacement is no misspelling
+  EXPECT_EQ(SFcorrig(u("te"), &r.context, &r.state), 11);
+  EXPECT_EQ(SFcorrig(u("tehh"), &r.context, &r.state), 11);
+  EXPECT_EQ(r.list(), std::vector<std::string>{"a lot"});
+  r.state.listMax = 1;
+  EXPECT_EQ(SFcorrig(u("teh"), &r.context, &r.state), 8);  // the list is full
+}
+
+TEST(FixedCorrections, AnEmptyOrCutListAddsNothing) {
+  FixedRecords none{};
+  EXPECT_EQ(SFcorrig(u("teh"), &none.context, &none.state), 11);
+  FixedRecords cut{{"teh", "the"}};
+  cut.context.fixedCorrectionsSize = 5;  // the replacement's end lies outside the list
+  EXPECT_EQ(SFcorrig(u("teh"), &cut.context, &cut.state), 11);
+  EXPECT_EQ(cut.state.listWords, 0);
+}
+
+}  // namespace
+}  // namespace lingu::test
