@@ -9,7 +9,7 @@
 #if LINGU_DICTIONARY_FORM
 #include "engine/spell/index_search.h"
 #else
-#include "engine/userdict/dictionary_spell.h"
+#include "engine/spell/dictionary_spell.h"
 #if !LINGU_REFERENCE
 #include "engine/spell/index_search.h"
 #include "engine/spell/lexicon_decoder.h"

@@ -16,7 +16,7 @@
 #include "engine/support/wildcard.h"
 #include "engine/userdict/compressed_format.h"
 #include "engine/userdict/dictionaries.h"
-#include "engine/userdict/dictionary_spell.h"
+#include "engine/userdict/spell_calls.h"
 #include "engine/userdict/spell_storage.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
@@ -448,25 +448,26 @@ Step test_search(Walk& w, const Entry& e) {
     if (SLwldcmp(candidate, static_cast<int16_t>(L), w.word, static_cast<int16_t>(w.length)) == 0)
       return Step::kGoOn;
   } else if (code == 6) {
-    if (PDSFanachk(candidate, static_cast<int16_t>(L), state->anagramLetterCounts) == 0)
+    if (compressed_spell_calls().anachk(candidate, static_cast<int16_t>(L),
+                                        state->anagramLetterCounts) == 0)
       return Step::kGoOn;
   } else {
     if (candidate[0] != w.word[0] && candidate[L - 1] != w.word[w.length - 1]) return Step::kGoOn;
     state->candidateLength = static_cast<int16_t>(L);
     state->wordLength = static_cast<int16_t>(w.length);
     const int16_t* limits = state->bruteLimits;
-    if (PDSFcorbru(ctx, state, candidate, static_cast<int16_t>(L), w.word,
-                   static_cast<int16_t>(w.length), limits[1], limits[2], limits[3], limits[4],
-                   limits[0]) == 0)
+    if (compressed_spell_calls().corbru(ctx, state, candidate, static_cast<int16_t>(L), w.word,
+                                        static_cast<int16_t>(w.length), limits[1], limits[2],
+                                        limits[3], limits[4], limits[0]) == 0)
       return Step::kGoOn;
   }
   if (ctx->language == 0 && w.batch != nullptr)
     ctx->language = language_of_mask(w.batch->languageMask, ctx->language);
   state->entryFlags = 0;
-  PDSFdc(candidate, static_cast<int16_t>(L), ctx, state);
+  compressed_spell_calls().dc(candidate, static_cast<int16_t>(L), ctx, state);
   ctx->language = w.slot->language;
-  const int32_t accepted =
-      PDSFchkwrd(ctx, state, candidate, static_cast<int16_t>(L), e.caseClass, e.capitalMap);
+  const int32_t accepted = compressed_spell_calls().chkwrd(
+      ctx, state, candidate, static_cast<int16_t>(L), e.caseClass, e.capitalMap);
   if (accepted == 8) return Step::kStop;  // the list is full
   if (accepted != 10) return Step::kGoOn;
   return add_entry(w, e);
@@ -619,7 +620,7 @@ int32_t PDget(const unsigned char* word, int16_t length, DictionarySlot* slot) {
   if (slot->compressed->usableBlocks == 0) return 11;
   uint16_t further = 0;
   const int16_t block =
-      PDSFbisrch(word, 0, static_cast<int16_t>(length - 1), &further, ctx);
+      compressed_spell_calls().bisrch(word, 0, static_cast<int16_t>(length - 1), &further, ctx);
   return walk_blocks(word, length, block, static_cast<int16_t>(further), ctx, state, false);
 }
 

@@ -9,7 +9,7 @@
 #include "engine/userdict/compressed_blocks.h"
 #include "engine/userdict/compressed_format.h"
 #include "engine/userdict/compressed_open.h"
-#include "engine/userdict/dictionary_spell.h"
+#include "engine/userdict/spell_calls.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
 namespace {
@@ -73,17 +73,19 @@ int32_t compressed_listing_next(DictionarySlot* slot, PdWordRequest* request) {
 
 int32_t compressed_wildcard(DictionarySlot* slot, unsigned char* pattern, int length) {
   if (slot->compressed == nullptr) return 11;
-  return PDSFwild(pattern, static_cast<int16_t>(length), slot->spellContext, slot->spellState);
+  return compressed_spell_calls().wild(pattern, static_cast<int16_t>(length), slot->spellContext,
+                                       slot->spellState);
 }
 
 int32_t compressed_anagrams(DictionarySlot* slot, unsigned char* word, int length) {
   if (slot->compressed == nullptr) return 11;
-  return PDSFanagrm(word, static_cast<int16_t>(length), slot->spellState, slot->spellContext);
+  return compressed_spell_calls().anagrm(word, static_cast<int16_t>(length), slot->spellState,
+                                         slot->spellContext);
 }
 
 int32_t compressed_corrections(DictionarySlot* slot, unsigned char* word, int mode) {
   if (slot->compressed == nullptr) return 0;
-  return PDSFcorrec(word, mode, slot->spellContext, slot->spellState);
+  return compressed_spell_calls().correc(word, mode, slot->spellContext, slot->spellState);
 }
 
 }  // namespace lingu::LINGU_INSTANCE_NS

@@ -4,14 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/spell/accept_word.h"
 #include "engine/support/charset.h"
-#include "engine/spell/entry_codes.h"
 #include "engine/support/text.h"
 #include "engine/support/wildcard.h"
-#include "engine/spell/word_search.h"
 #include "engine/userdict/hyphen_marks.h"
 #include "engine/userdict/ram_store.h"
+#include "engine/userdict/spell_calls.h"
 #include "engine/userdict/spell_storage.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
@@ -31,7 +29,8 @@ bool entry_passes(SfContext* ctx, SfState* state, const SpellStorage* storage,
   }
   if (code == 6) {
     if (n > length || n < state->anagramMinLength) return false;
-    return SFanachk(entry, static_cast<int16_t>(n), state->anagramLetterCounts) != 0;
+    return memory_spell_calls().anachk(entry, static_cast<int16_t>(n),
+                                       state->anagramLetterCounts) != 0;
   }
   if (code >= 100) {
     if (absolute(n - length) > state->bruteLimits[0]) return false;
@@ -88,9 +87,9 @@ int32_t PDdecode(const unsigned char* word, int16_t length, SfContext* ctx, SfSt
     const bool passes = entry_passes(ctx, state, slot->spellStorage, text, n, word, length);
     if (!passes) continue;
     if (ctx->language == 0) ctx->language = language_of_mask(request->languageMask, ctx->language);
-    SFdc(text, static_cast<int16_t>(n), ctx, state);
-    const int32_t accepted =
-        SFchkwrd(ctx, state, text, static_cast<int16_t>(n), caseClass, out->capitalMap);
+    memory_spell_calls().dc(text, static_cast<int16_t>(n), ctx, state);
+    const int32_t accepted = memory_spell_calls().chkwrd(ctx, state, text, static_cast<int16_t>(n),
+                                                         caseClass, out->capitalMap);
     ctx->language = slot->language;
     if (accepted != 10 || state->listWords < 1) continue;
 

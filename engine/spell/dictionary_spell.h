@@ -1,8 +1,7 @@
 // The spell functions compiled against compressed user dictionaries (the
-// PDSF form, RDSF in the reference instance) that the user-dictionary engine
-// calls. They are the support layer's spell functions built a second time
-// with LINGU_DICTIONARY_FORM; code of the user-dictionary engine, built
-// without it, reaches them through these declarations.
+// PDSF form, RDSF in the reference instance). They are the spell functions
+// built a second time with LINGU_DICTIONARY_FORM; spell code built without
+// it reaches them through these declarations.
 #pragma once
 
 #include <cstdint>
