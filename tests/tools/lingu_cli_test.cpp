@@ -252,7 +252,7 @@ TEST_F(LinguProgram, ListAndFileChecks) {
   write_file(file, "A speling error.\nTwo erors, see www.exmaple.org, two erors.\n");
   Outcome r = run(lingu_ + " list < '" + file + "'");
   EXPECT_EQ(r.out, "speling\nerors\nerors\n");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   r = run(lingu_ + " -l " + file);
   EXPECT_EQ(r.out, "speling\nerors\nerors\n");
   r = run(lingu_ + " check " + file);

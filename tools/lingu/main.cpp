@@ -176,7 +176,9 @@ int run_check(Session& session, const CommandLine& c) {
   }
   if (!filesOk) return 2;
   if (r.failed) return 3;
-  return r.wrong > 0 ? 1 : 0;
+  // Wrong words make check's status 1; list answers 0, as Aspell's list
+  // does (editors take any other status for a failed check).
+  return r.wrong > 0 && !r.list ? 1 : 0;
 }
 
 // Number of characters of a UTF-8 text.
