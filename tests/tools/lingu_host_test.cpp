@@ -28,7 +28,9 @@ TEST(LinguHost, SplitsWordsWithOffsetsInCharacters) {
   EXPECT_EQ(words[2].host, "quoted");
   EXPECT_EQ(words[2].offset, 13u);
   EXPECT_EQ(words[3].host, "rock");
-  EXPECT_EQ(words[6].host, "21st");
+  // Digits separate words, as in Aspell.
+  EXPECT_EQ(words[6].host, "st");
+  EXPECT_EQ(words[6].offset, 35u);
 }
 
 TEST(LinguHost, InvalidTextSeparatesWords) {

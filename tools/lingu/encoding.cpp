@@ -80,3 +80,37 @@ std::string to_utf8(std::string_view host) {
 }
 
 }  // namespace lingu::host
+
+namespace lingu::host {
+
+std::string latin1_to_utf8(std::string_view latin1) {
+  std::string out;
+  out.reserve(latin1.size());
+  for (char ch : latin1) append_utf8(out, static_cast<unsigned char>(ch));
+  return out;
+}
+
+std::string utf8_to_latin1(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t at = 0; at < utf8.size();) {
+    const auto b0 = static_cast<unsigned char>(utf8[at]);
+    if (b0 < 0x80) {
+      out += static_cast<char>(b0);
+      ++at;
+      continue;
+    }
+    // Two-byte sequences C2 80 to C3 BF are the upper half of ISO 8859-1.
+    if ((b0 == 0xC2 || b0 == 0xC3) && at + 1 < utf8.size() &&
+        (static_cast<unsigned char>(utf8[at + 1]) & 0xC0) == 0x80) {
+      out += static_cast<char>(((b0 & 0x03) << 6) | (static_cast<unsigned char>(utf8[at + 1]) & 0x3F));
+      at += 2;
+      continue;
+    }
+    out += '?';
+    at += static_cast<size_t>(decode_one(utf8, at).size);
+  }
+  return out;
+}
+
+}  // namespace lingu::host

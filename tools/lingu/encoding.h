@@ -19,3 +19,12 @@ Decoded decode_one(std::string_view utf8, size_t at);
 std::string to_utf8(std::string_view host);
 
 }  // namespace lingu::host
+
+namespace lingu::host {
+
+// ISO 8859-1 text to UTF-8 and back (a character outside ISO 8859-1, or
+// invalid UTF-8, becomes '?').
+std::string latin1_to_utf8(std::string_view latin1);
+std::string utf8_to_latin1(std::string_view utf8);
+
+}  // namespace lingu::host

@@ -1,27 +1,24 @@
-// lingu: the command-line host of the proofing engine.
-//
-//   lingu check [--lang en-US] [--data DIR] [WORD...]
-//       checks the words given, or the text on standard input, and prints each
-//       wrong word with its proposals
-//   lingu hyphenate [--lang en-US] [--data DIR] [WORD...]
-//       prints each word given, or each word of standard input, with its break
-//       points (hy-phen-ation)
-//   lingu pipe [--lang en-US] [--data DIR]
-//       speaks the ispell pipe protocol that editors use
-//
-// The data directory is --data, else the environment variable LINGU_DATA,
-// else the data that the build made.
+// lingu: the command-line host of the proofing engine, and a drop-in ispell
+// or aspell for editors (lingu -a, lingu -l). `lingu --help` and the manual
+// page (tools/lingu/lingu.1) say what each command and option does.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "tools/lingu/breaks.h"
+#include "tools/lingu/command_line.h"
 #include "tools/lingu/encoding.h"
+#include "tools/lingu/personal_words.h"
+#include "tools/lingu/pipe_mode.h"
+#include "tools/lingu/session.h"
 #include "tools/lingu/speller.h"
+#include "tools/lingu/version.h"
 #include "tools/lingu/words.h"
 
 #ifndef LINGU_DEFAULT_DATA
@@ -30,15 +27,25 @@
 
 namespace {
 
+using lingu::host::CommandLine;
+using lingu::host::Session;
 using lingu::host::Speller;
+using lingu::host::Word;
 
 constexpr const char* kUsage =
-    "usage: lingu check [--lang TAG] [--data DIR] [WORD...]\n"
-    "       lingu hyphenate [--lang TAG] [--data DIR] [WORD...]\n"
-    "       lingu pipe [--lang TAG] [--data DIR]\n"
+    "usage: lingu check [OPTION...] [FILE|WORD...]\n"
+    "       lingu list [OPTION...] [FILE...]        (also: lingu -l)\n"
+    "       lingu hyphenate [OPTION...] [WORD...]\n"
+    "       lingu pipe [OPTION...]                  (also: lingu -a)\n"
+    "       lingu dicts | lingu config KEY | lingu --version | lingu --help\n"
     "\n"
-    "  check      checks the words given, or the text on standard input, and prints\n"
-    "             each wrong word with its proposals (exit status 1 when one is wrong)\n"
+    "  check      checks the files or words given, or the text on standard input,\n"
+    "             and prints each wrong word with its proposals: \"word: proposals\",\n"
+    "             or \"FILE:LINE:COLUMN: word: proposals\" for files (exit status 1\n"
+    "             when a word is wrong). An argument that names an existing file is\n"
+    "             read as a file; after \"--\" every argument is a word\n"
+    "  list       prints each wrong word of the files given or of standard input,\n"
+    "             once per occurrence, one a line, without proposals\n"
     "  hyphenate  prints the words given, or the words of standard input, one a\n"
     "             line, with a '-' wherever a word may be broken: hy-phen-ation.\n"
     "             A word whose spelling changes when it is broken is printed as\n"
@@ -48,20 +55,38 @@ constexpr const char* kUsage =
     "             engine, which takes at most 64 letters) is printed unchanged\n"
     "             with a note on standard error, and the exit status is 1\n"
     "  pipe       speaks the ispell pipe protocol (-a) that editors use\n"
+    "  dicts      lists the languages; config KEY prints a setting (dict-dir and\n"
+    "             data-dir: the editors' folder of the data, lang, encoding), as\n"
+    "             Aspell's clients ask\n"
     "\n"
-    "  --lang TAG   en-US (default) or en-GB\n"
-    "  --data DIR   the data directory; else $LINGU_DATA, else the build's data\n";
+    "  -d, --lang, --dict TAG   en-US (default) or en-GB; also en_US, en, en_GB,\n"
+    "                           american, british\n"
+    "  -p, --personal FILE      the personal word list (words added in pipe mode\n"
+    "                           with * or & and saved with #); default\n"
+    "                           $LINGU_DICT_DIR/personal-words.txt, else\n"
+    "                           ~/.local/share/lingu/dict/personal-words.txt\n"
+    "  --encoding, -i ENC       utf-8 (default) or iso-8859-1, for input and output\n"
+    "  -t                       TeX mode: \\commands, their [...] arguments and %\n"
+    "                           comments are not checked (in pipe mode also + and -)\n"
+    "  -w CHARS                 further characters that belong to words\n"
+    "  -m, -B, -C, -S           accepted for ispell's clients; they change nothing\n"
+    "  --data DIR               the data directory; else $LINGU_DATA, else the\n"
+    "                           build's data\n"
+    "\n"
+    "URLs, e-mail addresses and file paths are not checked; digits separate words.\n";
 
-struct Options {
-  std::string command;
-  std::string lang = "en-US";
-  std::string data;
-  std::vector<std::string> words;
-};
-
-int usage_error(const char* message, const std::string& detail = std::string()) {
-  std::fprintf(stderr, "lingu: %s%s\n\n%s", message, detail.c_str(), kUsage);
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "lingu: %s\n(lingu --help lists the commands and options)\n",
+               message.c_str());
   return 2;
+}
+
+// The language tag as Aspell's clients name it: en_US.
+std::string protocol_name(const std::string& tag) {
+  std::string out = tag;
+  for (char& c : out)
+    if (c == '-') c = '_';
+  return out;
 }
 
 std::string join(const std::vector<std::string>& list) {
@@ -73,180 +98,244 @@ std::string join(const std::vector<std::string>& list) {
   return out;
 }
 
-// Prints the wrong words of one line; answers false on an engine failure.
-bool check_line(Speller& speller, const std::string& line, int& wrong) {
-  for (const lingu::host::Word& w : lingu::host::split_words(line)) {
-    Speller::Verdict v = speller.check(w.host, true);
+// Where the wrong words of a text are printed: `file` names the file, empty
+// for words and standard input.
+struct Report {
+  bool list = false;  // list mode: the word alone
+  std::string file;
+  int wrong = 0;
+  bool failed = false;
+};
+
+void check_line(Session& session, const std::string& line, size_t lineNumber, Report& r) {
+  for (const Word& w : session.words(line)) {
+    const Speller::Verdict v = session.check(w, !r.list);
     if (v.kind == Speller::Kind::kCorrect) continue;
     if (v.kind == Speller::Kind::kFailure) {
       std::fprintf(stderr, "lingu: %s: %s\n", w.utf8.c_str(), v.failure.c_str());
-      return false;
+      r.failed = true;
+      continue;
     }
-    ++wrong;
-    const std::string proposals = v.proposals.empty() ? std::string("(no proposals)") : join(v.proposals);
-    std::printf("%s: %s\n", w.utf8.c_str(), proposals.c_str());
+    ++r.wrong;
+    if (r.list) {
+      session.write_line(w.utf8);
+      continue;
+    }
+    const std::string proposals =
+        v.proposals.empty() ? std::string("(no proposals)") : join(v.proposals);
+    if (r.file.empty())
+      session.write_line(w.utf8 + ": " + proposals);
+    else
+      session.write_line(r.file + ":" + std::to_string(lineNumber) + ":" +
+                         std::to_string(w.offset + 1) + ": " + w.utf8 + ": " + proposals);
   }
-  return true;
 }
 
-int run_check(Speller& speller, const Options& o) {
-  int wrong = 0;
-  bool ok = true;
-  if (!o.words.empty()) {
-    for (const std::string& word : o.words) ok = check_line(speller, word, wrong) && ok;
-  } else {
-    std::string line;
-    while (ok && std::getline(std::cin, line)) ok = check_line(speller, line, wrong);
-  }
-  std::fflush(stdout);
-  if (!ok) return 3;
-  return wrong > 0 ? 1 : 0;
+void check_stream(Session& session, std::FILE* in, Report& r) {
+  std::string line;
+  size_t number = 0;
+  while (session.read_line(in, line)) check_line(session, line, ++number, r);
 }
 
-// Prints the words of one line with their breaks; answers false when one of
-// them was printed unchanged. The note on missing hyphenation data is given
-// once.
-bool hyphenate_line(Speller& speller, const std::string& line, const Options& o,
+// Whether an argument names something in the file system (then it is read
+// as a file, and must be one).
+bool names_a_file(const std::string& arg) {
+  struct stat st;
+  return stat(arg.c_str(), &st) == 0;
+}
+
+bool check_file(Session& session, const std::string& path, Report& r) {
+  struct stat st;
+  std::FILE* in = nullptr;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      (in = std::fopen(path.c_str(), "re")) == nullptr) {
+    std::fprintf(stderr, "lingu: %s: not a readable file\n", path.c_str());
+    return false;
+  }
+  r.file = path;
+  check_stream(session, in, r);
+  const bool ok = !std::ferror(in);
+  std::fclose(in);
+  if (!ok) std::fprintf(stderr, "lingu: %s: %s\n", path.c_str(), std::strerror(errno));
+  r.file.clear();
+  return ok;
+}
+
+int run_check(Session& session, const CommandLine& c) {
+  Report r;
+  r.list = c.command == "list";
+  bool filesOk = true;
+  if (c.args.empty()) check_stream(session, stdin, r);
+  for (const std::string& arg : c.args) {
+    if (!c.wordsOnly && arg == "-")
+      check_stream(session, stdin, r);
+    else if (!c.wordsOnly && names_a_file(arg))
+      filesOk = check_file(session, arg, r) && filesOk;
+    else
+      check_line(session, arg, 0, r);
+  }
+  if (!filesOk) return 2;
+  if (r.failed) return 3;
+  // Wrong words make check's status 1; list answers 0, as Aspell's list
+  // does (editors take any other status for a failed check).
+  return r.wrong > 0 && !r.list ? 1 : 0;
+}
+
+// Number of characters of a UTF-8 text.
+size_t characters(const std::string& utf8) {
+  size_t n = 0;
+  for (size_t at = 0; at < utf8.size(); ++n) at += static_cast<size_t>(lingu::host::decode_one(utf8, at).size);
+  return n;
+}
+
+// The character at a character index of a UTF-8 line.
+std::string character_at(const std::string& utf8, size_t index) {
+  size_t at = 0;
+  for (size_t n = 0; at < utf8.size() && n < index; ++n)
+    at += static_cast<size_t>(lingu::host::decode_one(utf8, at).size);
+  if (at >= utf8.size()) return std::string();
+  return utf8.substr(at, static_cast<size_t>(lingu::host::decode_one(utf8, at).size));
+}
+
+// The breaks of one word (without a hyphen of its own) as printed; false
+// when it was printed unchanged.
+bool hyphenated(Speller& speller, const Word& w, const CommandLine& c, bool& unavailableNoted,
+                std::string& out) {
+  const Speller::Breaks b = speller.hyphenate(w.host);
+  switch (b.kind) {
+    case Speller::Breaks::Kind::kDone:
+      if (b.changed.empty())
+        out = lingu::host::with_breaks_utf8(w.utf8, b.mask);
+      else
+        out = w.utf8 + ": " + lingu::host::with_breaks_host(b.changed, b.changedMask);
+      return true;
+    case Speller::Breaks::Kind::kUnavailable:
+      if (!unavailableNoted) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "lingu: no usable hyphenation data for %s (%s); "
+                     "words are printed unchanged\n",
+                     c.lang.c_str(), speller.hyphenationFile().c_str());
+        unavailableNoted = true;
+      }
+      break;
+    case Speller::Breaks::Kind::kFailure:
+      std::fflush(stdout);
+      std::fprintf(stderr, "lingu: %s: not hyphenated: %s\n", w.utf8.c_str(), b.failure.c_str());
+      break;
+  }
+  out = w.utf8;
+  return false;
+}
+
+// Prints the words of one line with their breaks, a word with hyphens of
+// its own (well-known) on one line with its hyphens kept; answers false when
+// a word was printed unchanged.
+bool hyphenate_line(Session& session, const std::string& line, const CommandLine& c,
                     bool& unavailableNoted) {
   bool ok = true;
-  for (const lingu::host::Word& w : lingu::host::split_words(line)) {
-    const Speller::Breaks b = speller.hyphenate(w.host);
-    switch (b.kind) {
-      case Speller::Breaks::Kind::kDone:
-        if (b.changed.empty())
-          std::printf("%s\n", lingu::host::with_breaks_utf8(w.utf8, b.mask).c_str());
-        else
-          std::printf("%s: %s\n", w.utf8.c_str(),
-                      lingu::host::with_breaks_host(b.changed, b.changedMask).c_str());
-        continue;
-      case Speller::Breaks::Kind::kUnavailable:
-        if (!unavailableNoted) {
-          std::fflush(stdout);
-          std::fprintf(stderr,
-                       "lingu: no usable hyphenation data for %s (%s); "
-                       "words are printed unchanged\n",
-                       o.lang.c_str(), speller.hyphenationFile().c_str());
-          unavailableNoted = true;
-        }
-        break;
-      case Speller::Breaks::Kind::kFailure:
-        std::fflush(stdout);
-        std::fprintf(stderr, "lingu: %s: not hyphenated: %s\n", w.utf8.c_str(), b.failure.c_str());
-        break;
+  const std::vector<Word> words = session.words(line);
+  for (size_t i = 0; i < words.size();) {
+    std::string text;
+    ok = hyphenated(session.speller(), words[i], c, unavailableNoted, text) && ok;
+    size_t end = words[i].offset + characters(words[i].utf8);
+    size_t next = i + 1;
+    for (; next < words.size() && words[next].offset == end + 1; ++next) {
+      // Joined by a single character: a hyphen of the word's own?
+      if (character_at(line, end) != "-") break;
+      std::string part;
+      ok = hyphenated(session.speller(), words[next], c, unavailableNoted, part) && ok;
+      text += "-" + part;
+      end = words[next].offset + characters(words[next].utf8);
     }
-    std::printf("%s\n", w.utf8.c_str());
-    ok = false;
+    session.write_line(text);
+    i = next;
   }
   return ok;
 }
 
-int run_hyphenate(Speller& speller, const Options& o) {
+int run_hyphenate(Session& session, const CommandLine& c) {
   bool ok = true;
   bool unavailableNoted = false;
-  if (!o.words.empty()) {
-    for (const std::string& word : o.words)
-      ok = hyphenate_line(speller, word, o, unavailableNoted) && ok;
+  if (!c.args.empty()) {
+    for (const std::string& word : c.args) ok = hyphenate_line(session, word, c, unavailableNoted) && ok;
   } else {
     std::string line;
-    while (std::getline(std::cin, line))
-      ok = hyphenate_line(speller, line, o, unavailableNoted) && ok;
+    while (session.read_line(stdin, line)) ok = hyphenate_line(session, line, c, unavailableNoted) && ok;
   }
-  std::fflush(stdout);
   return ok ? 0 : 1;
 }
 
-int run_pipe(Speller& speller) {
-  std::printf("@(#) International Ispell Version 3.1.20 (but really lingu 0.1)\n");
-  std::fflush(stdout);
-  bool terse = false;
-  std::set<std::string> accepted;
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) {
-      const char c = line[0];
-      if (c == '!') { terse = true; continue; }
-      if (c == '%') { terse = false; continue; }
-      if (c == '*' || c == '@') {
-        for (const lingu::host::Word& w : lingu::host::split_words(line.substr(1))) accepted.insert(w.host);
-        continue;
-      }
-      if (c == '#' || c == '~' || c == '+' || c == '-' || c == '&' || c == '$') continue;
-    }
-    // Offsets count the characters of the line as sent, the '^' included.
-    size_t shift = 0;
-    if (!line.empty() && line[0] == '^') {
-      line.erase(0, 1);
-      shift = 1;
-    }
-    for (const lingu::host::Word& w : lingu::host::split_words(line)) {
-      Speller::Verdict v = accepted.count(w.host) != 0 ? Speller::Verdict{}
-                                                       : speller.check(w.host, true);
-      if (v.kind == Speller::Kind::kCorrect || v.kind == Speller::Kind::kFailure) {
-        if (v.kind == Speller::Kind::kFailure)
-          std::fprintf(stderr, "lingu: %s: %s\n", w.utf8.c_str(), v.failure.c_str());
-        if (!terse) std::printf("*\n");
-        continue;
-      }
-      if (v.proposals.empty())
-        std::printf("# %s %zu\n", w.utf8.c_str(), w.offset + shift);
-      else
-        std::printf("& %s %zu %zu: %s\n", w.utf8.c_str(), v.proposals.size(), w.offset + shift,
-                    join(v.proposals).c_str());
-    }
-    std::printf("\n");
-    std::fflush(stdout);
+// The exit status, made non-zero when the output could not be written.
+int finish(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "lingu: cannot write the output: %s\n", std::strerror(errno));
+    return status == 0 || status == 1 ? 2 : status;
   }
+  return status;
+}
+
+std::string data_directory(const CommandLine& c) {
+  if (c.dataGiven) return c.data;
+  const char* env = std::getenv("LINGU_DATA");
+  return env != nullptr && env[0] != 0 ? env : LINGU_DEFAULT_DATA;
+}
+
+// lingu config KEY: the settings Aspell's clients ask for.
+int run_config(const CommandLine& c) {
+  if (c.args.size() != 1) return usage_error("config takes one key");
+  const std::string& key = c.args[0];
+  if (key == "dict-dir" || key == "data-dir")
+    std::printf("%s/editors\n", data_directory(c).c_str());
+  else if (key == "lang")
+    std::printf("%s\n", protocol_name(c.lang).c_str());
+  else if (key == "encoding")
+    std::printf("%s\n", c.encoding.c_str());
+  else
+    return usage_error("unknown key " + key);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::printf("%s", kUsage);
-      return 0;
-    }
-    if (a == "--lang" || a == "--data") {
-      if (i + 1 >= argc) return usage_error("a value is missing after ", a);
-      (a == "--lang" ? o.lang : o.data) = argv[++i];
-    } else if (a.rfind("--lang=", 0) == 0) {
-      o.lang = a.substr(7);
-    } else if (a.rfind("--data=", 0) == 0) {
-      o.data = a.substr(7);
-    } else if (o.command.empty()) {
-      if (a == "-a") {
-        o.command = "pipe";  // ispell's own name of the pipe mode
-      } else {
-        o.command = a;
-      }
-    } else if (a.size() > 1 && a[0] == '-' && o.words.empty() && a != "-") {
-      return usage_error("unknown option ", a);
-    } else {
-      o.words.push_back(a);
-    }
-  }
-  if (o.command != "check" && o.command != "hyphenate" && o.command != "pipe")
-    return o.command.empty() ? usage_error("no command given")
-                             : usage_error("unknown command ", o.command);
-  if (o.command == "pipe" && !o.words.empty()) return usage_error("pipe takes no words");
-  const lingu::host::LanguageFiles* files = lingu::host::language_of(o.lang);
-  if (files == nullptr) return usage_error("unknown language (en-US or en-GB): ", o.lang);
-  if (o.data.empty()) {
-    const char* env = std::getenv("LINGU_DATA");
-    o.data = env != nullptr && env[0] != 0 ? env : LINGU_DEFAULT_DATA;
-  }
+  CommandLine c;
   std::string error;
+  if (!lingu::host::parse_command_line(argc, argv, c, error)) return usage_error(error);
+  if (c.command == "help") {
+    std::printf("%s", kUsage);
+    return finish(0);
+  }
+  if (c.command == "version") {
+    std::printf("%s\n%s\n", lingu::host::kBanner, lingu::host::kAspellCompatibility);
+    return finish(0);
+  }
+  if (c.command == "dicts") {
+    std::printf("en\nen_GB\nen_US\n");
+    return finish(0);
+  }
+  if (c.command == "config") return finish(run_config(c));
+  if (c.command == "pipe" && !c.args.empty()) return usage_error("pipe takes no words");
+  const lingu::host::LanguageFiles* files = lingu::host::language_of(c.lang);
+  if (files == nullptr) return usage_error("unknown language (en-US or en-GB): " + c.lang);
+
   std::unique_ptr<Speller> speller =
-      Speller::open(o.data, *files, error, o.command == "hyphenate");
+      Speller::open(data_directory(c), *files, error, c.command == "hyphenate");
   if (speller == nullptr) {
     std::fprintf(stderr, "lingu: %s\n", error.c_str());
     return 2;
   }
-  if (o.command == "check") return run_check(*speller, o);
-  if (o.command == "hyphenate") return run_hyphenate(*speller, o);
-  return run_pipe(*speller);
+  lingu::host::PersonalWords personal;
+  const std::string personalPath = c.personal.empty() ? lingu::host::default_personal_words() : c.personal;
+  const bool withPersonal = !personalPath.empty();
+  if (withPersonal && !personal.load(personalPath, error)) {
+    std::fprintf(stderr, "lingu: personal word list %s\n", error.c_str());
+    return 2;
+  }
+  Session session(*speller, withPersonal ? &personal : nullptr, c.encoding == "iso-8859-1");
+  session.tex = c.tex;
+  session.extraChars = c.extraChars;
+  if (c.command == "check" || c.command == "list") return finish(run_check(session, c));
+  if (c.command == "hyphenate") return finish(run_hyphenate(session, c));
+  return finish(lingu::host::run_pipe(session, protocol_name(files->tag), c.encoding));
 }

@@ -5,8 +5,8 @@
 namespace lingu::host {
 namespace {
 
-bool letter_or_digit(unsigned char b) {
-  if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')) return true;
+bool letter(unsigned char b) {
+  if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) return true;
   switch (b) {
     case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
     case 0xAA: case 0xB5: case 0xBA:
@@ -22,9 +22,24 @@ struct Char {
   int size;     // bytes
 };
 
+// The host bytes of the extra word characters that have one.
+std::string extra_bytes(std::string_view extra) {
+  std::string out;
+  for (size_t at = 0; at < extra.size();) {
+    const Decoded d = decode_one(extra, at);
+    if (d.byte != 0) out += static_cast<char>(d.byte);
+    at += static_cast<size_t>(d.size);
+  }
+  return out;
+}
+
 }  // namespace
 
-std::vector<Word> split_words(std::string_view line) {
+std::vector<Word> split_words(std::string_view line, std::string_view extra) {
+  const std::string extraBytes = extra_bytes(extra);
+  const auto in_word = [&extraBytes](unsigned char b) {
+    return letter(b) || (b != 0 && extraBytes.find(static_cast<char>(b)) != std::string::npos);
+  };
   std::vector<Char> chars;
   for (size_t at = 0; at < line.size();) {
     const Decoded d = decode_one(line, at);
@@ -34,17 +49,17 @@ std::vector<Word> split_words(std::string_view line) {
   std::vector<Word> words;
   size_t i = 0;
   while (i < chars.size()) {
-    if (!letter_or_digit(chars[i].byte)) {
+    if (!in_word(chars[i].byte)) {
       ++i;
       continue;
     }
     const size_t start = i;
     size_t end = i;  // one past the last character of the word
     while (end < chars.size()) {
-      if (letter_or_digit(chars[end].byte)) {
+      if (in_word(chars[end].byte)) {
         ++end;
       } else if (chars[end].byte == '\'' && end + 1 < chars.size() &&
-                 letter_or_digit(chars[end + 1].byte)) {
+                 in_word(chars[end + 1].byte)) {
         end += 2;
       } else {
         break;

@@ -1,6 +1,7 @@
-// Words of a line of UTF-8 text: runs of letters and digits, with
-// apostrophes inside a word kept (the typographic apostrophe written as "'",
-// as the host does before it asks the engine).
+// Words of a line of UTF-8 text: runs of letters, with apostrophes inside a
+// word kept (the typographic apostrophe written as "'", as the host does
+// before it asks the engine). Digits separate words, as in Aspell: "helo2"
+// is the word "helo".
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@ struct Word {
   size_t offset;       // characters before it in the line
 };
 
-std::vector<Word> split_words(std::string_view line);
+// `extra` holds further characters (UTF-8) that belong to words (-w).
+std::vector<Word> split_words(std::string_view line, std::string_view extra = {});
 
 }  // namespace lingu::host

@@ -1,0 +1,319 @@
+// lingu as an ispell/aspell for editors: its command line, the text it does
+// not check, the personal word list, and the program's pipe protocol, list
+// mode and file checks on the English data.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tools/lingu/command_line.h"
+#include "tools/lingu/personal_words.h"
+#include "tools/lingu/skipped_text.h"
+
+namespace {
+
+using lingu::host::CommandLine;
+
+bool parse(std::vector<std::string> args, CommandLine& out, std::string& error) {
+  args.insert(args.begin(), "lingu");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  return lingu::host::parse_command_line(static_cast<int>(argv.size()), argv.data(), out, error);
+}
+
+struct ParseCase {
+  std::vector<std::string> args;
+  const char* command;  // null: refused
+  const char* lang;
+  const char* personal;
+  std::vector<std::string> rest;
+};
+
+TEST(LinguCommandLine, TakesIspellAndAspellOptions) {
+  const ParseCase cases[] = {
+      {{"-a", "-m", "-B", "-d", "en_US", "-p", "/tmp/w"}, "pipe", "en_US", "/tmp/w", {}},
+      {{"-a", "--encoding=utf-8", "-den_GB", "-p/tmp/x"}, "pipe", "en_GB", "/tmp/x", {}},
+      {{"-l", "--lang=british"}, "list", "british", "", {}},
+      {{"list", "--dict", "american", "a.txt"}, "list", "american", "", {"a.txt"}},
+      {{"-vv"}, "version", "en-US", "", {}},
+      {{"--version"}, "version", "en-US", "", {}},
+      {{"check", "helo", "--", "-x", "--lang"}, "check", "en-US", "", {"helo", "-x", "--lang"}},
+      {{"check", "-t", "-w", "_", "-C", "-S", "", "word"}, "check", "en-US", "", {"word"}},
+      {{"--personal", "p.txt", "pipe"}, "pipe", "en-US", "p.txt", {}},
+      // No option is ever taken as a word.
+      {{"check", "helo", "-x"}, nullptr, "", "", {}},
+      {{"check", "--langx", "en"}, nullptr, "", "", {}},
+      {{"-d"}, nullptr, "", "", {}},
+      {{"check", "--data", ""}, nullptr, "", "", {}},
+      {{"check", "--encoding", "ebcdic"}, nullptr, "", "", {}},
+      {{"frobnicate"}, nullptr, "", "", {}},
+      {{}, nullptr, "", "", {}},
+  };
+  for (const ParseCase& c : cases) {
+    CommandLine out;
+    std::string error;
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    const bool ok = parse(c.args, out, error);
+    if (c.command == nullptr) {
+      EXPECT_FALSE(ok) << shown;
+      EXPECT_FALSE(error.empty()) << shown;
+      continue;
+    }
+    ASSERT_TRUE(ok) << shown << error;
+    EXPECT_EQ(out.command, c.command) << shown;
+    EXPECT_EQ(out.lang, c.lang) << shown;
+    EXPECT_EQ(out.personal, c.personal) << shown;
+    EXPECT_EQ(out.args, c.rest) << shown;
+  }
+  CommandLine out;
+  std::string error;
+  ASSERT_TRUE(parse({"-a", "-i", "ISO-8859-1", "-t"}, out, error));
+  EXPECT_EQ(out.encoding, "iso-8859-1");
+  EXPECT_TRUE(out.tex);
+  EXPECT_FALSE(parse({"check", "helo", "-x"}, out, error));
+  EXPECT_EQ(error, "unknown option -x");
+}
+
+TEST(LinguSkippedText, BlanksWhatIsNotProse) {
+  const struct {
+    const char* line;
+    bool tex;
+    const char* kept;
+  } cases[] = {
+      {"see http://exmaple.com/a?b=c, now", false, "see                         , now"},
+      {"(www.fooo.org) ok", false, "(            ) ok"},
+      {"mail bar@exmaple.com.", false, "mail                ."},
+      {"at /usr/lib/libfoo.so and ~/x/y or ../up", false, "at                    and       or      "},
+      {"input/output and/or", false, "input/output and/or"},
+      {"a@b is no address", false, "a@b is no address"},
+      {"caf\xC3\xA9 http://\xC3\xA9t\xC3\xA9 x", false, "caf\xC3\xA9            x"},
+      {"\\textbf[opt]{word} % comment", true, "            {word}          "},
+      {"100\\% sure \\\\ ok", true, "100   sure    ok"},
+      {"\\textbf[opt]{word}", false, "\\textbf[opt]{word}"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(lingu::host::blank_skipped(c.line, c.tex), c.kept) << c.line;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(LinguPersonalWords, KeepsEveryLineAndSavesAtomically) {
+  lingu::test::TempDir dir;
+  const std::string path = dir.path() + "/words.txt";
+  // Lines that are no words (blanks, invalid UTF-8, a NUL) stay as they are.
+  const std::string original = std::string("Paris\nfoo bar\n\xFF\xFE\nzork\n") + '\0' + "x\nna\xC3\xAFve";
+  write_file(path, original);
+  lingu::host::PersonalWords words;
+  std::string error;
+  ASSERT_TRUE(words.load(path, error)) << error;
+  EXPECT_TRUE(words.contains("Paris"));
+  EXPECT_TRUE(words.contains("PARIS"));
+  EXPECT_FALSE(words.contains("paris"));
+  EXPECT_TRUE(words.contains("zork"));
+  EXPECT_TRUE(words.contains("Zork"));
+  EXPECT_TRUE(words.contains("ZORK"));
+  EXPECT_TRUE(words.contains("na\xEFve"));  // host code
+  EXPECT_FALSE(words.contains("foo"));
+  ASSERT_TRUE(words.save(error)) << error;  // nothing changed: nothing written
+  EXPECT_EQ(read_file(path), original);
+  EXPECT_TRUE(words.add("frobnicate"));
+  EXPECT_FALSE(words.add("tab\tin"));
+  ASSERT_TRUE(words.save(error)) << error;
+  EXPECT_EQ(read_file(path), original + "\nfrobnicate\n");
+  lingu::host::PersonalWords again;
+  ASSERT_TRUE(again.load(path, error)) << error;
+  EXPECT_TRUE(again.contains("frobnicate"));
+  // Only the list is left in the folder.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+}
+
+TEST(LinguPersonalWords, WritesThroughALinkAndRefusesFolders) {
+  lingu::test::TempDir dir;
+  const std::string target = dir.path() + "/real.txt";
+  const std::string link = dir.path() + "/link.txt";
+  write_file(target, "alpha\n");
+  ASSERT_EQ(symlink("real.txt", link.c_str()), 0);
+  lingu::host::PersonalWords words;
+  std::string error;
+  ASSERT_TRUE(words.load(link, error)) << error;
+  EXPECT_TRUE(words.add("beta"));
+  ASSERT_TRUE(words.save(error)) << error;
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(read_file(target), "alpha\nbeta\n");
+
+  lingu::host::PersonalWords folder;
+  EXPECT_FALSE(folder.load(dir.path(), error));
+  // A save that cannot be made keeps the old file and says so.
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(dir.path().c_str(), 0500), 0);
+    EXPECT_TRUE(words.add("gamma"));
+    EXPECT_FALSE(words.save(error));
+    EXPECT_FALSE(error.empty());
+    ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
+    EXPECT_EQ(read_file(target), "alpha\nbeta\n");
+  }
+}
+
+struct Outcome {
+  std::string out;
+  int status = -1;
+};
+
+Outcome run(const std::string& command) {
+  Outcome r;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return r;
+  std::array<char, 4096> buffer{};
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) r.out.append(buffer.data(), n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+bool have_data() { return std::ifstream(std::string(LINGU_TEST_DATA) + "/01-spell.dat").good(); }
+
+class LinguProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_data()) GTEST_SKIP() << "the English data was not built";
+    lingu_ = "LINGU_DICT_DIR='" + dir_.path() + "' " + LINGU_HOST_PATH + " --data " + LINGU_TEST_DATA;
+  }
+  Outcome pipe(const std::string& input, const std::string& options = "") {
+    write_file(dir_.path() + "/input", input);
+    return run(lingu_ + " -a " + options + " < '" + dir_.path() + "/input' 2>/dev/null");
+  }
+  lingu::test::TempDir dir_;
+  std::string lingu_;
+};
+
+TEST_F(LinguProgram, PipeAnswersAsAspell) {
+  const Outcome r = pipe(
+      "$helo wrld\n\n$$ra helo,hello\n$$l\n$$cr lang\n$$cr nosuchkey\n$$cs sug-mode,fast\n~x\n"
+      "?helo\n+\n\\textbf[helo]{wrld} % helo\n-\nhttp://helo.example bar@helo.example\n");
+  const std::string expected_prefix = "@(#) International Ispell Version 3.1.20 (but really lingu ";
+  ASSERT_EQ(r.out.rfind(expected_prefix, 0), 0u) << r.out;
+  std::istringstream lines(r.out.substr(r.out.find('\n') + 1));
+  std::vector<std::string> got;
+  for (std::string line; std::getline(lines, line);) got.push_back(line.substr(0, line.find(':')));
+  const std::vector<std::string> expected = {
+      "& helo 20 1", "& wrld 5 6", "",  // "$" and a word: text, the "$" counted
+      "en_US", "en_US", "",             // $$l, $$cr lang, an unknown key's empty answer
+      "& helo 20 1", "",                // "?" lines are text
+      "& wrld 5 14", "",                // TeX mode: command, option and comment skipped
+      "",                               // a URL and an address: nothing to check
+  };
+  EXPECT_EQ(got, expected) << r.out;
+}
+
+TEST_F(LinguProgram, PersonalWordsLastAcrossRuns) {
+  const std::string personal = dir_.path() + "/mine.txt";
+  Outcome r = pipe("*frobnicate\n&Blorpish\n@zorkmid\nfrobnicate blorpish Blorpish zorkmid\n#\n",
+                   "-p " + personal);
+  EXPECT_NE(r.out.find("\n*\n*\n*\n*\n\n"), std::string::npos) << r.out;
+  EXPECT_EQ(read_file(personal), "frobnicate\nblorpish\n");
+  r = pipe("frobnicate zorkmid\n", "-p " + personal);
+  EXPECT_NE(r.out.find("\n*\n# zorkmid 11\n"), std::string::npos) << r.out;
+  // Without -p the user's default list is used.
+  pipe("*quuxify\n#\n");
+  EXPECT_EQ(read_file(dir_.path() + "/personal-words.txt"), "quuxify\n");
+  // A folder is no word list.
+  EXPECT_EQ(run(lingu_ + " -a -p " + dir_.path() + " </dev/null 2>/dev/null").status, 2);
+}
+
+TEST_F(LinguProgram, ListAndFileChecks) {
+  const std::string file = dir_.path() + "/text.txt";
+  write_file(file, "A speling error.\nTwo erors, see www.exmaple.org, two erors.\n");
+  Outcome r = run(lingu_ + " list < '" + file + "'");
+  EXPECT_EQ(r.out, "speling\nerors\nerors\n");
+  EXPECT_EQ(r.status, 0);
+  r = run(lingu_ + " -l " + file);
+  EXPECT_EQ(r.out, "speling\nerors\nerors\n");
+  r = run(lingu_ + " check " + file);
+  EXPECT_EQ(r.out.rfind(file + ":1:3: speling: spelling", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(file + ":2:5: erors: errors"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(file + ":2:37: erors: errors"), std::string::npos) << r.out;
+  // All-capital forms of mixed-case words, words with digits.
+  r = run(lingu_ + " check IPHONE \"O'BRIEN\" MCDONALD x86");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.status, 0);
+  r = run(lingu_ + " check helo -x 2>&1");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out.rfind("lingu: unknown option -x\n", 0), 0u) << r.out;
+}
+
+TEST_F(LinguProgram, EncodingsAndVersion) {
+  const Outcome r = pipe("caf\xE9 h\xE9lo\n", "--encoding=iso-8859-1");
+  EXPECT_NE(r.out.find("\n*\n& h\xE9lo "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\xC3"), std::string::npos) << r.out;
+  const Outcome v = run(lingu_ + " -vv");
+  EXPECT_NE(v.out.find("(but really lingu "), std::string::npos);
+  // Emacs speaks UTF-8 only with programs that answer as Aspell does.
+  EXPECT_NE(v.out.find("(but really Aspell 0.60"), std::string::npos);
+  EXPECT_EQ(run(lingu_ + " dicts").out, "en\nen_GB\nen_US\n");
+  EXPECT_EQ(run(lingu_ + " config dict-dir").out, std::string(LINGU_TEST_DATA) + "/editors\n");
+  EXPECT_EQ(read_file(std::string(LINGU_TEST_DATA) + "/editors/en.dat"), "special ' -*-\n");
+}
+
+TEST_F(LinguProgram, OutputThatCannotBeWrittenIsAnError) {
+  const Outcome r = run(lingu_ + " check helo 2>&1 >/dev/full; echo \" $?\"");
+  EXPECT_NE(r.out.find("lingu: cannot write the output"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" 2\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The manual page names every command and option that --help names.
+TEST(LinguManual, AgreesWithHelp) {
+  const Outcome help = run(std::string(LINGU_HOST_PATH) + " --help");
+  ASSERT_EQ(help.status, 0);
+  std::string manual = read_file(std::string(LINGU_SOURCE_DIR) + "/tools/lingu/lingu.1");
+  ASSERT_FALSE(manual.empty());
+  // roff writes a hyphen as "\-".
+  std::string plain;
+  for (size_t i = 0; i < manual.size(); ++i)
+    if (!(manual[i] == '\\' && i + 1 < manual.size() && manual[i + 1] == '-')) plain += manual[i];
+  std::istringstream words(help.out);
+  int checked = 0;
+  for (std::string w; words >> w;) {
+    while (!w.empty() && (w.back() == ',' || w.back() == ')')) w.pop_back();
+    if (w.size() < 2 || w[0] != '-' || w == "--") continue;
+    EXPECT_NE(plain.find(w), std::string::npos) << w;
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
+  for (const char* command : {"check", "list", "hyphenate", "pipe", "dicts", "config"})
+    EXPECT_TRUE(plain.find(std::string(".B ") + command) != std::string::npos ||
+                plain.find(std::string("\\fB") + command) != std::string::npos)
+        << command;
+}
+
+}  // namespace

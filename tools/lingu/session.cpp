@@ -1,0 +1,51 @@
+#include "tools/lingu/session.h"
+
+#include <cstdlib>
+
+#include "tools/lingu/encoding.h"
+#include "tools/lingu/skipped_text.h"
+
+namespace lingu::host {
+
+bool all_capitals(const std::string& word) {
+  int capitals = 0;
+  for (char ch : word) {
+    const auto b = static_cast<unsigned char>(ch);
+    if ((b >= 'a' && b <= 'z') || (b >= 0xDF && b != 0xF7) || b == 0x9A || b == 0x9C || b == 0x9E)
+      return false;
+    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7)) ++capitals;
+  }
+  return capitals >= 2;
+}
+
+std::vector<Word> Session::words(std::string_view line) const {
+  return split_words(blank_skipped(line, tex), extraChars);
+}
+
+Speller::Verdict Session::check(const Word& word, bool withProposals) {
+  if (accepted_.count(word.host) != 0 || (personal_ != nullptr && personal_->contains(word.host)))
+    return Speller::Verdict{};
+  Speller::Verdict v = speller_.check(word.host, withProposals);
+  if (v.kind == Speller::Kind::kCapitalisation && all_capitals(word.host)) return Speller::Verdict{};
+  return v;
+}
+
+Session::~Session() { std::free(lineData_); }
+
+bool Session::read_line(std::FILE* in, std::string& line) {
+  const ssize_t n = getline(&lineData_, &lineCapacity_, in);
+  if (n < 0) return false;
+  line.assign(lineData_, static_cast<size_t>(n));
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (latin1_) line = latin1_to_utf8(line);
+  return true;
+}
+
+void Session::write_line(std::string_view utf8) {
+  buffer_.assign(latin1_ ? utf8_to_latin1(utf8) : std::string(utf8));
+  buffer_ += '\n';
+  std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+}
+
+}  // namespace lingu::host

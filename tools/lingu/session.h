@@ -1,0 +1,61 @@
+// What one run of lingu checks with: the engine's speller, the personal
+// word list and the words accepted for this run, how a line is cut into
+// words (skipped text, TeX mode, extra word characters), and how lines are
+// read and written in the run's encoding.
+#pragma once
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/lingu/personal_words.h"
+#include "tools/lingu/speller.h"
+#include "tools/lingu/words.h"
+
+namespace lingu::host {
+
+class Session {
+ public:
+  Session(Speller& speller, PersonalWords* personal, bool latin1)
+      : speller_(speller), personal_(personal), latin1_(latin1) {}
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool tex = false;        // TeX mode: control sequences and comments skipped
+  std::string extraChars;  // further characters of words (UTF-8)
+
+  // The words of a UTF-8 line that are checked.
+  std::vector<Word> words(std::string_view line) const;
+
+  // A word's verdict: the words of this run and the personal list first,
+  // then the engine. An all-capital word that the engine knows with other
+  // capitals (IPHONE for iPhone) is correct.
+  Speller::Verdict check(const Word& word, bool withProposals);
+
+  // Accepts a word for this run only (host code).
+  void accept(const std::string& word) { accepted_.insert(word); }
+  PersonalWords* personal() { return personal_; }
+  Speller& speller() { return speller_; }
+
+  // One line of input in UTF-8, without its line end; false at the end.
+  bool read_line(std::FILE* in, std::string& line);
+  // Writes a UTF-8 line and its line end in the run's encoding.
+  void write_line(std::string_view utf8);
+
+ private:
+  Speller& speller_;
+  PersonalWords* personal_;
+  bool latin1_;
+  std::set<std::string> accepted_;
+  std::string buffer_;
+  char* lineData_ = nullptr;  // getline's buffer
+  size_t lineCapacity_ = 0;
+};
+
+// Whether every letter of a host-code word is a capital (and it has two).
+bool all_capitals(const std::string& word);
+
+}  // namespace lingu::host

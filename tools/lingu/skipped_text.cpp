@@ -1,0 +1,130 @@
+#include "tools/lingu/skipped_text.h"
+
+#include <cctype>
+#include <vector>
+
+#include "tools/lingu/encoding.h"
+
+namespace lingu::host {
+namespace {
+
+// One character of the line: where its bytes are, and the byte itself when
+// it is ASCII (0 otherwise).
+struct Char {
+  size_t at;
+  size_t size;
+  char ascii;
+};
+
+std::vector<Char> characters(std::string_view line) {
+  std::vector<Char> chars;
+  for (size_t at = 0; at < line.size();) {
+    // Characters as the word splitter counts them: invalid UTF-8 is one
+    // character per byte.
+    const auto b = static_cast<unsigned char>(line[at]);
+    const auto size = static_cast<size_t>(decode_one(line, at).size);
+    chars.push_back({at, size, b < 0x80 ? static_cast<char>(b) : '\0'});
+    at += size;
+  }
+  return chars;
+}
+
+bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// Marks TeX's control sequences, their optional arguments and comments.
+void mark_tex(const std::vector<Char>& chars, std::vector<bool>& skip) {
+  const size_t n = chars.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char c = chars[i].ascii;
+    if (c == '%') {
+      for (size_t k = i; k < n; ++k) skip[k] = true;
+      return;
+    }
+    if (c != '\\') continue;
+    skip[i] = true;
+    if (i + 1 >= n) return;
+    if (!ascii_letter(chars[i + 1].ascii)) {
+      skip[++i] = true;  // \\, \%, \{ ...
+      continue;
+    }
+    while (i + 1 < n && ascii_letter(chars[i + 1].ascii)) skip[++i] = true;
+    if (i + 1 < n && chars[i + 1].ascii == '[') {
+      while (i + 1 < n) {
+        skip[++i] = true;
+        if (chars[i].ascii == ']') break;
+      }
+    }
+  }
+}
+
+bool opening(char c) { return c == '(' || c == '[' || c == '<' || c == '"' || c == '\'' || c == '{'; }
+bool closing(char c) {
+  return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' || c == ')' ||
+         c == ']' || c == '>' || c == '"' || c == '\'' || c == '}';
+}
+
+// Whether the characters [from, to) are a URL, an e-mail address or a path.
+bool not_prose(std::string_view line, const std::vector<Char>& chars, size_t from, size_t to) {
+  const size_t begin = chars[from].at;
+  const size_t end = chars[to - 1].at + chars[to - 1].size;
+  const std::string_view run = line.substr(begin, end - begin);
+  if (run.find("://") != std::string_view::npos) return true;
+  if (run.size() > 4) {
+    std::string head(run.substr(0, 4));
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (head == "www.") return true;
+  }
+  const size_t atSign = run.find('@');
+  if (atSign != std::string_view::npos && atSign > 0) {
+    const size_t dot = run.find('.', atSign + 1);
+    if (dot != std::string_view::npos && dot > atSign + 1 && dot + 1 < run.size()) return true;
+  }
+  if (run.size() > 1 && run[0] == '/') return true;
+  if (run.size() > 2 && run.substr(0, 2) == "~/") return true;
+  if (run.size() > 2 && run.substr(0, 2) == "./") return true;
+  if (run.size() > 3 && run.substr(0, 3) == "../") return true;
+  return false;
+}
+
+// Marks the blank-separated runs that are not prose, without the
+// punctuation around them.
+void mark_runs(std::string_view line, const std::vector<Char>& chars, std::vector<bool>& skip) {
+  const size_t n = chars.size();
+  size_t i = 0;
+  while (i < n) {
+    if (blank(chars[i].ascii) || skip[i]) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < n && !blank(chars[end].ascii) && !skip[end]) ++end;
+    size_t from = i;
+    size_t to = end;
+    while (from < to && opening(chars[from].ascii)) ++from;
+    while (to > from && closing(chars[to - 1].ascii)) --to;
+    if (from < to && not_prose(line, chars, from, to))
+      for (size_t k = from; k < to; ++k) skip[k] = true;
+    i = end;
+  }
+}
+
+}  // namespace
+
+std::string blank_skipped(std::string_view line, bool tex) {
+  const std::vector<Char> chars = characters(line);
+  std::vector<bool> skip(chars.size(), false);
+  if (tex) mark_tex(chars, skip);
+  mark_runs(line, chars, skip);
+  std::string out;
+  out.reserve(line.size());
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (skip[i])
+      out += ' ';
+    else
+      out.append(line.substr(chars[i].at, chars[i].size));
+  }
+  return out;
+}
+
+}  // namespace lingu::host
