@@ -281,6 +281,23 @@ std::string data_directory(const CommandLine& c) {
   return env != nullptr && env[0] != 0 ? env : LINGU_DEFAULT_DATA;
 }
 
+// What is wrong with the data when the engine cannot open it, which file,
+// and how to rebuild it.
+std::string data_problem(const std::string& dir, const std::string& file, const std::string& engine) {
+  const std::string path = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + file;
+  struct stat st;
+  std::string what;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    what = "the data directory " + dir + " does not exist";
+  else if (stat(path.c_str(), &st) != 0)
+    what = path + " is missing";
+  else if (!S_ISREG(st.st_mode))
+    what = path + " is not a regular file";
+  else
+    what = path + " is damaged or not a data file of this version (" + engine + ")";
+  return what + "; ./run rebuilds the data (tools/build-data --out " + dir + ")";
+}
+
 // lingu config KEY: the settings Aspell's clients ask for.
 int run_config(const CommandLine& c) {
   if (c.args.size() != 1) return usage_error("config takes one key");
@@ -319,10 +336,10 @@ int main(int argc, char** argv) {
   const lingu::host::LanguageFiles* files = lingu::host::language_of(c.lang);
   if (files == nullptr) return usage_error("unknown language (en-US or en-GB): " + c.lang);
 
-  std::unique_ptr<Speller> speller =
-      Speller::open(data_directory(c), *files, error, c.command == "hyphenate");
+  const std::string data = data_directory(c);
+  std::unique_ptr<Speller> speller = Speller::open(data, *files, error, c.command == "hyphenate");
   if (speller == nullptr) {
-    std::fprintf(stderr, "lingu: %s\n", error.c_str());
+    std::fprintf(stderr, "lingu: %s\n", data_problem(data, files->lexicon, error).c_str());
     return 2;
   }
   lingu::host::PersonalWords personal;

@@ -16,6 +16,8 @@ class PersonalWords {
   // a message when the path names a folder or cannot be read.
   bool load(const std::string& path, std::string& error);
 
+  bool empty() const { return words_.empty(); }
+
   // Whether the word (host code) is in the list.
   bool contains(const std::string& word) const;
 

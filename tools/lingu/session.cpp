@@ -19,11 +19,13 @@ bool all_capitals(const std::string& word) {
 }
 
 std::vector<Word> Session::words(std::string_view line) const {
+  if (!may_hold_skipped_text(line, tex)) return split_words(line, extraChars);
   return split_words(blank_skipped(line, tex), extraChars);
 }
 
 Speller::Verdict Session::check(const Word& word, bool withProposals) {
-  if (accepted_.count(word.host) != 0 || (personal_ != nullptr && personal_->contains(word.host)))
+  if ((!accepted_.empty() && accepted_.count(word.host) != 0) ||
+      (personal_ != nullptr && !personal_->empty() && personal_->contains(word.host)))
     return Speller::Verdict{};
   Speller::Verdict v = speller_.check(word.host, withProposals);
   if (v.kind == Speller::Kind::kCapitalisation && all_capitals(word.host)) return Speller::Verdict{};

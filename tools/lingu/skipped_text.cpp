@@ -111,6 +111,19 @@ void mark_runs(std::string_view line, const std::vector<Char>& chars, std::vecto
 
 }  // namespace
 
+bool may_hold_skipped_text(std::string_view line, bool tex) {
+  // One pass over the bytes: '/' and '@' start paths, URLs and addresses,
+  // "ww." ends a www. name; '\\' and '%' matter in TeX mode.
+  for (size_t at = 0; at < line.size(); ++at) {
+    const char c = line[at];
+    if (c == '/' || c == '@') return true;
+    if (c == '.' && at >= 2 && (line[at - 1] | 0x20) == 'w' && (line[at - 2] | 0x20) == 'w')
+      return true;
+    if (tex && (c == '\\' || c == '%')) return true;
+  }
+  return false;
+}
+
 std::string blank_skipped(std::string_view line, bool tex) {
   const std::vector<Char> chars = characters(line);
   std::vector<bool> skip(chars.size(), false);

@@ -13,4 +13,8 @@ namespace lingu::host {
 // the character offsets of the words left are those of the line.
 std::string blank_skipped(std::string_view line, bool tex);
 
+// False when the line cannot hold text to skip (no '/', '@', "www." and, in
+// TeX mode, no '\\' or '%'): blank_skipped would answer it unchanged.
+bool may_hold_skipped_text(std::string_view line, bool tex);
+
 }  // namespace lingu::host

@@ -36,12 +36,29 @@ std::string extra_bytes(std::string_view extra) {
 }  // namespace
 
 std::vector<Word> split_words(std::string_view line, std::string_view extra) {
-  const std::string extraBytes = extra_bytes(extra);
-  const auto in_word = [&extraBytes](unsigned char b) {
-    return letter(b) || (b != 0 && extraBytes.find(static_cast<char>(b)) != std::string::npos);
-  };
-  std::vector<Char> chars;
+  // The bytes that belong to words, made again only when the extra
+  // characters change.
+  thread_local bool wordByte[256];
+  thread_local std::string tableExtra;
+  thread_local bool tableMade = false;
+  if (!tableMade || tableExtra != extra) {
+    for (int b = 0; b < 256; ++b) wordByte[b] = letter(static_cast<unsigned char>(b));
+    for (char c : extra_bytes(extra)) wordByte[static_cast<unsigned char>(c)] = true;
+    wordByte[0] = false;
+    tableExtra = std::string(extra);
+    tableMade = true;
+  }
+  const auto in_word = [](unsigned char b) { return wordByte[b]; };
+  // The characters of the line; the buffer is kept from line to line.
+  thread_local std::vector<Char> chars;
+  chars.clear();
   for (size_t at = 0; at < line.size();) {
+    const auto b = static_cast<unsigned char>(line[at]);
+    if (b < 0x80) {
+      chars.push_back({b, at, 1});
+      ++at;
+      continue;
+    }
     const Decoded d = decode_one(line, at);
     chars.push_back({d.byte == 0x92 ? static_cast<unsigned char>('\'') : d.byte, at, d.size});
     at += static_cast<size_t>(d.size);
