@@ -187,4 +187,29 @@ TEST_F(English, CapitalisationErrorsComeFirst) {
   EXPECT_EQ(verify("Hello"), 0);
 }
 
+// Every proposal carries the misspelling's capitals, whichever way it was
+// found: the fixed-correction list (teh), the comparisons (recieve), a split
+// into two words (alot).
+TEST_F(English, ProposalsTakeTheCapitalsOfTheMisspelling) {
+  open("01-spell.dat", 128);
+  struct Case {
+    const char* wrong;
+    const char* first;
+  };
+  for (const Case& c : {Case{"teh", "the"}, Case{"Teh", "The"}, Case{"TEH", "THE"}, Case{"Recieve", "Receive"},
+                        Case{"RECIEVE", "RECEIVE"}, Case{"Alot", "A lot"}, Case{"ALOT", "A LOT"}}) {
+    ASSERT_EQ(verify(c.wrong), 210) << c.wrong;
+    const std::vector<std::string> p = proposals(c.wrong);
+    ASSERT_FALSE(p.empty()) << c.wrong;
+    EXPECT_EQ(p[0], c.first) << c.wrong;
+    // No proposal comes back in lower case beside its capitalised form.
+    std::string lower = c.first;
+    for (char& ch : lower)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    if (lower != c.first) {
+      EXPECT_EQ(std::find(p.begin(), p.end(), lower), p.end()) << c.wrong;
+    }
+  }
+}
+
 }  // namespace
