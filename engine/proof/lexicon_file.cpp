@@ -262,6 +262,8 @@ void lexicon_fill_context(const LexiconFile* lexicon, SfContext* context) {
   context->attributeRecords = section(kSectionAttributeRecords);
   context->compoundHashSize = size16(kSectionCompoundHash);
   context->compoundHash = section(kSectionCompoundHash);
+  // A main lexicon's proposals end with the driver's close-word step.
+  context->closeWordStep = 1;
   context->fragmentBlockSize = size16(kSectionFragments);
   context->fragmentTable = section(kSectionFragments);
   context->passTableSize = size16(kSectionPasses);

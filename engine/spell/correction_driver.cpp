@@ -5,9 +5,11 @@
 // state keeps the pass reached, so the next call goes on from there.
 #include "engine/spell/correction_driver.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/spell/accent_variants.h"
+#include "engine/spell/close_words.h"
 #include "engine/spell/correction_common.h"
 #include "engine/spell/correction_methods.h"
 #include "engine/spell/ranking.h"
@@ -157,6 +159,32 @@ Run run_pass(SfContext* ctx, SfState* state, int shortWordSwitch) {
   }
 }
 
+// The close-word step, once per request, when no proposal lies within two
+// edits of the word. What it finds moves to the front of the list when the
+// caller has seen none of the list yet (`delivered` proposals were handed
+// out before this call). Answers false when the decoder failed: the
+// request then ends.
+bool run_close_words(SfContext* ctx, SfState* state, int16_t delivered) {
+  if (state->closeWordsDone != 0 || ctx->closeWordStep == 0 || usable_pass_count(ctx) == 0) return true;
+  state->closeWordsDone = 1;
+  const unsigned char* word = state->work->wordBuffer;
+  const int16_t length = state->wordLength;
+  if (length < 3 || has_close_proposal(word, length, state, ctx->attributeTable, 2)) return true;
+  // A list the caller has not seen yet makes room for the close words.
+  if (delivered == 0 && state->listWords > state->listMax - kCloseWordsAdded)
+    keep_first_proposals(state, static_cast<int16_t>(std::max(0, state->listMax - kCloseWordsAdded)));
+  if (state->listWords >= state->listMax) return true;
+  const int16_t mark = state->listWords;
+  if (close_word_step(word, length, ctx, state) == 8) return false;
+  const int16_t added = static_cast<int16_t>(state->listWords - mark);
+  if (added > 0 && delivered == 0 && mark > 0) {
+    std::rotate(state->listOffsets, state->listOffsets + mark, state->listOffsets + state->listWords);
+    if (state->scores != nullptr && state->listWords <= 20)
+      std::rotate(state->scores, state->scores + mark, state->scores + state->listWords);
+  }
+  return true;
+}
+
 }  // namespace
 
 int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, SfState* state) {
@@ -178,6 +206,7 @@ int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, Sf
   if (state->passNumber == -1) {
     state->lastPass = static_cast<int8_t>(passes - 1);
     state->firstDelivered = 0;
+    state->closeWordsDone = 0;
   }
   auto rank_new = [&]() {
     if (state->listWords > rankMark) {
@@ -187,6 +216,7 @@ int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, Sf
   };
   if (state->passNumber >= passes - 1 || state->passNumber == state->lastPass) {
     rank_new();
+    run_close_words(context, state, entryCount);
     return 0;
   }
   for (;;) {
@@ -200,18 +230,26 @@ int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, Sf
 
     bool full = state->listWords >= state->listMax;
     if (!(m == 2 && !full)) rank_new();
-    if (full) return 0;
+    if (full) {
+      // A first batch that fills the list may still hold no close word.
+      if (entryCount == 0) run_close_words(context, state, entryCount);
+      return 0;
+    }
     if ((m == 0 || m == 1) && entryCount == 0 && state->listWords > 0) {
       int limit = state->passNumber + 4 > 8 ? state->passNumber + 4 : 8;
       state->lastPass = static_cast<int8_t>(limit > 127 ? 127 : limit);
     }
     if (m != 2 && state->firstDelivered == 0 && state->listWords > entryCount) {
       state->firstDelivered = 1;
+      // The first proposals the caller sees: when none is close to the
+      // word, the close words come first.
+      if (entryCount == 0 && !run_close_words(context, state, entryCount)) return 0;
       return 1;
     }
     if (m == 1 || m == 3) return 1;
     if (state->passNumber >= passes - 1 || state->passNumber == state->lastPass) {
       rank_new();
+      run_close_words(context, state, entryCount);
       return 0;
     }
   }

@@ -161,7 +161,15 @@ int32_t SFcorrig(const unsigned char* word, SfContext* context, SfState* state) 
     if (same) {
       int length = static_cast<int>(replacementEnd - replacementAt);
       if (length > kSfMaxWord) return 11;
-      return SFadd1(list + replacementAt, static_cast<int16_t>(length), state, 1);
+      // The replacement takes the misspelling's capitals (Teh -> The, TEH ->
+      // THE) as every proposal the comparisons find does.
+      unsigned char written[kSfMaxWord + 1];
+      std::memcpy(written, list + replacementAt, static_cast<std::size_t>(length));
+      written[length] = 0;
+      if (context->attributeTable != nullptr && length > 0)
+        SLrecap(written, static_cast<int16_t>(length), 0, state->wordCapitalMap, state->wordCaseClass,
+                context->attributeTable);
+      return SFadd1(written, static_cast<int16_t>(length), state, 1);
     }
     at = replacementEnd + 1;
   }

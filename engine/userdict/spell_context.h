@@ -99,6 +99,7 @@ struct SfContext {
   const unsigned char* passTable;   // 13 rows of passCount bytes
   uint8_t passCount;
   uint16_t fixedCorrectionsSize;
+  uint8_t closeWordStep;         // 1: the driver looks for close words when the passes found none
   const unsigned char* fixedCorrections;
   const unsigned char** replacementText;  // per fragment record: its replacement field
   const unsigned char** fragmentText;     // per fragment record: its fragment field
@@ -160,6 +161,7 @@ struct SfState {
   int16_t fragmentCount;
   uint8_t fragmentMatches[kSfFragmentMatchBytes];
   int8_t firstDelivered;
+  uint8_t closeWordsDone;        // the close-word step ran for this request
   int16_t* scores;               // twenty ranking scores
   uint8_t userDictionaryCheck;   // 1: test accepted words against negative entries
   PdWordRequest* userDictionaryRequest;

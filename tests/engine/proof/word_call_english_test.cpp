@@ -187,4 +187,72 @@ TEST_F(English, CapitalisationErrorsComeFirst) {
   EXPECT_EQ(verify("Hello"), 0);
 }
 
+// Every proposal carries the misspelling's capitals, whichever way it was
+// found: the fixed-correction list (teh), the comparisons (recieve), a split
+// into two words (alot).
+TEST_F(English, ProposalsTakeTheCapitalsOfTheMisspelling) {
+  open("01-spell.dat", 128);
+  struct Case {
+    const char* wrong;
+    const char* first;
+  };
+  for (const Case& c : {Case{"teh", "the"}, Case{"Teh", "The"}, Case{"TEH", "THE"}, Case{"Recieve", "Receive"},
+                        Case{"RECIEVE", "RECEIVE"}, Case{"Alot", "A lot"}, Case{"ALOT", "A LOT"}}) {
+    ASSERT_EQ(verify(c.wrong), 210) << c.wrong;
+    const std::vector<std::string> p = proposals(c.wrong);
+    ASSERT_FALSE(p.empty()) << c.wrong;
+    EXPECT_EQ(p[0], c.first) << c.wrong;
+    // No proposal comes back in lower case beside its capitalised form.
+    std::string lower = c.first;
+    for (char& ch : lower)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    if (lower != c.first) {
+      EXPECT_EQ(std::find(p.begin(), p.end(), lower), p.end()) << c.wrong;
+    }
+  }
+}
+
+// Edits from a to b (replace, drop, add, swap neighbours), letters compared
+// without case.
+int edits(const std::string& a, const std::string& b) {
+  auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = static_cast<int>(i);
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = static_cast<int>(j);
+  for (size_t i = 1; i <= a.size(); ++i)
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (low(a[i - 1]) == low(b[j - 1]) ? 0 : 1)});
+      if (i > 1 && j > 1 && low(a[i - 1]) == low(b[j - 2]) && low(a[i - 2]) == low(b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// A misspelling two edits from a list word always gets a proposal at most
+// two edits away, however far its edits lie in front.
+TEST_F(English, TwoEditsFromAListWordGetAProposalThatClose) {
+  open("01-spell.dat", 128);
+  size_t k = 0, tried = 0, meant = 0;
+  for (const std::string& w : list_words("/usr/share/dict/american-english")) {
+    if (++k % 97 != 0 || w.size() < 5 || w.size() > 12) continue;
+    bool plain = true;
+    for (char c : w) plain = plain && c >= 'a' && c <= 'z';
+    if (!plain) continue;
+    std::string t = w;
+    t[k % 3] = static_cast<char>('a' + (k * 7) % 26);  // a letter replaced in front
+    t.erase((k / 3) % t.size(), 1);                    // and one dropped
+    if (edits(t, w) != 2 || verify(t) != 210) continue;
+    ++tried;
+    const std::vector<std::string> p = proposals(t);
+    bool close = false;
+    for (const std::string& q : p) close = close || edits(q, t) <= 2;
+    EXPECT_TRUE(close) << t << " (" << w << ")";
+    if (std::find(p.begin(), p.end(), w) != p.end()) ++meant;
+  }
+  EXPECT_GT(tried, 200u);
+  // More than half get the very word (many others have words one edit
+  // away, which come first).
+  EXPECT_GT(meant * 2, tried);
+}
+
 }  // namespace

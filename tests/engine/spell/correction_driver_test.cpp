@@ -394,5 +394,75 @@ TEST(Accents, ABaseLetterPerCode) {
     }
 }
 
+// The close-word step: after passes that keep the word's first three
+// letters, misspellings in those letters still get the word meant.
+TEST(CloseWords, FindTheWordsThePassesCannotReach) {
+  const std::vector<Pass> keepThree = {{2, 3, kOneEdit, kOneKeyEdit}};
+  for (const EditCase& c : {EditCase{"mohter", "mother"}, EditCase{"wtaer", "water"},
+                            EditCase{"uqick", "quick"}, EditCase{"gerat", "great"},
+                            EditCase{"yuong", "young"}, EditCase{"ftaher", "father"},
+                            EditCase{"hosue", "house"}, EditCase{"bteween", "between"}}) {
+    DriverLexicon lex(kWords, keepThree);
+    lex.all(c.typed, 0);
+    EXPECT_TRUE(lex.records.list().empty()) << c.typed << ": the pass alone finds it";
+    lex.records.context.closeWordStep = 1;
+    lex.all(c.typed, 0);
+    const std::vector<std::string> p = lex.records.list();
+    ASSERT_FALSE(p.empty()) << c.typed;
+    EXPECT_EQ(p[0], c.meant) << c.typed;
+  }
+}
+
+TEST(CloseWords, OneEditComesBeforeTwo) {
+  DriverLexicon lex({"brown", "browns"}, {{2, 4, {0, 0, 0, 0, 0}, {0, 0, 0, 0}}});
+  lex.records.context.closeWordStep = 1;
+  lex.all("brwns", 0);
+  EXPECT_EQ(lex.records.list(), (std::vector<std::string>{"browns", "brown"}));
+}
+
+TEST(CloseWords, LeaveAListWithAProposalCloseToTheWord) {
+  for (const char* typed : {"lettre", "wrld", "sentense", "animl", "bigin", "ovr"}) {
+    DriverLexicon lex(kWords, kSingleEdits);
+    lex.all(typed, 0);
+    const std::vector<std::string> without = lex.records.list();
+    lex.records.context.closeWordStep = 1;
+    lex.all(typed, 0);
+    EXPECT_EQ(lex.records.list(), without) << typed;
+  }
+}
+
+TEST(CloseWords, FarWordsShortWordsAndRefusedTablesGetNothing) {
+  DriverLexicon lex(kWords, {{2, 4, {0, 0, 0, 0, 0}, {0, 0, 0, 0}}});
+  lex.records.context.closeWordStep = 1;
+  for (const char* typed : {"zzzzzz", "xq", "mzzzzr", "qwertyuiopasdfghjklzxcvbnmqwertyuiopasdfghjklzxcvbnmqwertyuiop"}) {
+    lex.all(typed, 0);
+    EXPECT_TRUE(lex.records.list().empty()) << typed;
+  }
+  // A word of three letters is corrected by one edit only.
+  lex.all("ctiy", 0);
+  EXPECT_EQ(lex.records.list(), std::vector<std::string>{"city"});
+  lex.all("cty", 0);
+  EXPECT_EQ(lex.records.list(), std::vector<std::string>{"city"});
+  lex.all("ctu", 0);
+  EXPECT_TRUE(lex.records.list().empty());
+  // A table the driver refuses runs no step either.
+  lex.set_table(std::vector<Pass>(128, Pass{2, 4, {0, 0, 0, 0, 0}, {0, 0, 0, 0}}));
+  lex.all("mohter", 0);
+  EXPECT_TRUE(lex.records.list().empty());
+}
+
+TEST(CloseWords, RoomIsLeftAndTheListNeverOverflows) {
+  // Many words two edits from the misspelling: the step adds at most ten.
+  std::vector<std::string> words;
+  for (char a = 'a'; a <= 'z'; ++a)
+    if (a != 'q') words.push_back(std::string("cat") + a);
+  DriverLexicon lex(words, {{2, 4, {0, 0, 0, 0, 0}, {0, 0, 0, 0}}});
+  lex.records.context.closeWordStep = 1;
+  lex.all("cxtq", 0);
+  EXPECT_EQ(lex.records.list().size(), 10u);
+  lex.all("cxtq", 0, 3);
+  EXPECT_EQ(lex.records.list().size(), 3u);
+}
+
 }  // namespace
 }  // namespace lingu::test

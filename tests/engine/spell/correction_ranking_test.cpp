@@ -99,6 +99,40 @@ TEST(FixedCorrections, AddTheReplacementOfAListedMisspelling) {
   EXPECT_EQ(SFcorrig(u("teh"), &r.context, &r.state), 8);  // the list is full
 }
 
+struct CapitalCase {
+  uint8_t caseClass;
+  uint32_t map;  // positions from the top bit
+  const char* typed;
+  const char* proposed;
+};
+
+class FixedCapitals : public testing::TestWithParam<CapitalCase> {};
+
+// A fixed correction takes the capitals of the misspelling, as the
+// comparisons' proposals do.
+TEST_P(FixedCapitals, FollowTheMisspelling) {
+  const CapitalCase& c = GetParam();
+  FixedRecords r{{"teh", "the"}, {"alot", "a lot"}, {"febuary", "February"}};
+  r.context.attributeTable = SLLngToA(16);
+  r.state.wordCaseClass = c.caseClass;
+  r.state.wordCapitalMap[0] = c.map;
+  r.state.wordCapitalMap[1] = 0;
+  ASSERT_EQ(SFcorrig(u(c.typed), &r.context, &r.state), 10);
+  EXPECT_EQ(r.list(), std::vector<std::string>{c.proposed});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FixedCapitals,
+                         testing::Values(CapitalCase{0, 0, "teh", "the"},
+                                         CapitalCase{1, 0x80000000u, "teh", "The"},
+                                         CapitalCase{2, 0xE0000000u, "teh", "THE"},
+                                         CapitalCase{1, 0x80000000u, "alot", "A lot"},
+                                         CapitalCase{2, 0xF0000000u, "alot", "A LOT"},
+                                         // tEh: a mixed word's capitals fit no other word.
+                                         CapitalCase{3, 0x40000000u, "teh", "the"},
+                                         // The list's own capitals stay.
+                                         CapitalCase{0, 0, "febuary", "February"},
+                                         CapitalCase{2, 0xFE000000u, "febuary", "FEBRUARY"}));
+
 TEST(FixedCorrections, AnEmptyOrCutListAddsNothing) {
   FixedRecords none{};
   EXPECT_EQ(SFcorrig(u("teh"), &none.context, &none.state), 11);

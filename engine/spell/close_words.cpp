@@ -1,0 +1,231 @@
+#include "engine/spell/close_words.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/spell/correction_common.h"
+#include "engine/spell/ranking.h"
+
+namespace lingu::LINGU_INSTANCE_NS {
+namespace {
+
+constexpr int kLongest = kSfMaxWord;
+
+
+inline unsigned char fold(unsigned char c, const uint32_t* attributes) {
+  if (attributes != nullptr && (attributes[c] & kAttrCapital) != 0) return static_cast<unsigned char>(c + 32);
+  return c;
+}
+
+// The edits allowed for a word of `length` letters: short words have so many
+// neighbours two edits away that they would crowd out the likely ones.
+int allowed_edits(int length) { return length >= 4 ? 2 : 1; }
+
+// The smallest distance from the beginning `key` (kl letters) to a beginning
+// of the word (any of its first letters when the key is a full 4-letter
+// beginning, the whole word when the key is a whole short word).
+int beginning_distance(const unsigned char* key, int kl, const unsigned char* word, int wl, int bound) {
+  if (kl < 4) return bounded_edit_distance(key, kl, word, wl, bound, nullptr);
+  // Rows of the distance table: key letters against word letters.
+  int before[kLongest + 1], row[kLongest + 1], next[kLongest + 1];
+  // A beginning of the word more than `bound` letters longer than the key is
+  // further than `bound` from it.
+  const int n = std::min({wl, kLongest, kl + bound});
+  for (int j = 0; j <= n; ++j) row[j] = j;
+  for (int j = 0; j <= n; ++j) before[j] = j;
+  for (int i = 1; i <= kl; ++i) {
+    next[0] = i;
+    for (int j = 1; j <= n; ++j) {
+      int best = row[j - 1] + (key[i - 1] == word[j - 1] ? 0 : 1);
+      best = std::min(best, row[j] + 1);
+      best = std::min(best, next[j - 1] + 1);
+      if (i > 1 && j > 1 && key[i - 1] == word[j - 2] && key[i - 2] == word[j - 1])
+        best = std::min(best, before[j - 2] + 1);
+      next[j] = best;
+    }
+    std::memcpy(before, row, sizeof(int) * static_cast<std::size_t>(n + 1));
+    std::memcpy(row, next, sizeof(int) * static_cast<std::size_t>(n + 1));
+  }
+  int best = bound + 1;
+  for (int j = 0; j <= n; ++j) best = std::min(best, row[j]);
+  return best;
+}
+
+// Decodes the blocks of the listed keys and empties the key list; false
+// when the decoder failed.
+bool decode_listed(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state) {
+  static unsigned char kBelowEveryKey[4] = {0, 0, 0, 0};
+  end_key_list(state);
+  state->lastKey = kBelowEveryKey;
+  const int32_t answer = decode_key_list(word, length, ctx, state, true, true);
+  state->methodKeyCount = 0;
+  return answer != 8;
+}
+
+// Decodes, in table order, the blocks of every beginning within `keyBound`
+// edits of the word's beginning, 500 beginnings at a time; stops when the
+// list is full. False when the decoder failed.
+bool decode_close_beginnings(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state,
+                             int keyBound) {
+  BeginningScan scan(ctx, state);
+  if (!scan.usable()) return true;
+  unsigned char lead[2];
+  unsigned char key[4];
+  state->methodKeyCount = 0;
+  for (int i = 1; scan.open_lead(i, lead); ++i) {
+    while (scan.next_entry(key)) {
+      const int k = key_length(key);
+      if (beginning_distance(key, k, word, length, keyBound) > keyBound) continue;
+      if (list_key(state, key)) continue;
+      if (!decode_listed(word, length, ctx, state)) return false;
+      if (state->listWords >= state->listMax) return true;
+      list_key(state, key);
+    }
+  }
+  return decode_listed(word, length, ctx, state);
+}
+
+// Moves the proposals one edit away before those two edits away, keeping
+// the ranking's order within each (scores move with their proposals).
+void order_by_distance(const unsigned char* word, int length, int16_t from, const SfContext* ctx,
+                       SfState* state, int bound) {
+  const int count = state->listWords - from;
+  if (count < 2 || state->listWords > 20) return;
+  uint16_t offsets[20];
+  int16_t scores[20];
+  int distance[20];
+  for (int k = 0; k < count; ++k) {
+    offsets[k] = state->listOffsets[from + k];
+    scores[k] = state->scores != nullptr ? state->scores[from + k] : 0;
+    const uint16_t at = offsets[k];
+    int pl = 0;
+    while (at < state->listSize && at + pl < state->listSize && pl <= kLongest && state->listText[at + pl] != 0)
+      ++pl;
+    distance[k] = at < state->listSize
+                      ? bounded_edit_distance(state->listText + at, pl, word, length, bound, ctx->attributeTable)
+                      : bound + 1;
+  }
+  int out = from;
+  for (int d = 0; d <= bound + 1; ++d)
+    for (int k = 0; k < count; ++k) {
+      if (distance[k] != d) continue;
+      state->listOffsets[out] = offsets[k];
+      if (state->scores != nullptr) state->scores[out] = scores[k];
+      ++out;
+    }
+}
+
+}  // namespace
+
+int bounded_edit_distance(const unsigned char* a, int al, const unsigned char* b, int bl, int bound,
+                          const uint32_t* attributes) {
+  if (al < 0 || bl < 0 || al > kLongest || bl > kLongest) return bound + 1;
+  if ((al > bl ? al - bl : bl - al) > bound) return bound + 1;
+  int before[kLongest + 1], row[kLongest + 1], next[kLongest + 1];
+  for (int j = 0; j <= bl; ++j) row[j] = before[j] = j;
+  for (int i = 1; i <= al; ++i) {
+    next[0] = i;
+    int least = next[0];
+    const unsigned char ai = fold(a[i - 1], attributes);
+    for (int j = 1; j <= bl; ++j) {
+      const unsigned char bj = fold(b[j - 1], attributes);
+      int best = row[j - 1] + (ai == bj ? 0 : 1);
+      best = std::min(best, row[j] + 1);
+      best = std::min(best, next[j - 1] + 1);
+      if (i > 1 && j > 1 && ai == fold(b[j - 2], attributes) && fold(a[i - 2], attributes) == bj)
+        best = std::min(best, before[j - 2] + 1);
+      next[j] = best;
+      least = std::min(least, best);
+    }
+    if (least > bound) return bound + 1;
+    std::memcpy(before, row, sizeof(int) * static_cast<std::size_t>(bl + 1));
+    std::memcpy(row, next, sizeof(int) * static_cast<std::size_t>(bl + 1));
+  }
+  return row[bl] > bound ? bound + 1 : row[bl];
+}
+
+bool has_close_proposal(const unsigned char* word, int length, const SfState* state,
+                        const uint32_t* attributes, int bound) {
+  if (state->listText == nullptr || state->listOffsets == nullptr) return false;
+  for (int k = 0; k < state->listWords; ++k) {
+    const uint16_t at = state->listOffsets[k];
+    if (at >= state->listSize) continue;
+    const unsigned char* p = state->listText + at;
+    int pl = 0;
+    while (at + pl < state->listSize && pl <= kLongest && p[pl] != 0) ++pl;
+    if (bounded_edit_distance(p, pl, word, length, bound, attributes) <= bound) return true;
+  }
+  return false;
+}
+
+void keep_first_proposals(SfState* state, int16_t keep) {
+  if (keep < 0 || state->listWords <= keep || state->listText == nullptr) return;
+  unsigned char kept[20 * (kSfMaxWord + 1)];
+  int16_t lengths[20];
+  int used = 0;
+  const int16_t n = std::min<int16_t>(keep, 20);
+  for (int k = 0; k < n; ++k) {
+    const uint16_t at = state->listOffsets[k];
+    int pl = 0;
+    while (at + pl < state->listSize && state->listText[at + pl] != 0) ++pl;
+    if (at >= state->listSize || used + pl > static_cast<int>(sizeof kept)) {
+      lengths[k] = -1;
+      continue;
+    }
+    std::memcpy(kept + used, state->listText + at, static_cast<std::size_t>(pl));
+    lengths[k] = static_cast<int16_t>(pl);
+    used += pl;
+  }
+  state->listWords = 0;
+  state->listUsed = 0;
+  used = 0;
+  for (int k = 0; k < n; ++k) {
+    if (lengths[k] < 0) continue;
+    SFadd1(kept + used, lengths[k], state, 0);
+    used += lengths[k];
+  }
+}
+
+int32_t close_word_step(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state) {
+  if (length < 3 || length > kLongest) return 10;
+  const int bound = allowed_edits(length);
+  // The pass rows the step borrows.
+  const int16_t method = state->method;
+  const int16_t endingLevel = state->endingLevel;
+  int16_t limits[5];
+  std::memcpy(limits, state->bruteLimits, sizeof limits);
+  const int16_t keyCount = state->methodKeyCount;
+
+  const int16_t mark = state->listWords;
+  // Method 2 at ending level 3 adds no test of its own to the comparison.
+  state->method = 2;
+  state->endingLevel = 3;
+  state->bruteLimits[0] = static_cast<int16_t>(bound);  // length difference
+  state->bruteLimits[1] = static_cast<int16_t>(bound);  // edits
+  state->bruteLimits[2] = static_cast<int16_t>(bound);  // vowel edits
+  state->bruteLimits[3] = static_cast<int16_t>(bound);  // consonant edits
+  state->bruteLimits[4] = 0;                            // fragments
+  // Room is left for what later passes find.
+  const int16_t listMax = state->listMax;
+  state->listMax = static_cast<int16_t>(std::min<int>(listMax, mark + kCloseWordsAdded));
+  // Beginnings one edit away first: far fewer than those two edits away,
+  // which are only read when the nearer ones hold nothing.
+  bool decoded = decode_close_beginnings(word, length, ctx, state, 1);
+  // (The comparison takes swaps and doubled letters for free, so what it
+  // finds is not always within the bound.)
+  if (decoded && bound > 1 && !has_close_proposal(word, length, state, ctx->attributeTable, bound))
+    decoded = decode_close_beginnings(word, length, ctx, state, bound);
+  state->listMax = listMax;
+  if (state->listWords > mark + 1) {
+    SFcorsrt(word, mark, static_cast<int16_t>(state->listWords - 1), ctx, state);
+    order_by_distance(word, length, mark, ctx, state, bound);
+  }
+
+  state->method = method;
+  state->endingLevel = endingLevel;
+  std::memcpy(state->bruteLimits, limits, sizeof limits);
+  state->methodKeyCount = keyCount;
+  return decoded ? 10 : 8;
+}
+
+}  // namespace lingu::LINGU_INSTANCE_NS
