@@ -11,8 +11,10 @@
 //
 // The data directory is --data, else the environment variable LINGU_DATA,
 // else the data that the build made.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -56,12 +58,24 @@ struct Options {
   std::string command;
   std::string lang = "en-US";
   std::string data;
+  bool dataGiven = false;
   std::vector<std::string> words;
 };
 
 int usage_error(const char* message, const std::string& detail = std::string()) {
   std::fprintf(stderr, "lingu: %s%s\n\n%s", message, detail.c_str(), kUsage);
   return 2;
+}
+
+// The exit status once everything is printed: output that could not be
+// written (standard output closed, a full disk) is an error of its own.
+int after_output(int status) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  const int error = errno;
+  std::fprintf(stderr, "lingu: cannot write to standard output: %s\n",
+               error != 0 ? std::strerror(error) : "write error");
+  return 4;
 }
 
 std::string join(const std::vector<std::string>& list) {
@@ -195,7 +209,7 @@ int run_pipe(Speller& speller) {
                     join(v.proposals).c_str());
     }
     std::printf("\n");
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0) break;  // nobody reads the answers any more
   }
   return 0;
 }
@@ -213,10 +227,12 @@ int main(int argc, char** argv) {
     if (a == "--lang" || a == "--data") {
       if (i + 1 >= argc) return usage_error("a value is missing after ", a);
       (a == "--lang" ? o.lang : o.data) = argv[++i];
+      if (a == "--data") o.dataGiven = true;
     } else if (a.rfind("--lang=", 0) == 0) {
       o.lang = a.substr(7);
     } else if (a.rfind("--data=", 0) == 0) {
       o.data = a.substr(7);
+      o.dataGiven = true;
     } else if (o.command.empty()) {
       if (a == "-a") {
         o.command = "pipe";  // ispell's own name of the pipe mode
@@ -235,6 +251,7 @@ int main(int argc, char** argv) {
   if (o.command == "pipe" && !o.words.empty()) return usage_error("pipe takes no words");
   const lingu::host::LanguageFiles* files = lingu::host::language_of(o.lang);
   if (files == nullptr) return usage_error("unknown language (en-US or en-GB): ", o.lang);
+  if (o.dataGiven && o.data.empty()) return usage_error("--data names no directory");
   if (o.data.empty()) {
     const char* env = std::getenv("LINGU_DATA");
     o.data = env != nullptr && env[0] != 0 ? env : LINGU_DEFAULT_DATA;
@@ -246,7 +263,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lingu: %s\n", error.c_str());
     return 2;
   }
-  if (o.command == "check") return run_check(*speller, o);
-  if (o.command == "hyphenate") return run_hyphenate(*speller, o);
-  return run_pipe(*speller);
+  if (o.command == "check") return after_output(run_check(*speller, o));
+  if (o.command == "hyphenate") return after_output(run_hyphenate(*speller, o));
+  return after_output(run_pipe(*speller));
 }
