@@ -6,6 +6,7 @@
 #include "engine/proof/hyphenation_blocks.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
+#include "engine/support/file_digest.h"
 #include "engine/support/files.h"
 
 using namespace lingu;
@@ -141,6 +142,11 @@ int32_t IHintget(IhRequest* request, IhPatternSet* set) {
       SLOpen(request->dir, request->name, &file, kSlOpenReadOnly) != 0) {
     request->loadErrors |= kIhLoadOpenFailed;
     return 8;
+  }
+  if (LINGU_INSTANCE_NS::check_file_digest(file) == LINGU_INSTANCE_NS::FileDigest::kDamaged ||
+      SLSeek(file, 0, 0) != 0) {
+    request->loadErrors |= kIhLoadBadFile;
+    return CloseRamFile(file, request, 8);
   }
   // A short header leaves zeros, which the checks below refuse.
   unsigned char header[kIhHeaderSize] = {};

@@ -5,6 +5,7 @@
 
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
+#include "engine/support/file_digest.h"
 #include "engine/support/files.h"
 #include "engine/spell/lexicon_decoder.h"
 
@@ -116,6 +117,10 @@ int32_t lexicon_open(const char* dir, const char* name, uint8_t* language, Lexic
   if (SLOpen(dir, name, &handle, kSlOpenReadOnly) != 0 || handle < 0)
     return fail(lexicon, failure, kLexiconCannotOpen);
   lexicon->handle = handle;
+  // A file whose digest does not match is damaged, wherever the damage lies.
+  if (check_file_digest(handle) == FileDigest::kDamaged)
+    return fail(lexicon, failure, kLexiconBadHeader);
+  if (SLSeek(handle, 0, 0) != 0) return fail(lexicon, failure, kLexiconSeekFailed);
 
   unsigned char raw[kLexiconHeaderSize];
   if (!read_exact(handle, kLexiconHeaderSize, raw)) return fail(lexicon, failure, kLexiconReadFailed);

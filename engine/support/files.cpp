@@ -3,6 +3,7 @@
 #include "engine/support/text.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -87,6 +88,22 @@ Create create_exclusive(const char* full) {
   return Create::kMade;
 }
 
+// Opens `full` without waiting on it (a FIFO or a device would block the open
+// or the first read) and keeps it only when it is a regular file: every file
+// the engines read or write is one. The descriptor is then blocking again.
+int open_regular(const char* full, int host) {
+  const int fd = open(full, host | O_NONBLOCK, kCreateMode);
+  if (fd < 0) return -1;
+  struct stat info;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags == -1 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 constexpr uint32_t kTempNames = 17576;
 constexpr uint32_t kRandMask = 0x075BD924u;
 
@@ -99,7 +116,7 @@ LINGU_API int32_t SLOpen(const char* dir, const char* name, int32_t* handle, uin
   if (SLfulfspec(dir, name, full) != 0) return 8;
   int host = 0;
   if (!host_open_flags(flags, &host)) return 8;
-  const int fd = open(full, host, kCreateMode);
+  const int fd = open_regular(full, host);
   if (fd < 0) return 8;
   if (std::getenv("VORN_ENABLE_FILE_LOCKING") == nullptr) {
     *handle = fd;

@@ -92,9 +92,10 @@ int32_t remove_application(PdAppRequest* request) {
 
 uint16_t allocate_number(uint16_t& count, uint16_t* marks, uint16_t limit) {
   if (count < limit) {
-    ++count;
-    marks[count] = kPdInUse;
-    return count;
+    const auto number = static_cast<uint16_t>(count + 1);
+    marks[number] = kPdInUse;
+    std::atomic_ref<uint16_t>(count).store(number, std::memory_order_release);
+    return number;
   }
   for (uint16_t k = 1; k <= count; ++k) {
     if (marks[k] == 0) {
@@ -107,7 +108,9 @@ uint16_t allocate_number(uint16_t& count, uint16_t* marks, uint16_t limit) {
 
 void release_number(uint16_t& count, uint16_t* marks, uint16_t number) {
   marks[number] = 0;
-  while (count > 0 && marks[count] == 0) --count;
+  uint16_t top = count;
+  while (top > 0 && marks[top] == 0) --top;
+  std::atomic_ref<uint16_t>(count).store(top, std::memory_order_release);
 }
 
 bool application_registered(uint16_t application) {

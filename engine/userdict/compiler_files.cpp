@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/support/files.h"
+#include "engine/support/stale_files.h"
 #include "engine/userdict/compiler.h"
 #include "engine/userdict/records.h"
 
@@ -88,12 +89,14 @@ WorkFiles::File* WorkFiles::find(const std::string& name) {
 
 uint16_t WorkFiles::make_temporary(std::string* name, int32_t* handle) {
   *handle = kClosedFile;
-  char made[16] = "";
-  if (SLtmpnam(dir_.c_str(), made) != 0) return kPdNoTempName;
+  char made[kTempNameSize] = "";
+  remove_stale(dir_.c_str(), is_engine_temp);
+  if (make_engine_temp(dir_.c_str(), made) != 0) return kPdNoTempName;
   files_.push_back({made, kClosedFile, false});
   int32_t h = -1;
   if (SLOpen(dir_.c_str(), made, &h, kSlOpenReadWrite | kSlOpenTruncate) != 0 || h < 0)
     return kPdOpenFailed;
+  hold_live(h);
   files_.back().handle = h;
   *name = made;
   *handle = h;

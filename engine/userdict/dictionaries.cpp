@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/support/files.h"
+#include "engine/support/stale_files.h"
 #include "engine/userdict/compressed_seam.h"
 #include "engine/userdict/ram_store.h"
 #include "engine/userdict/spell_records.h"
@@ -63,7 +64,8 @@ uint16_t make_replacement_file(DictionarySlot* slot, const PdDbRequest* request,
                                uint16_t operation) {
   RamStore* store = slot->ram;
   store->tempName[0] = 0;
-  if (SLtmpnam(slot->tempDir, store->tempName) != 0) {
+  remove_stale(slot->tempDir, is_engine_temp);
+  if (make_engine_temp(slot->tempDir, store->tempName) != 0) {
     store->tempName[0] = 0;
     return kPdNoTempName;
   }
@@ -78,6 +80,7 @@ uint16_t make_replacement_file(DictionarySlot* slot, const PdDbRequest* request,
                                            : (kSlOpenReadWrite | (2u << kSlLockShift));
   }
   if (SLOpen(slot->tempDir, store->tempName, &handle, flags) != 0) return kPdOpenFailed;
+  hold_live(handle);
   store->tempHandle = handle;
   return 0;
 }

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "engine/support/text.h"
+#include "engine/userdict/hyphen_marks.h"
 #include "engine/userdict/ram_store.h"
 #include "engine/userdict/replacements.h"
+#include "engine/userdict/same_entry.h"
 #include "engine/userdict/store_search.h"
 #include "engine/userdict/table.h"
 #include "engine/userdict/change_count.h"
@@ -51,9 +53,54 @@ uint8_t free_percent(const DictionarySlot* slot) {
              : static_cast<uint8_t>(static_cast<uint32_t>(slot->freeBytes) * 100 / store->wordBytes);
 }
 
+// The replacement text an add keeps: none when it is empty.
+int replacement_kept(const PdEditRequest* request) {
+  if (request->replacementLength <= 0 || request->replacement == nullptr) return 0;
+  const auto* end = static_cast<const unsigned char*>(
+      std::memchr(request->replacement, 0, static_cast<size_t>(request->replacementLength)));
+  return end != nullptr ? static_cast<int>(end - request->replacement) : request->replacementLength;
+}
+
+// Removes an entry found in the store, as a delete does.
+void remove_entry(DictionarySlot* slot, uint16_t indexSlot) {
+  RamStore* store = slot->ram;
+  PDdel(slot, indexSlot);
+  store->index[indexSlot] = kIndexDeleted;
+  --store->usedEntries;
+  if (slot->entryCount > 0) --slot->entryCount;
+  store->listCount = store->usedEntries;
+  renew_store_counters(slot);
+}
+
+// An add of an entry the store holds already: 1 when it is the same in every
+// respect (nothing to do), 2 when only its hyphenation points or its
+// replacement text differ (the new entry takes its place), 0 otherwise.
+int repeated_entry(const PdEditRequest* request, const DictionarySlot* slot,
+                   const unsigned char* word, StoredEntry* same) {
+  unsigned char stored[kPdWordBufferSize];
+  const auto letters = static_cast<int16_t>(std::strlen(reinterpret_cast<const char*>(word)));
+  std::memcpy(stored, word, static_cast<size_t>(letters) + 1);
+  SLrecap(stored, letters, request->caseClass, request->capitalMap, 0, attributes_of(slot->language));
+  if (!find_same_entry(slot, stored, request->negative != 0, request->data, same)) return 0;
+  const int storedLength = PDhypins(stored, &request->hyphenPoints, slot->hyphenChar);
+  return same_points_and_replacement(slot, *same, stored, storedLength, request->replacement,
+                                     replacement_kept(request))
+             ? 1
+             : 2;
+}
+
 int32_t add_entry(PdEditRequest* request, DictionarySlot* slot, unsigned char* copy) {
+  if (!storable_replacement(request)) {
+    slot->ram->changed = 1;
+    return failed(request, kPdBadWord);
+  }
+  StoredEntry same{};
+  const int repeated = repeated_entry(request, slot, copy, &same);
+  if (repeated == 1) {
+    request->freePercent = free_percent(slot);
+    return 0;
+  }
   slot->ram->changed = 1;
-  if (!storable_replacement(request)) return failed(request, kPdBadWord);
   const int32_t answer =
       PDadd(slot, copy, request->negative, request->replacementLength != 0 ? 1 : 0,
             request->replacement, request->replacementLength, &request->hyphenPoints,
@@ -67,6 +114,12 @@ int32_t add_entry(PdEditRequest* request, DictionarySlot* slot, unsigned char* c
     default: return failed(request, static_cast<uint16_t>(answer));
   }
   ++slot->entryCount;
+  // The new entry is in; the one it replaces goes (a growth moved it).
+  uint16_t indexSlot = 0;
+  if (repeated == 2 && index_slot_of(slot, same.entry, &indexSlot)) {
+    remove_entry(slot, indexSlot);
+    request->freePercent = free_percent(slot);
+  }
   return 0;
 }
 
@@ -79,12 +132,7 @@ int32_t delete_entry(PdEditRequest* request, DictionarySlot* slot, unsigned char
   if (PDsearch(slot, copy, &found, &free, 3, nullptr, request->data) != 0 ||
       found == kIndexNeverUsed)
     return failed(request, kPdNothingFound);
-  PDdel(slot, found);
-  store->index[found] = kIndexDeleted;
-  --store->usedEntries;
-  if (slot->entryCount > 0) --slot->entryCount;
-  store->listCount = store->usedEntries;
-  renew_store_counters(slot);
+  remove_entry(slot, found);
   request->freePercent = free_percent(slot);
   store->changed = 1;
   return 0;

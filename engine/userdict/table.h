@@ -2,6 +2,7 @@
 // Private to the user-dictionary engine.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/support/instance.h"
@@ -110,10 +111,18 @@ inline void pd_clear(PdStatus& status) {
 
 // Number allocation shared by application numbers and DIDs: below the limit
 // the count grows; then the lowest free number up to the count is reused.
-// Answers the number, or 0 when every number is taken.
+// Answers the number, or 0 when every number is taken. The two run under the
+// registry lock, but the word path reads the counts without it: they store
+// each new count atomically, after the marks it covers.
 uint16_t allocate_number(uint16_t& count, uint16_t* marks, uint16_t limit);
 // Frees a number and shrinks the count past free numbers at its top.
 void release_number(uint16_t& count, uint16_t* marks, uint16_t number);
+
+// A count that allocate_number and release_number keep, read without the
+// registry lock.
+inline uint16_t published_count(const uint16_t& count) {
+  return std::atomic_ref<uint16_t>(const_cast<uint16_t&>(count)).load(std::memory_order_acquire);
+}
 
 // True when `application` is registered in the current table.
 bool application_registered(uint16_t application);

@@ -15,6 +15,7 @@
 
 #include "engine/support/charset.h"
 #include "engine/support/files.h"
+#include "engine/support/stale_files.h"
 #include "engine/userdict/hyphen_marks.h"
 #include "engine/userdict/ram_store.h"
 #include "engine/userdict/replacements.h"
@@ -57,12 +58,14 @@ class SaveTarget {
     std::memcpy(dir_, target_, dirLength);
     dir_[dirLength] = 0;
     tempName_[0] = 0;
-    if (SLtmpnam(dir_, tempName_) != 0) return kPdOpenFailed;
+    remove_stale(dir_, is_engine_temp);
+    if (make_engine_temp(dir_, tempName_) != 0) return kPdOpenFailed;
     created_ = true;
     if (SLOpen(dir_, tempName_, &handle_, kSlOpenReadWrite | kSlOpenTruncate) != 0) {
       handle_ = -1;
       return kPdOpenFailed;
     }
+    hold_live(handle_);
     // The new file keeps the permissions of the one it replaces.
     if (stat(target_, &info) == 0) fchmod(handle_, info.st_mode & 07777);
     return 0;
@@ -106,7 +109,7 @@ class SaveTarget {
   bool created_ = false;
   char target_[kSlMaxFullName + 1] = {};
   char dir_[kSlMaxFullName + 1] = {};
-  char tempName_[16] = {};
+  char tempName_[kTempNameSize] = {};
 };
 
 bool line_breaking(const unsigned char* text, int n, bool headerForm) {

@@ -42,7 +42,8 @@ int chosen_dictionary(const PdWordRequest* request, uint16_t did, bool full) {
 bool no_dictionary_to_look_up(uint16_t application) {
   const DictionaryTable* table = pMCPbuff;
   if (table == nullptr) return true;
-  for (uint16_t did = 1; did <= table->didCount; ++did) {
+  const uint16_t didCount = published_count(table->didCount);
+  for (uint16_t did = 1; did <= didCount; ++did) {
     const DictionarySlot* slot = table->slots[did];
     if (slot != nullptr && slot->application == application && table->didMarks[did] == kPdInUse &&
         slot->listing != 1)
@@ -204,10 +205,10 @@ int32_t PDword(PdWordRequest* request, uint16_t kind, uint16_t operation) {
   pd_clear(request->status);
   const DictionaryTable* table = pMCPbuff;
   if (table == nullptr) return failed(request, kPdNotRegistered);
-  if (request->application == 0 || request->application > table->appCount)
+  if (request->application == 0 || request->application > published_count(table->appCount))
     return failed(request, kPdNotOpen);
   if (!application_registered(request->application)) return failed(request, kPdNotRegistered);
-  if (table->didCount == 0) return failed(request, kPdNotOpen);
+  if (published_count(table->didCount) == 0) return failed(request, kPdNotOpen);
   if (operation != kPdOpBegin && operation != kPdOpEnd && operation != kPdOpNext)
     return failed(request, kPdUnknownWordOperation);
 

@@ -1,10 +1,14 @@
 // The lingu-build program itself: help, usage errors, and bad input that
 // must end in a clean message, a non-zero status and no output file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -109,6 +113,48 @@ TEST(LinguBuildCli, UnwritableOutputIsAFailure) {
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("error"), std::string::npos);
   EXPECT_EQ(files_in(dir), 1u);
+}
+
+// Sets a file's or folder's times two hours back.
+void make_old(const std::string& path) {
+  struct timeval times[2];
+  gettimeofday(&times[0], nullptr);
+  times[0].tv_sec -= 2 * 3600;
+  times[1] = times[0];
+  EXPECT_EQ(lutimes(path.c_str(), times), 0) << path;
+}
+
+// userdict over a symbolic link replaces the file the link names and keeps
+// the link; what killed runs left beside it (old work folders and temporary
+// files of that target) goes, anything else stays.
+TEST(LinguBuildCli, UserdictWritesThroughLinksAndClearsLeftovers) {
+  lingu::test::TempDir dir;
+  dir.write("words", "alpha\nbeta\n");
+  dir.write("real.dic", "old\n");
+  ASSERT_EQ(symlink(dir.file("real.dic").c_str(), dir.file("link.dic").c_str()), 0);
+  ASSERT_EQ(mkdir(dir.file(".lingu-userdict-aB12cD").c_str(), 0700), 0);
+  dir.write(".lingu-userdict-aB12cD/input1", "x");
+  dir.write("real.dic.tmp-Ab12Cd", "left");
+  dir.write("real.dic.tmp-Zz99Yy", "still being written");
+  dir.write("other.dic.tmp-Ab12Cd", "not ours");
+  dir.write(".lingu-userdict-x", "not ours");
+  for (const char* name : {".lingu-userdict-aB12cD/input1", ".lingu-userdict-aB12cD",
+                           "real.dic.tmp-Ab12Cd", "other.dic.tmp-Ab12Cd", ".lingu-userdict-x"})
+    make_old(dir.file(name));
+
+  const RunResult r = run("userdict --quiet --input " + dir.file("words") + " --to words --output " +
+                          dir.file("link.dic"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  struct stat info;
+  ASSERT_EQ(lstat(dir.file("link.dic").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_NE(dir.read("real.dic").find("alpha"), std::string::npos) << dir.read("real.dic");
+  EXPECT_FALSE(dir.exists(".lingu-userdict-aB12cD"));
+  EXPECT_FALSE(dir.exists("real.dic.tmp-Ab12Cd"));
+  for (const char* name : {"real.dic.tmp-Zz99Yy", "other.dic.tmp-Ab12Cd", ".lingu-userdict-x"})
+    EXPECT_TRUE(dir.exists(name)) << name;
+  // words, real.dic, link.dic and the three that stay: nothing of this run.
+  EXPECT_EQ(files_in(dir), 6u);
 }
 
 }  // namespace

@@ -283,8 +283,8 @@ TEST_F(LinguProgram, EncodingsAndVersion) {
 
 TEST_F(LinguProgram, OutputThatCannotBeWrittenIsAnError) {
   const Outcome r = run(lingu_ + " check helo 2>&1 >/dev/full; echo \" $?\"");
-  EXPECT_NE(r.out.find("lingu: cannot write the output"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" 2\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("lingu: cannot write to standard output"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" 4\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

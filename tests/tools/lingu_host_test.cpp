@@ -174,4 +174,39 @@ TEST(LinguHost, HyphenateRefusesAnUnknownLanguage) {
   EXPECT_EQ(run(kLingu + " hyphenate --lang xx-XX hyphenation 2>/dev/null"), "");
 }
 
+TEST(LinguHost, AnEmptyDataDirectoryIsAnError) {
+  for (const char* given : {" --data ''", " --data="}) {
+    const Outcome r = run_status(std::string(LINGU_HOST_PATH) + given + " check hello 2>&1");
+    EXPECT_EQ(r.status, 2) << given;
+    EXPECT_EQ(r.out.rfind("lingu: --data names no directory", 0), 0u) << r.out;
+  }
+}
+
+TEST(LinguHost, OutputThatCannotBeWrittenIsAnError) {
+  if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/01-spell.dat").good())
+    GTEST_SKIP() << "the English data was not built";
+  for (const char* to : {">/dev/full", ">&-"}) {
+    for (const std::string command :
+         {" check wrld", " hyphenate hyphenation", " pipe </dev/null"}) {
+      const Outcome r = run_status(kLingu + command + " 2>&1 " + to);
+      EXPECT_EQ(r.status, 4) << command << to;
+      EXPECT_NE(r.out.find("lingu: cannot write to standard output"), std::string::npos)
+          << command << to << r.out;
+    }
+  }
+}
+
+TEST(LinguHost, DataFilesThatAreNoFilesAreRefusedAtOnce) {
+  // A FIFO would block the open until some writer came; a folder is no file.
+  lingu::test::TempDir dir;
+  ASSERT_EQ(run_status("mkfifo '" + dir.file("01-spell.dat") + "' && mkdir '" +
+                       dir.file("44-spell.dat") + "'").status, 0);
+  for (const char* lang : {"en-US", "en-GB"}) {
+    const Outcome r = run_status("timeout 20 " + std::string(LINGU_HOST_PATH) + " --data " +
+                                 dir.path() + " check --lang " + lang + " hello 2>&1");
+    EXPECT_EQ(r.status, 2) << lang << r.out;
+    EXPECT_NE(r.out.find("failed"), std::string::npos) << r.out;
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/support/charset.h"
 #include "tools/lingu-build/arguments.h"
+#include "tools/lingu-build/file_digest.h"
 #include "tools/lingu-build/hyphenation_compiler.h"
 #include "tools/lingu-build/hyphenation_liang.h"
 #include "tools/lingu-build/output_file.h"
@@ -136,8 +137,9 @@ int run_hyphenation_command(const std::vector<std::string>& args) {
   if (!quiet)
     std::printf("%zu patterns, %zu exceptions, %zu list words\n", tex.pattern_count(),
                 tex.exceptions().size(), list.words.size());
-  const HyphenationCompileResult result = compile_hyphenation(source, options);
+  HyphenationCompileResult result = compile_hyphenation(source, options);
   const std::string output = *arguments.value("output");
+  append_digest(result.file);
   if (!write_file_atomically(output, result.file, error)) {
     std::fprintf(stderr, "lingu-build hyphenation: %s\n", error.c_str());
     return 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/lingu-build/arguments.h"
+#include "tools/lingu-build/file_digest.h"
 #include "tools/lingu-build/correction_sources.h"
 #include "tools/lingu-build/correction_tables.h"
 #include "tools/lingu-build/lexicon_entries.h"
@@ -182,7 +183,8 @@ int run_lexicon_command(const std::vector<std::string>& args) {
     }
     options.corrections = &corrections;
   }
-  const BuiltLexicon built = build_lexicon(set.entries, set.records, options);
+  BuiltLexicon built = build_lexicon(set.entries, set.records, options);
+  append_digest(built.bytes);
   if (!write_file_atomically(out, built.bytes, error)) return failure(error);
 
   if (quiet) return 0;

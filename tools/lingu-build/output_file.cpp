@@ -4,8 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+
+#include "engine/support/stale_files.h"
 
 namespace lingu::build {
 namespace {
@@ -14,20 +20,54 @@ std::string failure(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
 
+// mkstemp's six characters.
+bool temp_characters(const char* text) {
+  for (int i = 0; i < 6; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(text[i]))) return false;
+  return text[6] == 0;
+}
+
 }  // namespace
 
-bool write_file_atomically(const std::string& path, const std::vector<unsigned char>& bytes,
+bool is_temporary_of(const std::string& base, const char* name) {
+  const std::string prefix = base + ".tmp-";
+  return std::strncmp(name, prefix.c_str(), prefix.size()) == 0 &&
+         std::strlen(name) == prefix.size() + 6 && temp_characters(name + prefix.size());
+}
+
+std::string written_file(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return std::string();
+  return resolved;
+}
+
+bool write_file_atomically(const std::string& given, const std::vector<unsigned char>& bytes,
                            std::string& error) {
-  if (path.empty() || path.back() == '/') {
+  if (given.empty() || given.back() == '/') {
     error = "no output file name given";
     return false;
   }
+  // Through a symbolic link into the file it names.
+  const std::string target = written_file(given);
+  if (target.empty()) {
+    error = failure("cannot follow the link", given);
+    return false;
+  }
+  const std::filesystem::path where(target);
+  const std::string base = where.filename().string();
+  lingu::instance_proof::remove_stale(
+      where.parent_path().string().c_str(),
+      [&base](const char* name) { return is_temporary_of(base, name); });
+  const std::string& path = target;
   std::string temporary = path + ".tmp-XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) {
     error = failure("cannot create a file beside", path);
     return false;
   }
+  lingu::instance_proof::hold_live(fd);
   auto give_up = [&](const std::string& message) {
     error = message;
     ::close(fd);

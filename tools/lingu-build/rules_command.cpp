@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/lingu-build/arguments.h"
+#include "tools/lingu-build/file_digest.h"
 #include "tools/lingu-build/output_file.h"
 #include "tools/lingu-build/rule_source.h"
 #include "tools/lingu-build/rule_tables.h"
@@ -79,7 +80,9 @@ int run_rules_command(const std::vector<std::string>& args) {
   RuleSource source;
   const std::string text(sourceBytes.begin(), sourceBytes.end());
   if (!parse_rule_source(text, &source, &error)) return failure(sourcePath + ": " + error);
-  const std::vector<unsigned char> file = merge_rule_sections(std::move(lexicon), source);
+  drop_digest(lexicon);
+  std::vector<unsigned char> file = merge_rule_sections(std::move(lexicon), source);
+  append_digest(file);
   if (!write_file_atomically(outPath, file, error)) return failure(error);
   if (!arguments.has("quiet")) {
     std::size_t rules = 0;

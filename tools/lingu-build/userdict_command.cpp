@@ -2,8 +2,11 @@
 // engine's own dictionary compiler: a word list or a text dictionary into a
 // compressed dictionary, a compressed dictionary back into text, and two
 // dictionaries merged into one.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cctype>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/support/stale_files.h"
 #include "engine/userdict/applications.h"
 #include "engine/userdict/compiler.h"
 #include "tools/lingu-build/arguments.h"
@@ -112,6 +116,7 @@ class Workspace {
   ~Workspace() {
     std::error_code ignored;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    if (held_ >= 0) ::close(held_);
     if (app_ != 0) {
       PdAppRequest remove{};
       remove.application = app_;
@@ -122,7 +127,9 @@ class Workspace {
   bool make(const std::string& output, std::string& error) {
     std::filesystem::path parent = std::filesystem::path(output).parent_path();
     if (parent.empty()) parent = ".";
-    std::string pattern = (parent / ".lingu-userdict-XXXXXX").string();
+    // Work folders of runs that were killed go first.
+    lingu::instance_proof::remove_stale(parent.string().c_str(), is_work_folder, true);
+    std::string pattern = (parent / (std::string(kWorkPrefix) + "XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back(0);
     if (mkdtemp(name.data()) == nullptr) {
@@ -130,6 +137,8 @@ class Workspace {
       return false;
     }
     dir_ = std::string(name.data()) + "/";
+    held_ = ::open(name.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    lingu::instance_proof::hold_live(held_);
     PdAppRequest app{};
     if (PDapp(&app, kPdAppRegister) != 0) {
       error = "cannot register with the user-dictionary engine";
@@ -142,7 +151,18 @@ class Workspace {
   uint16_t application() const { return app_; }
 
  private:
+  static constexpr char kWorkPrefix[] = ".lingu-userdict-";
+  // mkdtemp's names of the work folders.
+  static bool is_work_folder(const char* name) {
+    const size_t n = sizeof kWorkPrefix - 1;
+    if (std::strncmp(name, kWorkPrefix, n) != 0 || std::strlen(name) != n + 6) return false;
+    for (size_t i = n; i < n + 6; ++i)
+      if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+  }
+
   std::string dir_;
+  int held_ = -1;
   uint16_t app_ = 0;
 };
 

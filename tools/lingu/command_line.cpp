@@ -114,7 +114,8 @@ class Parser {
     if (named(a, "-p")) return value(a, 2, out_.personal) && not_empty(a, out_.personal);
     if (named(a, "--data")) {
       out_.dataGiven = true;
-      return value(a, 6, out_.data) && not_empty(a, out_.data);
+      if (!value(a, 6, out_.data)) return false;
+      return !out_.data.empty() || fail("--data names no directory");
     }
     if (named(a, "-w")) return value(a, 2, out_.extraChars);
     if (named(a, "--encoding") || named(a, "-i")) {

@@ -266,13 +266,15 @@ int run_hyphenate(Session& session, const CommandLine& c) {
   return ok ? 0 : 1;
 }
 
-// The exit status, made non-zero when the output could not be written.
+// The exit status once everything is printed: output that could not be
+// written (standard output closed, a full disk) is an error of its own.
 int finish(int status) {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "lingu: cannot write the output: %s\n", std::strerror(errno));
-    return status == 0 || status == 1 ? 2 : status;
-  }
-  return status;
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  const int error = errno;
+  std::fprintf(stderr, "lingu: cannot write to standard output: %s\n",
+               error != 0 ? std::strerror(error) : "write error");
+  return 4;
 }
 
 std::string data_directory(const CommandLine& c) {

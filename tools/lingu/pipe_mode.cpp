@@ -28,7 +28,9 @@ class Pipe {
     std::string line;
     while (s_.read_line(stdin, line)) {
       answer(line);
-      std::fflush(stdout);  // the client waits for each answer
+      // The client waits for each answer; when nobody reads them any more
+      // the run ends.
+      if (std::fflush(stdout) != 0) break;
     }
     save_personal();
     return 0;

@@ -296,6 +296,32 @@ TEST(Files, OverLongNamesOpenNothing) {
   EXPECT_EQ(SLremove(dir.path().c_str(), name.c_str()), 8);
 }
 
+// A FIFO, a directory or a device never blocks an open and is never taken for
+// a file: only regular files open, in every mode. A symbolic link to a
+// regular file opens that file.
+TEST(Files, OnlyRegularFilesOpen) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0700), 0);
+  dir.write("plain", "abcd");
+  ASSERT_EQ(symlink(dir.file("plain").c_str(), dir.file("link").c_str()), 0);
+  for (uint32_t flags : {0x000u, 0x001u, 0x002u, 0x102u, 0x302u}) {
+    for (const char* name : {"fifo", "folder"}) {
+      int32_t handle = 7;
+      EXPECT_EQ(SLOpen(dir.path().c_str(), name, &handle, flags), 8) << name << std::hex << flags;
+      EXPECT_EQ(handle, -1);
+    }
+    int32_t handle = -1;
+    EXPECT_EQ(SLOpen("/dev/", "null", &handle, flags), 8) << std::hex << flags;
+    EXPECT_EQ(SLOpen(dir.path().c_str(), "link", &handle, flags & ~0x200u), 0) << std::hex << flags;
+    // The descriptor blocks again: a read of a regular file answers at once
+    // either way, so check the flag itself.
+    EXPECT_EQ(fcntl(handle, F_GETFL) & O_NONBLOCK, 0);
+    SLClose(handle);
+  }
+  EXPECT_EQ(dir.read("plain"), "abcd");
+}
+
 struct SeekCase {
   uint32_t offset;
   uint16_t whence;

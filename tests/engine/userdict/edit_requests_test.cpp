@@ -13,7 +13,7 @@ TEST_F(Edits, FreePercent) {
   ASSERT_EQ(add(did, "house"), 0);
   EXPECT_EQ(last_edit_.freePercent, 99);
   // 8 bytes per five-letter word: 64 bytes used still give 99, 72 give 98.
-  for (int k = 0; k < 7; ++k) ASSERT_EQ(add(did, "hous" + std::string(1, static_cast<char>('a' + k))), 0);
+  for (int k = 0; k < 7; ++k) ASSERT_EQ(add(did, "hous" + std::string(1, static_cast<char>('f' + k))), 0);
   EXPECT_EQ(last_edit_.freePercent, 99);
   ASSERT_EQ(add(did, "housz"), 0);
   EXPECT_EQ(last_edit_.freePercent, 98);
@@ -56,6 +56,49 @@ TEST_F(Edits, DeleteMatchesCapitalsAndData) {
   ASSERT_EQ(rest.size(), 1u);
   EXPECT_EQ(rest[0].caseClass, 0);
   EXPECT_EQ(rest[0].data.substr(0, 2), "\x01\x02");
+}
+
+// Adding what is there already stores nothing; an add that differs only in
+// hyphenation points or replacement text replaces the entry. Entries spelled
+// alike that differ in capitals, negative flag or data are homographs.
+TEST_F(Edits, RepeatedAddsKeepOneEntry) {
+  PdDbRequest request = db_request("a.dic", kPdTypeNew);
+  request.dataBytes = 2;
+  uint16_t did = open(request);
+  for (int k = 0; k < 100; ++k) ASSERT_EQ(add(did, "Hello", false, "", "\x01\x02"), 0);
+  ASSERT_EQ(lookup("hello").size(), 1u);
+  ASSERT_EQ(add(did, "Hel=lo", false, "", "\x01\x02"), 0);
+  auto entries = lookup("hello");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_NE(entries[0].hyphens.bits[0], 0u);
+
+  ASSERT_EQ(add(did, "hello", false, "", "\x01\x02"), 0);  // other capitals
+  ASSERT_EQ(add(did, "Hello", false, "", "\x01\x03"), 0);  // other data
+  ASSERT_EQ(add(did, "Hello", true, "Hallo", "\x01\x02"), 0);  // negative
+  EXPECT_EQ(lookup("hello").size(), 4u);
+  ASSERT_EQ(add(did, "Hello", true, "Hullo", "\x01\x02"), 0);
+  ASSERT_EQ(add(did, "Hello", true, "Hullo", "\x01\x02"), 0);
+  entries = lookup("hello", 1);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(replacement_of(entries[0]), "Hullo");
+  EXPECT_EQ(lookup("hello").size(), 4u);
+  EXPECT_EQ(listing(did).size(), 4u);
+
+  // The save holds each entry once; an add of what the reopened dictionary
+  // holds leaves it unchanged, so a plain close succeeds.
+  ASSERT_EQ(save(did, "a.dic"), 0);
+  ASSERT_EQ(close(did, kPdDbCloseDrop), 0);
+  const std::string saved = dir_.read("a.dic");
+  size_t lines = 0;
+  for (size_t at = saved.find("#Hel"); at != std::string::npos; at = saved.find("#Hel", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 3u) << saved;
+  PdDbRequest again = db_request("a.dic", kPdTypeDetect);
+  again.dataBytes = 2;
+  did = open(again);
+  ASSERT_NE(did, 0);
+  ASSERT_EQ(add(did, "Hel=lo", false, "", "\x01\x02"), 0);
+  EXPECT_EQ(close(did, kPdDbClose), 0);
 }
 
 TEST_F(Edits, ReplacementTexts) {

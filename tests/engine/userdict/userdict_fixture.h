@@ -22,7 +22,8 @@ namespace lingu::test {
 
 inline constexpr uint8_t kEnglish = 16;
 
-// Files with six-digit names (temporary files) in a directory.
+// Temporary files in a directory: the engine's own (".lingu-" six digits
+// ".tmp") and six-digit names.
 inline int temporary_files(const std::string& dir) {
   int n = 0;
   DIR* d = opendir(dir.c_str());
@@ -30,6 +31,9 @@ inline int temporary_files(const std::string& dir) {
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
     if (name.size() == 6 && name.find_first_not_of("0123456789") == std::string::npos) ++n;
+    if (name.size() == 17 && name.rfind(".lingu-", 0) == 0 && name.ends_with(".tmp") &&
+        name.substr(7, 6).find_first_not_of("0123456789") == std::string::npos)
+      ++n;
   }
   closedir(d);
   return n;

@@ -1,0 +1,60 @@
+#include "engine/support/file_digest.h"
+
+#include <cstring>
+
+#include "engine/support/byte_order.h"
+#include "engine/support/files.h"
+
+namespace lingu::LINGU_INSTANCE_NS {
+
+namespace {
+
+constexpr unsigned char kMagic[8] = {'L', 'I', 'N', 'G', 'U', 'D', 'I', 'G'};
+constexpr uint32_t kFnv1a = 1;
+constexpr uint32_t kChunk = 65536;
+
+uint64_t read_be64(const unsigned char* p) {
+  return (uint64_t{read_be32(p)} << 32) | read_be32(p + 4);
+}
+
+// 64-bit FNV-1a, continued from `h`.
+uint64_t fnv1a(uint64_t h, const unsigned char* bytes, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    h ^= bytes[i];
+    h *= 0x100000001b3u;
+  }
+  return h;
+}
+
+bool read_at(int32_t handle, uint32_t offset, uint32_t n, unsigned char* buffer) {
+  uint32_t got = 0;
+  return SLSeek(handle, offset, 0) == 0 && SLHRead(handle, n, buffer, &got) == 0 && got == n;
+}
+
+}  // namespace
+
+FileDigest check_file_digest(int32_t handle) {
+  uint32_t size = 0;
+  if (SLSeek(handle, 0, 2) != 0 || SLFpos(handle, &size) != 0) return FileDigest::kDamaged;
+  if (size < kDigestTrailerSize) return FileDigest::kAbsent;
+  unsigned char trailer[kDigestTrailerSize];
+  if (!read_at(handle, size - kDigestTrailerSize, kDigestTrailerSize, trailer))
+    return FileDigest::kDamaged;
+  if (std::memcmp(trailer, kMagic, sizeof kMagic) != 0) return FileDigest::kAbsent;
+  const uint32_t covered = read_be32(trailer + 8);
+  if (covered != size - kDigestTrailerSize || read_be32(trailer + 12) != kFnv1a)
+    return FileDigest::kDamaged;
+  static thread_local unsigned char chunk[kChunk];
+  uint64_t h = 0xcbf29ce484222325u;
+  if (SLSeek(handle, 0, 0) != 0) return FileDigest::kDamaged;
+  for (uint32_t done = 0; done < covered;) {
+    const uint32_t n = covered - done < kChunk ? covered - done : kChunk;
+    uint32_t got = 0;
+    if (SLHRead(handle, n, chunk, &got) != 0 || got != n) return FileDigest::kDamaged;
+    h = fnv1a(h, chunk, n);
+    done += n;
+  }
+  return h == read_be64(trailer + 16) ? FileDigest::kGood : FileDigest::kDamaged;
+}
+
+}  // namespace lingu::LINGU_INSTANCE_NS
