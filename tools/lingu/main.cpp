@@ -296,8 +296,8 @@ std::string data_problem(const std::string& dir, const std::string& file, const 
   else if (!S_ISREG(st.st_mode))
     what = path + " is not a regular file";
   else
-    what = path + " is damaged or not a data file of this version (" + engine + ")";
-  return what + "; ./run rebuilds the data (tools/build-data --out " + dir + ")";
+    what = path + " is damaged or not a data file of this version";
+  return what + " (" + engine + "); ./run rebuilds the data (tools/build-data --out " + dir + ")";
 }
 
 // lingu config KEY: the settings Aspell's clients ask for.
