@@ -1,9 +1,8 @@
 // The language branches of the verification order as they stand until they
 // are built: clitic splitting runs the plain look-up of the whole word, the
-// compound analysis the plain look-up of the word, and the Greek rules and
-// the part-by-part verification of hyphenated tokens find nothing. Each keeps
-// the branch's interface, so the branch replaces this file without touching
-// its callers.
+// compound analysis the plain look-up of the word, and the Greek rules find
+// nothing. Each keeps the branch's interface, so the branch replaces this
+// file without touching its callers.
 #include "engine/proof/word_context.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
@@ -17,7 +16,5 @@ int32_t ICcltuna(unsigned char* /*word*/, int16_t /*length*/, IcRequest* /*r*/) 
 int32_t ICgreek(IcRequest* /*r*/, uint8_t mode) { return mode == 0 ? 11 : 10; }
 
 int32_t ICcmpver(IcRequest* r) { return ICverify(r->word, r->wordLen, r); }
-
-int32_t ICdblver(const unsigned char* /*token*/, IcRequest* /*r*/) { return 11; }
 
 }  // namespace lingu::LINGU_INSTANCE_NS
