@@ -1,13 +1,12 @@
 // The language branches of the verification order as they stand until they
-// are built: clitic splitting runs the plain look-up of the whole word, the
-// compound analysis the plain look-up of the word, and the Greek rules find
-// nothing. Each keeps the branch's interface, so the branch replaces this
+// are built: the capitalisation of split clitic words is checked on the stem
+// alone, capitals written without their accents are not recognised, the
+// compound analysis runs the plain look-up of the word, and the Greek rules
+// find nothing. Each keeps the branch's interface, so the branch replaces this
 // file without touching its callers.
 #include "engine/proof/word_context.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
-
-int32_t ICclt(unsigned char* word, IcRequest* r) { return ICverify(word, r->wordLen, r); }
 
 int32_t ICcltcap(IcRequest* r) { return ICcapcod(r->word, r); }
 

@@ -44,6 +44,7 @@ void write_header(const HeaderValues& v, unsigned char* h) {
   write_be16(h + header::kOptions, v.supportedOptions);
   write_be16(h + header::kBlockIndex, field16(v.blockIndexSize, "block index bytes"));
   write_be16(h + header::kRecords, field16(v.recordsSize, "attribute record bytes"));
+  write_be16(h + header::kClitics, field16(v.cliticsSize, "clitic table bytes"));
   write_be16(h + header::kKeyLength, static_cast<uint16_t>(kIndexKeyLength));
   if (v.blockCount > 0x7FFF)
     throw std::runtime_error("the lexicon is too large for the format: more than 32767 blocks");
@@ -98,6 +99,7 @@ BuiltLexicon assemble_lexicon(const std::vector<LexiconEntry>& entries,
   v.codeLengthsSize = table.codeLengths.size();
   v.blockIndexSize = blockIndex.size();
   v.recordsSize = recordBytes.size();
+  if (options.clitics != nullptr) v.cliticsSize = options.clitics->size();
   const CorrectionSections* corrections = options.corrections;
   if (corrections != nullptr) {
     v.wordBeginningsSize = corrections->wordBeginnings.size();
@@ -122,6 +124,7 @@ BuiltLexicon assemble_lexicon(const std::vector<LexiconEntry>& entries,
   append(out, blockIndex);
   if (corrections != nullptr) append(out, corrections->wordBeginnings);
   append(out, recordBytes);
+  if (options.clitics != nullptr) append(out, *options.clitics);
   if (corrections != nullptr) {
     append(out, corrections->fragments);
     append(out, corrections->fixedCorrections);

@@ -60,6 +60,8 @@ struct LexiconOptions {
   // bytes, fixed corrections, passes), or null for none; with them the file
   // has format 307.
   const CorrectionSections* corrections = nullptr;
+  // The clitic section (make_clitic_section), or null for none.
+  const std::vector<unsigned char>* clitics = nullptr;
 };
 
 struct HeaderValues {
@@ -72,7 +74,7 @@ struct HeaderValues {
   std::string mark;
   int codeWidth = 12;
   std::size_t codeTextSize = 0, codeTableSize = 0, codeLengthsSize = 0;
-  std::size_t blockIndexSize = 0, recordsSize = 0;
+  std::size_t blockIndexSize = 0, recordsSize = 0, cliticsSize = 0;
   std::size_t wordBeginningsSize = 0, fragmentsSize = 0, fixedCorrectionsSize = 0, passesSize = 0;
   uint16_t format = kLexiconFormat;
 };
