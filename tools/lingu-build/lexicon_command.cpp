@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/support/charset.h"
 #include "tools/lingu-build/arguments.h"
+#include "tools/lingu-build/clitic_sources.h"
 #include "tools/lingu-build/correction_sources.h"
 #include "tools/lingu-build/correction_tables.h"
 #include "tools/lingu-build/lexicon_entries.h"
@@ -46,6 +48,9 @@ constexpr const char* kHelp =
     "                           table and the pass table, fragment table and fixed-\n"
     "                           correction list of the language's sources in DIR\n"
     "                           (data/corrections; see data/README.md)\n"
+    "  --clitics FILE           also write the clitic table of the language's clitic\n"
+    "                           source and give every entry its clitic code\n"
+    "                           (data/clitics; see data/README.md)\n"
     "  --quiet                  print nothing but errors\n"
     "\n"
     "Each word is converted to the host's 8-bit set (Windows-1252), the\n"
@@ -68,7 +73,7 @@ const std::vector<OptionSpec> kOptions = {
     {"out", true},            {"dialect", true},            {"other-dialect-list", true},
     {"no-skip-directories", false}, {"code-width", true},   {"block-size", true},
     {"supported-options", true},    {"en-mark", true},      {"quiet", false},
-    {"corrections", true},
+    {"corrections", true},    {"clitics", true},
 };
 
 int usage_error(const std::string& message) {
@@ -160,7 +165,19 @@ int run_lexicon_command(const std::vector<std::string>& args) {
     return failure(error);
   if (primary.words.empty()) return failure("no word of " + primary.path + " can go into a lexicon");
 
-  const EntrySet set = make_entries(primary, haveOther ? &other : nullptr, dialect, options.language);
+  EntrySet set = make_entries(primary, haveOther ? &other : nullptr, dialect, options.language);
+  CliticSource clitics;
+  std::vector<unsigned char> cliticSection;
+  if (a.has("clitics")) {
+    if (!read_clitic_source(*a.value("clitics"), clitics, error)) return failure(error);
+    if (clitics.language != options.language)
+      return failure(*a.value("clitics") + " is the clitic source of another language");
+    apply_clitic_codes(clitics, set.entries, SLLngToA(static_cast<uint8_t>(options.language)));
+    set.records.clear();
+    finish_entries(set.entries, set.records, options.language);
+    cliticSection = make_clitic_section(clitics.clitics);
+    options.clitics = &cliticSection;
+  }
   CorrectionSources sources;
   CorrectionSections corrections;
   if (a.has("corrections")) {
@@ -204,6 +221,9 @@ int run_lexicon_command(const std::vector<std::string>& args) {
   }
   std::printf(")\n");
   std::printf("  %-20s %zu\n", "attribute records", built.records);
+  if (options.clitics != nullptr)
+    std::printf("  %-20s %zu clitics (%zu bytes)\n", "clitic table", clitics.clitics.size(),
+                cliticSection.size());
   if (options.corrections != nullptr) {
     std::printf("  %-20s %zu beginnings in %zu lead pairs (%zu bytes)\n", "word beginnings",
                 corrections.beginnings, corrections.leadPairs, corrections.wordBeginnings.size());

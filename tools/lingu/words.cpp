@@ -16,6 +16,10 @@ bool letter_or_digit(unsigned char b) {
   }
 }
 
+// Characters that join letters into one token: rock-n-roll, input/output,
+// l'homme.
+bool joiner(unsigned char b) { return b == '-' || b == '/' || b == '\''; }
+
 struct Char {
   unsigned char byte;
   size_t at;    // byte position in the line
@@ -43,17 +47,24 @@ std::vector<Word> split_words(std::string_view line) {
     while (end < chars.size()) {
       if (letter_or_digit(chars[end].byte)) {
         ++end;
-      } else if (chars[end].byte == '\'' && end + 1 < chars.size() &&
+      } else if (joiner(chars[end].byte) && end + 1 < chars.size() &&
                  letter_or_digit(chars[end + 1].byte)) {
         end += 2;
       } else {
         break;
       }
     }
+    // An apostrophe right before or after the letters goes with them (the
+    // engine tells an elision from a quotation mark).
+    size_t first = start;
+    if (first > 0 && chars[first - 1].byte == '\'' &&
+        (first < 2 || !letter_or_digit(chars[first - 2].byte)))
+      --first;
+    if (end < chars.size() && chars[end].byte == '\'') ++end;
     Word w;
-    w.offset = start;
-    for (size_t k = start; k < end; ++k) w.host += static_cast<char>(chars[k].byte);
-    const size_t from = chars[start].at;
+    w.offset = first;
+    for (size_t k = first; k < end; ++k) w.host += static_cast<char>(chars[k].byte);
+    const size_t from = chars[first].at;
     const size_t to = chars[end - 1].at + static_cast<size_t>(chars[end - 1].size);
     w.utf8 = std::string(line.substr(from, to - from));
     words.push_back(std::move(w));

@@ -1,6 +1,8 @@
-// Words of a line of UTF-8 text: runs of letters and digits, with
-// apostrophes inside a word kept (the typographic apostrophe written as "'",
-// as the host does before it asks the engine).
+// Tokens of a line of UTF-8 text for the engine: runs of letters and digits
+// joined by single hyphens, slashes or apostrophes (rock-n-roll,
+// input/output, l'homme), with an apostrophe right before or after them
+// (the typographic apostrophe written as "'", as the host does before it
+// asks the engine).
 #pragma once
 
 #include <string>
