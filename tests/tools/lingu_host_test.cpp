@@ -78,6 +78,8 @@ TEST(LinguHost, WritesBreaksIntoTheWord) {
       {"hyphenation", 0x44000000, 0, "hy-phen-ation"},
       {"abc", 0xE0000000, 0, "a-b-c"},  // no break after the last letter
       {"abc", 0, 0, "abc"},
+      // A break after a hyphen of the word is that hyphen.
+      {"a-b", 0x40000000, 0, "a-b"},
       // Letters are characters: "é" is one letter of two bytes.
       {"caf\xC3\xA9s", 0x20000000, 0, "caf-\xC3\xA9s"},
       {"r\xC3\xA9sum\xC3\xA9", 0x40000000, 0, "r\xC3\xA9-sum\xC3\xA9"},

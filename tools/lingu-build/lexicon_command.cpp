@@ -106,6 +106,15 @@ void print_list(const WordList& list) {
   if (list.emptyLines > 0) std::printf("    (%zu empty lines skipped)\n", list.emptyLines);
 }
 
+// Removes the words that end in an apostrophe or a hyphen; answers how many.
+std::size_t drop_word_pieces(WordList& list) {
+  const std::size_t before = list.words.size();
+  std::erase_if(list.words, [](const WordListLine& w) {
+    return !w.engine.empty() && (w.engine.back() == '\'' || w.engine.back() == '-');
+  });
+  return before - list.words.size();
+}
+
 }  // namespace
 
 int run_lexicon_command(const std::vector<std::string>& args) {
@@ -165,13 +174,20 @@ int run_lexicon_command(const std::vector<std::string>& args) {
     return failure(error);
   if (primary.words.empty()) return failure("no word of " + primary.path + " can go into a lexicon");
 
-  EntrySet set = make_entries(primary, haveOther ? &other : nullptr, dialect, options.language);
   CliticSource clitics;
   std::vector<unsigned char> cliticSection;
+  std::size_t pieces = 0;
   if (a.has("clitics")) {
     if (!read_clitic_source(*a.value("clitics"), clitics, error)) return failure(error);
     if (clitics.language != options.language)
       return failure(*a.value("clitics") + " is the clitic source of another language");
+    // Pieces of words (l', aujourd', demi-) never reach the lexicon alone: the
+    // word layer splits elisions and hyphens off before it looks words up.
+    pieces = drop_word_pieces(primary);
+    if (haveOther) drop_word_pieces(other);
+  }
+  EntrySet set = make_entries(primary, haveOther ? &other : nullptr, dialect, options.language);
+  if (a.has("clitics")) {
     apply_clitic_codes(clitics, set.entries, SLLngToA(static_cast<uint8_t>(options.language)));
     set.records.clear();
     finish_entries(set.entries, set.records, options.language);
@@ -221,9 +237,12 @@ int run_lexicon_command(const std::vector<std::string>& args) {
   }
   std::printf(")\n");
   std::printf("  %-20s %zu\n", "attribute records", built.records);
-  if (options.clitics != nullptr)
+  if (options.clitics != nullptr) {
     std::printf("  %-20s %zu clitics (%zu bytes)\n", "clitic table", clitics.clitics.size(),
                 cliticSection.size());
+    std::printf("  %-20s %zu (words ending in an apostrophe or a hyphen)\n", "pieces left out",
+                pieces);
+  }
   if (options.corrections != nullptr) {
     std::printf("  %-20s %zu beginnings in %zu lead pairs (%zu bytes)\n", "word beginnings",
                 corrections.beginnings, corrections.leadPairs, corrections.wordBeginnings.size());
