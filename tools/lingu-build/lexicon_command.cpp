@@ -9,6 +9,7 @@
 #include "engine/support/charset.h"
 #include "tools/lingu-build/arguments.h"
 #include "tools/lingu-build/clitic_sources.h"
+#include "tools/lingu-build/compound_data.h"
 #include "tools/lingu-build/correction_sources.h"
 #include "tools/lingu-build/correction_tables.h"
 #include "tools/lingu-build/lexicon_entries.h"
@@ -51,6 +52,9 @@ constexpr const char* kHelp =
     "  --clitics FILE           also write the clitic table of the language's clitic\n"
     "                           source and give every entry its clitic code\n"
     "                           (data/clitics; see data/README.md)\n"
+    "  --compounds FILE         also write the compound data of the language's\n"
+    "                           compound source, with the first and last parts\n"
+    "                           the list's compounds attest (data/compounds)\n"
     "  --quiet                  print nothing but errors\n"
     "\n"
     "Each word is converted to the host's 8-bit set (Windows-1252), the\n"
@@ -73,7 +77,7 @@ const std::vector<OptionSpec> kOptions = {
     {"out", true},            {"dialect", true},            {"other-dialect-list", true},
     {"no-skip-directories", false}, {"code-width", true},   {"block-size", true},
     {"supported-options", true},    {"en-mark", true},      {"quiet", false},
-    {"corrections", true},    {"clitics", true},
+    {"corrections", true},    {"clitics", true},            {"compounds", true},
 };
 
 int usage_error(const std::string& message) {
@@ -215,6 +219,24 @@ int run_lexicon_command(const std::vector<std::string>& args) {
     }
     options.corrections = &corrections;
   }
+  CompoundSource compoundSource;
+  CompoundSections compoundSections;
+  CompoundFacts compoundFacts;
+  if (a.has("compounds")) {
+    if (!read_compound_source(*a.value("compounds"), compoundSource, error)) return failure(error);
+    if (compoundSource.language != options.language)
+      return failure(*a.value("compounds") + " is the compound source of another language");
+    try {
+      compoundFacts = mark_compound_parts(compoundSource, set.entries,
+                                          SLLngToA(static_cast<uint8_t>(options.language)));
+      set.records.clear();
+      finish_entries(set.entries, set.records, options.language);
+      compoundSections = make_compound_sections(compoundSource, set.entries);
+    } catch (const std::exception& e) {
+      return failure(e.what());
+    }
+    options.compounds = &compoundSections;
+  }
   const BuiltLexicon built = build_lexicon(set.entries, set.records, options);
   if (!write_file_atomically(out, built.bytes, error)) return failure(error);
 
@@ -237,6 +259,12 @@ int run_lexicon_command(const std::vector<std::string>& args) {
   }
   std::printf(")\n");
   std::printf("  %-20s %zu\n", "attribute records", built.records);
+  if (options.compounds != nullptr) {
+    std::printf("  %-20s %zu first parts (%zu more entries for their linking elements), %zu last "
+                "parts; filter of %zu cells\n",
+                "compounds", compoundFacts.firstParts, compoundFacts.extraEntries,
+                compoundFacts.lastParts, compoundSections.filter.size());
+  }
   if (options.clitics != nullptr) {
     std::printf("  %-20s %zu clitics (%zu bytes)\n", "clitic table", clitics.clitics.size(),
                 cliticSection.size());

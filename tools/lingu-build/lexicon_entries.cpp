@@ -106,7 +106,8 @@ void finish_entries(std::vector<LexiconEntry>& entries, std::vector<AttributeRec
   records.clear();
   std::map<AttributeRecord, uint16_t> numbers;
   for (LexiconEntry& e : entries) {
-    const AttributeRecord r = attribute_record(language, e.caseCode, e.dialects, e.cliticCode);
+    AttributeRecord r = attribute_record(language, e.caseCode, e.dialects, e.cliticCode);
+    for (std::size_t k = 0; k < r.size(); ++k) r[k] = static_cast<uint8_t>(r[k] | e.branchBits[k]);
     auto it = numbers.find(r);
     if (it == numbers.end()) {
       if (records.size() >= 2047) throw std::runtime_error("more than 2047 attribute records");

@@ -32,6 +32,9 @@ struct LexiconEntry {
   // in bits 0-3 and enclitic kind in bits 4-6 (Portuguese: enclitic kind in
   // bits 0-2), Spanish accent mark in bit 7.
   uint8_t cliticCode = 0;
+  // Further record bits a language branch gives the entry (the compound
+  // facts), ORed into its attribute record.
+  std::array<uint8_t, 7> branchBits{};
 };
 
 // Capitalisation class and capital map of an engine word, as the engine's
