@@ -18,7 +18,6 @@ const LanguageFiles kLanguages[] = {
     {"en-GB", 16, 64, "44-spell.dat", "44-hyph.dat"},
     {"fr-FR", 5, 128, "33-spell.dat", "33-hyph.dat"},
     {"de-DE", 6, 128, "49-ospell.dat", "49-ohyph.dat"},
-    {"de-CH", 6, 64, "49-ospell.dat", "49-ohyph.dat"},
 };
 
 std::string lower(std::string s) {
@@ -55,7 +54,6 @@ const LanguageFiles* language_of(const std::string& tag) {
   if (t == "en-gb" || t == "gb" || t == "en-uk" || t == "british") return &kLanguages[1];
   if (t == "fr" || t == "fr-fr" || t == "french") return &kLanguages[2];
   if (t == "de" || t == "de-de" || t == "german") return &kLanguages[3];
-  if (t == "de-ch" || t == "swiss") return &kLanguages[4];
   return nullptr;
 }
 
