@@ -1,23 +1,16 @@
 // The language branches of the verification order as they stand until they
-// are built: clitic splitting runs the plain look-up of the whole word, the
-// compound analysis the plain look-up of the word, and the Greek rules and
-// the part-by-part verification of hyphenated tokens find nothing. Each keeps
-// the branch's interface, so the branch replaces this file without touching
-// its callers.
+// are built: the capitalisation of split clitic words is checked on the stem
+// alone, capitals written without their accents are not recognised, and the
+// Greek rules find nothing. Each keeps the branch's interface, so the branch
+// replaces this file without touching its callers.
 #include "engine/proof/word_context.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
-
-int32_t ICclt(unsigned char* word, IcRequest* r) { return ICverify(word, r->wordLen, r); }
 
 int32_t ICcltcap(IcRequest* r) { return ICcapcod(r->word, r); }
 
 int32_t ICcltuna(unsigned char* /*word*/, int16_t /*length*/, IcRequest* /*r*/) { return 11; }
 
 int32_t ICgreek(IcRequest* /*r*/, uint8_t mode) { return mode == 0 ? 11 : 10; }
-
-int32_t ICcmpver(IcRequest* r) { return ICverify(r->word, r->wordLen, r); }
-
-int32_t ICdblver(const unsigned char* /*token*/, IcRequest* /*r*/) { return 11; }
 
 }  // namespace lingu::LINGU_INSTANCE_NS

@@ -33,18 +33,26 @@ int32_t SFcltchk(const unsigned char* text, int16_t first, int16_t last, uint16_
   if (text != nullptr) SLfun(text, first, last, &h, &x);
   if (hash != nullptr) *hash = h;
   if (index != nullptr) *index = 0;
-  // The probe stays inside the table whatever its size; a table of fewer
-  // than four bytes holds no entry.
-  unsigned entries = tableSize / 4u;
-  if (table == nullptr || entries == 0) return 11;
-  unsigned mask = static_cast<uint16_t>(tableSize - 1) / 4u;
-  unsigned at = (x & mask) % entries;
+  unsigned entries = 0;
+  bool withTexts = false;
+  if (!clitic_table_layout(tableSize, &entries, &withTexts) || table == nullptr) return 11;
+  const int length = text != nullptr && last >= first ? last - first + 1 : 0;
+  unsigned mask = entries - 1;
+  unsigned at = x & mask;
   unsigned step = h & 7u;
   for (int k = 0; k < kProbes; ++k) {
     if (index != nullptr) *index = static_cast<uint16_t>(at);
     const unsigned char* entry = table + 4 * at;
     if (lingu::read_be32(entry) == 0) return 11;
-    if ((lingu::read_be16(entry + 2) & 0x7FFFu) == h) return 10;
+    if ((lingu::read_be16(entry + 2) & 0x7FFFu) == h) {
+      if (!withTexts) return 10;
+      // No two clitics share a hash: another text of this hash is no clitic.
+      const unsigned char* stored = table + 4 * entries + kCliticTextBytes * at;
+      const bool same = length < kCliticTextBytes && std::memcmp(stored, text + first,
+                                                                 static_cast<size_t>(length)) == 0 &&
+                        stored[length] == 0;
+      return same ? 10 : 11;
+    }
     at = (at + 3u + (2u * static_cast<unsigned>(k) + 1u) * step) % entries;
   }
   return 11;

@@ -8,9 +8,33 @@
 #include "engine/support/instance.h"
 #include "engine/userdict/spell_context.h"
 
+// The clitic section: 2^n big-endian u32 entries (bits 16-31 the clitic's
+// class bits, bits 0-14 the 15-bit hash of its text, 0 an empty entry),
+// optionally followed by the 2^n entries' texts, kCliticTextBytes each,
+// NUL-padded. Answers whether `sectionSize` is one of these layouts, with the
+// entry count and whether the texts are there.
+inline constexpr int kCliticTextBytes = 14;
+inline bool clitic_table_layout(uint32_t sectionSize, unsigned* entries, bool* withTexts) {
+  *entries = 0;
+  *withTexts = false;
+  auto power_of_two = [](uint32_t n) { return n != 0 && (n & (n - 1)) == 0; };
+  if (sectionSize % 4 == 0 && power_of_two(sectionSize / 4)) {
+    *entries = sectionSize / 4;
+    return true;
+  }
+  constexpr uint32_t kWithText = 4 + kCliticTextBytes;
+  if (sectionSize % kWithText == 0 && power_of_two(sectionSize / kWithText)) {
+    *entries = sectionSize / kWithText;
+    *withTexts = true;
+    return true;
+  }
+  return false;
+}
+
 // 10 when text[first..last] is in the clitic table (`hash` the text's 15-bit
 // hash, `index` the entry that matched), 11 when not (`index` the last entry
-// probed). A table of fewer than 4 bytes holds nothing.
+// probed). A section of another size than the two layouts holds nothing; with
+// texts, a hash matches only with its own text.
 LINGU_API int32_t SFcltchk(const unsigned char* text, int16_t first, int16_t last,
                            uint16_t* hash, uint16_t* index, uint16_t tableSize,
                            const unsigned char* table);

@@ -1,4 +1,5 @@
-// The word call on the English data: any bytes as a word, verified
+// The word call on the English data (or, built with LINGU_FUZZ_LANGUAGE 5,
+// on the French data with its clitic table): any bytes as a word, verified
 // (function 3) or given proposals (function 8, then its continuation), with
 // and without the engine's own punctuation split. Every call answers one of
 // its classes, a rejected word always comes with an error list, and the
@@ -18,6 +19,11 @@
 #include "engine/proof/string_list.h"
 #include "engine/proof/word_call.h"
 
+#ifndef LINGU_FUZZ_LANGUAGE
+#define LINGU_FUZZ_LANGUAGE 16
+#define LINGU_FUZZ_FILE "01-spell.dat"
+#endif
+
 namespace {
 
 void check(bool condition) {
@@ -28,7 +34,7 @@ struct Session {
   _PR_APP_IO app{};
   _PR_DB_IO db{};
   _SLFSPEC spec{};
-  std::string name = "01-spell.dat";
+  std::string name = LINGU_FUZZ_FILE;
   _PR_WORD_IO io{};
   unsigned char work[kPrWorkBlockSize] = {};
   bool open = false;
@@ -41,7 +47,7 @@ struct Session {
     std::strncpy(spec.path, dir.c_str(), sizeof spec.path - 1);
     db.appId = app.appId;
     db.special[3] = 255;
-    db.language = 16;
+    db.language = LINGU_FUZZ_LANGUAGE;
     db.optionsAsked = 128;
     db.dialectAsked = 128;
     db.cacheBytes = 8192;
@@ -72,6 +78,13 @@ void check_list(const PrStringList* list) {
 }  // namespace
 
 extern "C" void LinguFuzzSeeds(std::vector<std::string>* seeds) {
+  if (LINGU_FUZZ_LANGUAGE == 5) {
+    for (const char* s : {"\x00l'homme", "\x01parle-t-il", "\x02lhomme", "\x03jusqu'\xE0",
+                          "\x00donne-le-moi", "\x01l'l'l'l'", "\x02-t-il", "\x03'l'homme'",
+                          "\x00\xABl'homme", "\x01parle-ils", "\x02input/output"})
+      seeds->push_back(std::string(s, std::strlen(s + 1) + 1));
+    return;
+  }
   for (const char* s : {"\x00sentense", "\x01Thiss", "\x02paris", "\x03U.S.A.", "\x00(hello).",
                         "\x01well-knwon", "\x02thankyou", "\x00'tis", "\x01" "21th", "\x03etc.)"})
     seeds->push_back(std::string(s, std::strlen(s + 1) + 1));

@@ -20,17 +20,50 @@ using lingu::host::split_words;
 
 TEST(LinguHost, SplitsWordsWithOffsetsInCharacters) {
   const auto words = split_words("Caf\xC3\xA9 don\xE2\x80\x99t, 'quoted' rock-n-roll 21st");
-  ASSERT_EQ(words.size(), 7u);
+  ASSERT_EQ(words.size(), 5u);
   EXPECT_EQ(words[0].host, "Caf\xE9");
   EXPECT_EQ(words[0].utf8, "Caf\xC3\xA9");
   EXPECT_EQ(words[1].host, "don't");
   EXPECT_EQ(words[1].offset, 5u);
-  EXPECT_EQ(words[2].host, "quoted");
-  EXPECT_EQ(words[2].offset, 13u);
-  EXPECT_EQ(words[3].host, "rock");
-  // Digits separate words, as in Aspell.
-  EXPECT_EQ(words[6].host, "st");
-  EXPECT_EQ(words[6].offset, 35u);
+  // Apostrophes before and after the letters go with them.
+  EXPECT_EQ(words[2].host, "'quoted'");
+  EXPECT_EQ(words[2].offset, 12u);
+  EXPECT_EQ(words[3].host, "rock-n-roll");
+  EXPECT_EQ(words[4].host, "21st");
+  // Digits separate words when the language's rule says so (English, as in
+  // Aspell).
+  const auto english = split_words("Caf\xC3\xA9 21st helo2 x86-64", {}, true);
+  ASSERT_EQ(english.size(), 4u);
+  EXPECT_EQ(english[1].host, "st");
+  EXPECT_EQ(english[1].offset, 7u);
+  EXPECT_EQ(english[2].host, "helo");
+  EXPECT_EQ(english[3].host, "x");
+  // Extra word characters.
+  const auto extra = split_words("snake_case word", "_");
+  ASSERT_EQ(extra.size(), 2u);
+  EXPECT_EQ(extra[0].host, "snake_case");
+}
+
+TEST(LinguHost, KeepsJoinedTokensWhole) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> tokens;
+    std::vector<size_t> offsets;
+  } cases[] = {
+      {"l'homme qu'il voit", {"l'homme", "qu'il", "voit"}, {0, 8, 14}},
+      {"parle-t-il input/output", {"parle-t-il", "input/output"}, {0, 11}},
+      {"\xC2\xABl'homme\xC2\xBB", {"l'homme"}, {1}},
+      {"Donau- a-/-/b --x", {"Donau", "a", "b", "x"}, {0, 7, 12, 16}},
+      {"dogs' 'tis l\xE2\x80\x99\xC3\xA9t\xC3\xA9", {"dogs'", "'tis", "l'\xE9t\xE9"}, {0, 6, 11}},
+  };
+  for (const Case& c : cases) {
+    const auto words = split_words(c.line);
+    ASSERT_EQ(words.size(), c.tokens.size()) << c.line;
+    for (size_t k = 0; k < words.size(); ++k) {
+      EXPECT_EQ(words[k].host, c.tokens[k]) << c.line;
+      EXPECT_EQ(words[k].offset, c.offsets[k]) << c.line;
+    }
+  }
 }
 
 TEST(LinguHost, InvalidTextSeparatesWords) {
@@ -57,6 +90,8 @@ TEST(LinguHost, WritesBreaksIntoTheWord) {
       {"hyphenation", 0x44000000, 0, "hy-phen-ation"},
       {"abc", 0xE0000000, 0, "a-b-c"},  // no break after the last letter
       {"abc", 0, 0, "abc"},
+      // A break after a hyphen of the word is that hyphen.
+      {"a-b", 0x40000000, 0, "a-b"},
       // Letters are characters: "é" is one letter of two bytes.
       {"caf\xC3\xA9s", 0x20000000, 0, "caf-\xC3\xA9s"},
       {"r\xC3\xA9sum\xC3\xA9", 0x40000000, 0, "r\xC3\xA9-sum\xC3\xA9"},

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/support/charset.h"
 #include "tools/lingu-build/arguments.h"
+#include "tools/lingu-build/clitic_sources.h"
+#include "tools/lingu-build/compound_data.h"
 #include "tools/lingu-build/file_digest.h"
 #include "tools/lingu-build/correction_sources.h"
 #include "tools/lingu-build/correction_tables.h"
@@ -47,6 +50,12 @@ constexpr const char* kHelp =
     "                           table and the pass table, fragment table and fixed-\n"
     "                           correction list of the language's sources in DIR\n"
     "                           (data/corrections; see data/README.md)\n"
+    "  --clitics FILE           also write the clitic table of the language's clitic\n"
+    "                           source and give every entry its clitic code\n"
+    "                           (data/clitics; see data/README.md)\n"
+    "  --compounds FILE         also write the compound data of the language's\n"
+    "                           compound source, with the first and last parts\n"
+    "                           the list's compounds attest (data/compounds)\n"
     "  --quiet                  print nothing but errors\n"
     "\n"
     "Each word is converted to the host's 8-bit set (Windows-1252), the\n"
@@ -69,7 +78,7 @@ const std::vector<OptionSpec> kOptions = {
     {"out", true},            {"dialect", true},            {"other-dialect-list", true},
     {"no-skip-directories", false}, {"code-width", true},   {"block-size", true},
     {"supported-options", true},    {"en-mark", true},      {"quiet", false},
-    {"corrections", true},
+    {"corrections", true},    {"clitics", true},            {"compounds", true},
 };
 
 int usage_error(const std::string& message) {
@@ -100,6 +109,15 @@ void print_list(const WordList& list) {
                 list.firstDropped[static_cast<std::size_t>(r)].c_str());
   }
   if (list.emptyLines > 0) std::printf("    (%zu empty lines skipped)\n", list.emptyLines);
+}
+
+// Removes the words that end in an apostrophe or a hyphen; answers how many.
+std::size_t drop_word_pieces(WordList& list) {
+  const std::size_t before = list.words.size();
+  std::erase_if(list.words, [](const WordListLine& w) {
+    return !w.engine.empty() && (w.engine.back() == '\'' || w.engine.back() == '-');
+  });
+  return before - list.words.size();
 }
 
 }  // namespace
@@ -161,7 +179,26 @@ int run_lexicon_command(const std::vector<std::string>& args) {
     return failure(error);
   if (primary.words.empty()) return failure("no word of " + primary.path + " can go into a lexicon");
 
-  const EntrySet set = make_entries(primary, haveOther ? &other : nullptr, dialect, options.language);
+  CliticSource clitics;
+  std::vector<unsigned char> cliticSection;
+  std::size_t pieces = 0;
+  if (a.has("clitics")) {
+    if (!read_clitic_source(*a.value("clitics"), clitics, error)) return failure(error);
+    if (clitics.language != options.language)
+      return failure(*a.value("clitics") + " is the clitic source of another language");
+    // Pieces of words (l', aujourd', demi-) never reach the lexicon alone: the
+    // word layer splits elisions and hyphens off before it looks words up.
+    pieces = drop_word_pieces(primary);
+    if (haveOther) drop_word_pieces(other);
+  }
+  EntrySet set = make_entries(primary, haveOther ? &other : nullptr, dialect, options.language);
+  if (a.has("clitics")) {
+    apply_clitic_codes(clitics, set.entries, SLLngToA(static_cast<uint8_t>(options.language)));
+    set.records.clear();
+    finish_entries(set.entries, set.records, options.language);
+    cliticSection = make_clitic_section(clitics.clitics);
+    options.clitics = &cliticSection;
+  }
   CorrectionSources sources;
   CorrectionSections corrections;
   if (a.has("corrections")) {
@@ -182,6 +219,24 @@ int run_lexicon_command(const std::vector<std::string>& args) {
       return failure(e.what());
     }
     options.corrections = &corrections;
+  }
+  CompoundSource compoundSource;
+  CompoundSections compoundSections;
+  CompoundFacts compoundFacts;
+  if (a.has("compounds")) {
+    if (!read_compound_source(*a.value("compounds"), compoundSource, error)) return failure(error);
+    if (compoundSource.language != options.language)
+      return failure(*a.value("compounds") + " is the compound source of another language");
+    try {
+      compoundFacts = mark_compound_parts(compoundSource, set.entries,
+                                          SLLngToA(static_cast<uint8_t>(options.language)));
+      set.records.clear();
+      finish_entries(set.entries, set.records, options.language);
+      compoundSections = make_compound_sections(compoundSource, set.entries);
+    } catch (const std::exception& e) {
+      return failure(e.what());
+    }
+    options.compounds = &compoundSections;
   }
   BuiltLexicon built = build_lexicon(set.entries, set.records, options);
   append_digest(built.bytes);
@@ -206,6 +261,18 @@ int run_lexicon_command(const std::vector<std::string>& args) {
   }
   std::printf(")\n");
   std::printf("  %-20s %zu\n", "attribute records", built.records);
+  if (options.compounds != nullptr) {
+    std::printf("  %-20s %zu first parts (%zu more entries for their linking elements), %zu last "
+                "parts; filter of %zu cells\n",
+                "compounds", compoundFacts.firstParts, compoundFacts.extraEntries,
+                compoundFacts.lastParts, compoundSections.filter.size());
+  }
+  if (options.clitics != nullptr) {
+    std::printf("  %-20s %zu clitics (%zu bytes)\n", "clitic table", clitics.clitics.size(),
+                cliticSection.size());
+    std::printf("  %-20s %zu (words ending in an apostrophe or a hyphen)\n", "pieces left out",
+                pieces);
+  }
   if (options.corrections != nullptr) {
     std::printf("  %-20s %zu beginnings in %zu lead pairs (%zu bytes)\n", "word beginnings",
                 corrections.beginnings, corrections.leadPairs, corrections.wordBeginnings.size());

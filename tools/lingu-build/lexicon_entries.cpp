@@ -75,6 +75,19 @@ AttributeRecord attribute_record(int16_t language, uint8_t caseCode, uint8_t dia
   return r;
 }
 
+AttributeRecord attribute_record(int16_t language, uint8_t caseCode, uint8_t dialects,
+                                 uint8_t cliticCode) {
+  AttributeRecord r = attribute_record(language, caseCode, dialects);
+  if (cliticCode == 0) return r;
+  constexpr int16_t kPortuguese = 12, kSpanish = 8;
+  const unsigned enclitic = language == kPortuguese ? cliticCode & 7u : (cliticCode >> 4) & 7u;
+  const unsigned proclitic = language == kPortuguese ? 0 : cliticCode & 15u;
+  r[1] = static_cast<uint8_t>(r[1] | (enclitic << 3));
+  r[4] = static_cast<uint8_t>(r[4] | (proclitic << 1));
+  if (language == kSpanish && (cliticCode & 0x80) != 0) r[4] = static_cast<uint8_t>(r[4] | 1);
+  return r;
+}
+
 LexiconEntry make_entry(const std::string& engineWord, const uint32_t* attributes) {
   LexiconEntry e;
   e.spelling = engineWord;
@@ -93,7 +106,8 @@ void finish_entries(std::vector<LexiconEntry>& entries, std::vector<AttributeRec
   records.clear();
   std::map<AttributeRecord, uint16_t> numbers;
   for (LexiconEntry& e : entries) {
-    const AttributeRecord r = attribute_record(language, e.caseCode, e.dialects);
+    AttributeRecord r = attribute_record(language, e.caseCode, e.dialects, e.cliticCode);
+    for (std::size_t k = 0; k < r.size(); ++k) r[k] = static_cast<uint8_t>(r[k] | e.branchBits[k]);
     auto it = numbers.find(r);
     if (it == numbers.end()) {
       if (records.size() >= 2047) throw std::runtime_error("more than 2047 attribute records");

@@ -28,6 +28,13 @@ struct LexiconEntry {
   uint32_t capitalMap[2] = {0, 0};  // capital positions, position 0 = bit 31 of word 0
   uint8_t dialects = 0;       // dialect bits the word belongs to; 0 = no dialect given
   uint16_t attributeNumber = 0;  // 1-based index of its attribute record
+  // The clitic code of a Romance entry as the engine reads it: proclitic kind
+  // in bits 0-3 and enclitic kind in bits 4-6 (Portuguese: enclitic kind in
+  // bits 0-2), Spanish accent mark in bit 7.
+  uint8_t cliticCode = 0;
+  // Further record bits a language branch gives the entry (the compound
+  // facts), ORed into its attribute record.
+  std::array<uint8_t, 7> branchBits{};
 };
 
 // Capitalisation class and capital map of an engine word, as the engine's
@@ -42,6 +49,11 @@ uint8_t capitalisation_class(const std::string& word, const uint32_t* attributes
 // case code and the usage bits in byte 0 bits 1-4 (dialect bits shifted right
 // by 3; all four without a dialect). Every other bit is 0.
 AttributeRecord attribute_record(int16_t language, uint8_t caseCode, uint8_t dialects);
+// The same with the entry's clitic code: the enclitic kind in byte 1 bits 3-5,
+// the proclitic kind in byte 4 bits 1-4, the Spanish accent mark in byte 4
+// bit 0.
+AttributeRecord attribute_record(int16_t language, uint8_t caseCode, uint8_t dialects,
+                                 uint8_t cliticCode);
 
 struct EntrySet {
   std::vector<LexiconEntry> entries;    // in lexicon order

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/support/byte_order.h"
+#include "tools/lingu-build/compound_data.h"
 
 namespace lingu::build {
 namespace {
@@ -44,6 +45,7 @@ void write_header(const HeaderValues& v, unsigned char* h) {
   write_be16(h + header::kOptions, v.supportedOptions);
   write_be16(h + header::kBlockIndex, field16(v.blockIndexSize, "block index bytes"));
   write_be16(h + header::kRecords, field16(v.recordsSize, "attribute record bytes"));
+  write_be16(h + header::kClitics, field16(v.cliticsSize, "clitic table bytes"));
   write_be16(h + header::kKeyLength, static_cast<uint16_t>(kIndexKeyLength));
   if (v.blockCount > 0x7FFF)
     throw std::runtime_error("the lexicon is too large for the format: more than 32767 blocks");
@@ -60,8 +62,12 @@ void write_header(const HeaderValues& v, unsigned char* h) {
   write_be16(h + header::kPasses, field16(v.passesSize, "pass table bytes"));
   write_be16(h + header::kFormat, v.format);
   // No compound rules: first-part lengths 0 (the reader then allows 64).
-  write_be16(h + header::kCompoundMax, 0);
-  write_be16(h + header::kCompoundMin, 0);
+  write_be16(h + header::kCompoundMax, v.firstPartMax);
+  write_be16(h + header::kCompoundMin, v.firstPartMin);
+  write_be16(h + header::kCompoundFilter, field16(v.compoundFilterSize, "compound filter bytes"));
+  write_be16(h + header::kLinkElements, field16(v.linkElementsSize, "linking element bytes"));
+  write_be16(h + header::kLinkJoins, field16(v.linkJoinsSize, "linking join bytes"));
+  write_be16(h + header::kAltEndings, field16(v.altEndingsSize, "alternative ending bytes"));
 }
 
 BuiltLexicon assemble_lexicon(const std::vector<LexiconEntry>& entries,
@@ -98,6 +104,16 @@ BuiltLexicon assemble_lexicon(const std::vector<LexiconEntry>& entries,
   v.codeLengthsSize = table.codeLengths.size();
   v.blockIndexSize = blockIndex.size();
   v.recordsSize = recordBytes.size();
+  if (options.clitics != nullptr) v.cliticsSize = options.clitics->size();
+  if (options.compounds != nullptr) {
+    const CompoundSections& c = *options.compounds;
+    v.compoundFilterSize = c.filter.size();
+    v.linkElementsSize = c.links.size();
+    v.linkJoinsSize = c.joins.size();
+    v.altEndingsSize = c.altEndings.size();
+    v.firstPartMin = c.firstPartMin;
+    v.firstPartMax = c.firstPartMax;
+  }
   const CorrectionSections* corrections = options.corrections;
   if (corrections != nullptr) {
     v.wordBeginningsSize = corrections->wordBeginnings.size();
@@ -122,6 +138,13 @@ BuiltLexicon assemble_lexicon(const std::vector<LexiconEntry>& entries,
   append(out, blockIndex);
   if (corrections != nullptr) append(out, corrections->wordBeginnings);
   append(out, recordBytes);
+  if (options.clitics != nullptr) append(out, *options.clitics);
+  if (options.compounds != nullptr) {
+    append(out, options.compounds->filter);
+    append(out, options.compounds->links);
+    append(out, options.compounds->joins);
+    append(out, options.compounds->altEndings);
+  }
   if (corrections != nullptr) {
     append(out, corrections->fragments);
     append(out, corrections->fixedCorrections);

@@ -60,6 +60,10 @@ struct LexiconOptions {
   // bytes, fixed corrections, passes), or null for none; with them the file
   // has format 307.
   const CorrectionSections* corrections = nullptr;
+  // The clitic section (make_clitic_section), or null for none.
+  const std::vector<unsigned char>* clitics = nullptr;
+  // The compound sections (make_compound_sections), or null for none.
+  const struct CompoundSections* compounds = nullptr;
 };
 
 struct HeaderValues {
@@ -72,7 +76,9 @@ struct HeaderValues {
   std::string mark;
   int codeWidth = 12;
   std::size_t codeTextSize = 0, codeTableSize = 0, codeLengthsSize = 0;
-  std::size_t blockIndexSize = 0, recordsSize = 0;
+  std::size_t blockIndexSize = 0, recordsSize = 0, cliticsSize = 0;
+  std::size_t compoundFilterSize = 0, linkElementsSize = 0, linkJoinsSize = 0, altEndingsSize = 0;
+  uint16_t firstPartMax = 0, firstPartMin = 0;
   std::size_t wordBeginningsSize = 0, fragmentsSize = 0, fixedCorrectionsSize = 0, passesSize = 0;
   uint16_t format = kLexiconFormat;
 };

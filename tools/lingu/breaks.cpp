@@ -8,12 +8,13 @@
 namespace lingu::host {
 namespace {
 
-// Joins the pieces (one per letter) with a '-' where the mask allows a break.
+// Joins the pieces (one per letter) with a '-' where the mask allows a break;
+// a break after a hyphen of the word is the hyphen itself.
 std::string join_letters(const std::vector<std::string_view>& letters, const HyphenMask& mask) {
   std::string out;
   for (size_t k = 0; k < letters.size(); ++k) {
     out += letters[k];
-    if (k + 1 < letters.size() && may_break_after(mask, k)) out += '-';
+    if (k + 1 < letters.size() && may_break_after(mask, k) && letters[k] != "-") out += '-';
   }
   return out;
 }

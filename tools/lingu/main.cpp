@@ -59,8 +59,9 @@ constexpr const char* kUsage =
     "             data-dir: the editors' folder of the data, lang, encoding), as\n"
     "             Aspell's clients ask\n"
     "\n"
-    "  -d, --lang, --dict TAG   en-US (default) or en-GB; also en_US, en, en_GB,\n"
-    "                           american, british\n"
+    "  -d, --lang, --dict TAG   en-US (default), en-GB, fr-FR or de-DE (German in\n"
+    "                           the traditional spelling); also en_US, en, en_GB,\n"
+    "                           american, british, fr, french, de, german\n"
     "  -p, --personal FILE      the personal word list (words added in pipe mode\n"
     "                           with * or & and saved with #); default\n"
     "                           $LINGU_DICT_DIR/personal-words.txt, else\n"
@@ -73,7 +74,9 @@ constexpr const char* kUsage =
     "  --data DIR               the data directory; else $LINGU_DATA, else the\n"
     "                           build's data\n"
     "\n"
-    "URLs, e-mail addresses and file paths are not checked; digits separate words.\n";
+    "Letters joined by '-', '/' or an apostrophe reach the engine as one word\n"
+    "(l'homme, input/output). URLs, e-mail addresses and file paths are not\n"
+    "checked; in English digits separate words.\n";
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "lingu: %s\n(lingu --help lists the commands and options)\n",
@@ -181,22 +184,6 @@ int run_check(Session& session, const CommandLine& c) {
   return r.wrong > 0 && !r.list ? 1 : 0;
 }
 
-// Number of characters of a UTF-8 text.
-size_t characters(const std::string& utf8) {
-  size_t n = 0;
-  for (size_t at = 0; at < utf8.size(); ++n) at += static_cast<size_t>(lingu::host::decode_one(utf8, at).size);
-  return n;
-}
-
-// The character at a character index of a UTF-8 line.
-std::string character_at(const std::string& utf8, size_t index) {
-  size_t at = 0;
-  for (size_t n = 0; at < utf8.size() && n < index; ++n)
-    at += static_cast<size_t>(lingu::host::decode_one(utf8, at).size);
-  if (at >= utf8.size()) return std::string();
-  return utf8.substr(at, static_cast<size_t>(lingu::host::decode_one(utf8, at).size));
-}
-
 // The breaks of one word (without a hyphen of its own) as printed; false
 // when it was printed unchanged.
 bool hyphenated(Speller& speller, const Word& w, const CommandLine& c, bool& unavailableNoted,
@@ -234,22 +221,28 @@ bool hyphenated(Speller& speller, const Word& w, const CommandLine& c, bool& una
 bool hyphenate_line(Session& session, const std::string& line, const CommandLine& c,
                     bool& unavailableNoted) {
   bool ok = true;
-  const std::vector<Word> words = session.words(line);
-  for (size_t i = 0; i < words.size();) {
+  for (const Word& w : session.words(line)) {
+    // Each part between the word's own hyphens is hyphenated alone.
     std::string text;
-    ok = hyphenated(session.speller(), words[i], c, unavailableNoted, text) && ok;
-    size_t end = words[i].offset + characters(words[i].utf8);
-    size_t next = i + 1;
-    for (; next < words.size() && words[next].offset == end + 1; ++next) {
-      // Joined by a single character: a hyphen of the word's own?
-      if (character_at(line, end) != "-") break;
-      std::string part;
-      ok = hyphenated(session.speller(), words[next], c, unavailableNoted, part) && ok;
-      text += "-" + part;
-      end = words[next].offset + characters(words[next].utf8);
+    size_t hostFrom = 0;
+    size_t utf8From = 0;
+    for (;;) {
+      const size_t hostTo = w.host.find('-', hostFrom);
+      const size_t utf8To = w.utf8.find('-', utf8From);
+      Word part;
+      part.host = w.host.substr(hostFrom, hostTo == std::string::npos ? hostTo : hostTo - hostFrom);
+      part.utf8 = w.utf8.substr(utf8From, utf8To == std::string::npos ? utf8To : utf8To - utf8From);
+      part.offset = 0;
+      std::string marked = part.utf8;
+      if (!part.host.empty())
+        ok = hyphenated(session.speller(), part, c, unavailableNoted, marked) && ok;
+      text += marked;
+      if (hostTo == std::string::npos || utf8To == std::string::npos) break;
+      text += '-';
+      hostFrom = hostTo + 1;
+      utf8From = utf8To + 1;
     }
     session.write_line(text);
-    i = next;
   }
   return ok;
 }
@@ -330,13 +323,14 @@ int main(int argc, char** argv) {
     return finish(0);
   }
   if (c.command == "dicts") {
-    std::printf("en\nen_GB\nen_US\n");
+    std::printf("de\nde_DE\nen\nen_GB\nen_US\nfr\nfr_FR\n");
     return finish(0);
   }
   if (c.command == "config") return finish(run_config(c));
   if (c.command == "pipe" && !c.args.empty()) return usage_error("pipe takes no words");
   const lingu::host::LanguageFiles* files = lingu::host::language_of(c.lang);
-  if (files == nullptr) return usage_error("unknown language (en-US or en-GB): " + c.lang);
+  if (files == nullptr)
+    return usage_error("unknown language (en-US, en-GB, fr-FR or de-DE): " + c.lang);
 
   const std::string data = data_directory(c);
   std::unique_ptr<Speller> speller = Speller::open(data, *files, error, c.command == "hyphenate");
@@ -354,6 +348,9 @@ int main(int argc, char** argv) {
   Session session(*speller, withPersonal ? &personal : nullptr, c.encoding == "iso-8859-1");
   session.tex = c.tex;
   session.extraChars = c.extraChars;
+  // English words with digits are checked as Aspell checks them, letters
+  // only; other languages' engines judge numbered words (1st, 3fach) whole.
+  session.digitsSeparate = files->language == 16;
   if (c.command == "check" || c.command == "list") return finish(run_check(session, c));
   if (c.command == "hyphenate") return finish(run_hyphenate(session, c));
   return finish(lingu::host::run_pipe(session, protocol_name(files->tag), c.encoding));

@@ -16,6 +16,8 @@ namespace {
 const LanguageFiles kLanguages[] = {
     {"en-US", 16, 128, "01-spell.dat", "01-hyph.dat"},
     {"en-GB", 16, 64, "44-spell.dat", "44-hyph.dat"},
+    {"fr-FR", 5, 128, "33-spell.dat", "33-hyph.dat"},
+    {"de-DE", 6, 128, "49-ospell.dat", "49-ohyph.dat"},
 };
 
 std::string lower(std::string s) {
@@ -50,6 +52,8 @@ const LanguageFiles* language_of(const std::string& tag) {
   const std::string t = lower(tag);
   if (t == "en" || t == "en-us" || t == "us" || t == "american") return &kLanguages[0];
   if (t == "en-gb" || t == "gb" || t == "en-uk" || t == "british") return &kLanguages[1];
+  if (t == "fr" || t == "fr-fr" || t == "french") return &kLanguages[2];
+  if (t == "de" || t == "de-de" || t == "german") return &kLanguages[3];
   return nullptr;
 }
 

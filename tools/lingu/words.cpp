@@ -16,11 +16,24 @@ bool letter(unsigned char b) {
   }
 }
 
+// Characters that join letters into one token: rock-n-roll, input/output,
+// l'homme.
+bool joiner(unsigned char b) { return b == '-' || b == '/' || b == '\''; }
+
+// One character of the line: its host byte (0 when it has none), where its
+// bytes are and how many.
 struct Char {
   unsigned char byte;
-  size_t at;    // byte position in the line
-  int size;     // bytes
+  size_t at;
+  size_t size;
 };
+
+Char char_at(std::string_view line, size_t at) {
+  const auto b = static_cast<unsigned char>(line[at]);
+  if (b < 0x80) return {b, at, 1};
+  const Decoded d = decode_one(line, at);
+  return {d.byte == 0x92 ? static_cast<unsigned char>('\'') : d.byte, at, static_cast<size_t>(d.size)};
+}
 
 // The host bytes of the extra word characters that have one.
 std::string extra_bytes(std::string_view extra) {
@@ -33,63 +46,76 @@ std::string extra_bytes(std::string_view extra) {
   return out;
 }
 
+// The bytes that belong to words, made again only when the rules change.
+const bool* word_bytes(std::string_view extra, bool digitsSeparate) {
+  thread_local bool table[256];
+  thread_local std::string madeFor;
+  thread_local int madeDigits = -1;
+  if (madeDigits != static_cast<int>(digitsSeparate) || madeFor != extra) {
+    for (int b = 0; b < 256; ++b) {
+      const auto c = static_cast<unsigned char>(b);
+      table[b] = letter(c) || (!digitsSeparate && c >= '0' && c <= '9');
+    }
+    for (char c : extra_bytes(extra)) table[static_cast<unsigned char>(c)] = true;
+    table[0] = false;
+    madeFor = std::string(extra);
+    madeDigits = static_cast<int>(digitsSeparate);
+  }
+  return table;
+}
+
 }  // namespace
 
-std::vector<Word> split_words(std::string_view line, std::string_view extra) {
-  // The bytes that belong to words, made again only when the extra
-  // characters change.
-  thread_local bool wordByte[256];
-  thread_local std::string tableExtra;
-  thread_local bool tableMade = false;
-  if (!tableMade || tableExtra != extra) {
-    for (int b = 0; b < 256; ++b) wordByte[b] = letter(static_cast<unsigned char>(b));
-    for (char c : extra_bytes(extra)) wordByte[static_cast<unsigned char>(c)] = true;
-    wordByte[0] = false;
-    tableExtra = std::string(extra);
-    tableMade = true;
-  }
-  const auto in_word = [](unsigned char b) { return wordByte[b]; };
-  // The characters of the line; the buffer is kept from line to line.
-  thread_local std::vector<Char> chars;
-  chars.clear();
-  for (size_t at = 0; at < line.size();) {
-    const auto b = static_cast<unsigned char>(line[at]);
-    if (b < 0x80) {
-      chars.push_back({b, at, 1});
-      ++at;
-      continue;
-    }
-    const Decoded d = decode_one(line, at);
-    chars.push_back({d.byte == 0x92 ? static_cast<unsigned char>('\'') : d.byte, at, d.size});
-    at += static_cast<size_t>(d.size);
-  }
+std::vector<Word> split_words(std::string_view line, std::string_view extra, bool digitsSeparate) {
+  const bool* inWord = word_bytes(extra, digitsSeparate);
   std::vector<Word> words;
-  size_t i = 0;
-  while (i < chars.size()) {
-    if (!in_word(chars[i].byte)) {
-      ++i;
+  const size_t n = line.size();
+  size_t at = 0;
+  size_t index = 0;                // characters before `at`
+  Char previous{0, 0, 0};          // the character before `at`
+  unsigned char beforePrevious = 0;  // and the one before it
+  std::string* host = nullptr;     // the word being read, if any
+  const auto take = [&](const Char& c) {
+    if (host != nullptr) *host += static_cast<char>(c.byte);
+    beforePrevious = previous.byte;
+    previous = c;
+    at += c.size;
+    ++index;
+  };
+  while (at < n) {
+    Char c = char_at(line, at);
+    if (!inWord[c.byte]) {
+      take(c);
       continue;
     }
-    const size_t start = i;
-    size_t end = i;  // one past the last character of the word
-    while (end < chars.size()) {
-      if (in_word(chars[end].byte)) {
-        ++end;
-      } else if (chars[end].byte == '\'' && end + 1 < chars.size() &&
-                 in_word(chars[end + 1].byte)) {
-        end += 2;
+    Word w;
+    // An apostrophe right before the letters goes with them (the engine
+    // tells an elision from a quotation mark).
+    size_t first = at;
+    w.offset = index;
+    if (index > 0 && previous.byte == '\'' && (index < 2 || !inWord[beforePrevious])) {
+      first = previous.at;
+      w.offset = index - 1;
+      w.host += '\'';
+    }
+    host = &w.host;
+    for (;;) {
+      if (inWord[c.byte]) {
+        take(c);
+      } else if (joiner(c.byte) && at + c.size < n && inWord[char_at(line, at + c.size).byte]) {
+        take(c);
+        take(char_at(line, at));
       } else {
         break;
       }
+      if (at >= n) break;
+      c = char_at(line, at);
     }
-    Word w;
-    w.offset = start;
-    for (size_t k = start; k < end; ++k) w.host += static_cast<char>(chars[k].byte);
-    const size_t from = chars[start].at;
-    const size_t to = chars[end - 1].at + static_cast<size_t>(chars[end - 1].size);
-    w.utf8 = std::string(line.substr(from, to - from));
+    // An apostrophe right after them as well.
+    if (at < n && c.byte == '\'') take(c);
+    host = nullptr;
+    w.utf8 = std::string(line.substr(first, at - first));
     words.push_back(std::move(w));
-    i = end;
   }
   return words;
 }

@@ -1,7 +1,8 @@
-// Words of a line of UTF-8 text: runs of letters, with apostrophes inside a
-// word kept (the typographic apostrophe written as "'", as the host does
-// before it asks the engine). Digits separate words, as in Aspell: "helo2"
-// is the word "helo".
+// Tokens of a line of UTF-8 text for the engine: runs of letters and digits
+// joined by single hyphens, slashes or apostrophes (rock-n-roll,
+// input/output, l'homme), with an apostrophe right before or after them
+// (the typographic apostrophe written as "'", as the host does before it
+// asks the engine).
 #pragma once
 
 #include <string>
@@ -16,7 +17,10 @@ struct Word {
   size_t offset;       // characters before it in the line
 };
 
-// `extra` holds further characters (UTF-8) that belong to words (-w).
-std::vector<Word> split_words(std::string_view line, std::string_view extra = {});
+// `extra` holds further characters (UTF-8) that belong to words (-w). With
+// `digitsSeparate` digits are no part of words, as in Aspell: "helo2" is the
+// word "helo".
+std::vector<Word> split_words(std::string_view line, std::string_view extra = {},
+                              bool digitsSeparate = false);
 
 }  // namespace lingu::host

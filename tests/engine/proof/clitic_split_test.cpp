@@ -1,0 +1,191 @@
+// Clitics split off French and Italian words, on small lexicons with a clitic
+// table made by the data builder's parts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/support/charset.h"
+#include "tests/engine/proof/word_layer_fixture.h"
+#include "tools/lingu-build/clitic_table.h"
+#include "tools/lingu-build/lexicon_entries.h"
+#include "tools/lingu-build/lexicon_file.h"
+
+namespace lingu::test {
+namespace {
+
+struct Word {
+  std::string text;
+  uint8_t cliticCode;
+};
+
+Bytes romance_lexicon(int16_t language, const std::vector<Word>& words,
+                      const std::vector<build::Clitic>& clitics) {
+  const uint32_t* attributes = SLLngToA(static_cast<uint8_t>(language));
+  std::vector<build::LexiconEntry> entries;
+  for (const Word& w : words) {
+    entries.push_back(build::make_entry(w.text, attributes));
+    entries.back().cliticCode = w.cliticCode;
+  }
+  std::vector<build::AttributeRecord> records;
+  build::finish_entries(entries, records, language);
+  const std::vector<unsigned char> section = build::make_clitic_section(clitics);
+  build::LexiconOptions options;
+  options.language = language;
+  options.clitics = &section;
+  return build::build_lexicon(entries, records, options).bytes;
+}
+
+// French entries: proclitic kind 2 (class 0x2) before a vowel or h, 8
+// (class 0x40) before a consonant; enclitic kind 5 (class 0x800).
+uint8_t french_code(const std::string& word) {
+  const unsigned char first = static_cast<unsigned char>(word[0]);
+  const bool vowel = first == 'h' || (SLLngToA(5)[first] & kAttrVowel) != 0;
+  return static_cast<uint8_t>(0x50 | (vowel ? 2 : 8));
+}
+
+Bytes french_lexicon() {
+  std::vector<Word> words;
+  for (const char* w : {"homme", "il", "\xE0", "parle", "parlent", "vas", "donne", "voit",
+                        "lampe", "avion", "table"})
+    words.push_back({w, french_code(w)});
+  std::vector<build::Clitic> clitics;
+  for (const char* p : {"l'", "d'", "qu'", "j'", "m'", "t'", "s'", "n'", "c'", "jusqu'"})
+    clitics.push_back({p, 0x2});
+  for (const char* e : {"-le", "-la", "-les", "-moi", "-toi", "-lui", "-nous", "-vous",
+                        "-le-moi", "-la-moi", "-le-lui"})
+    clitics.push_back({e, 0x800});
+  for (const char* e : {"-il", "-elle", "-on", "-ils", "-elles", "-t-il", "-t-elle", "-t-on",
+                        "-je", "-tu", "-y", "-en", "-y-en"})
+    clitics.push_back({e, 0x8800});
+  return romance_lexicon(5, words, clitics);
+}
+
+// Italian entries: proclitic kind 1 (class 0x1) before a vowel or h, 6
+// (class 0x20) before a consonant; verbs take enclitics (class 0x100).
+Bytes italian_lexicon() {
+  std::vector<Word> words = {{"amico", 0x01}, {"isola", 0x01}, {"\xE8", 0x01},
+                             {"dire", 0x16},  {"casa", 0x06},  {"ieri", 0x01}};
+  std::vector<build::Clitic> clitics = {{"l'", 0x1}, {"c'", 0x1}, {"d'", 0x1},
+                                        {"lo", 0x100}, {"la", 0x100}, {"gli", 0x100},
+                                        {"ne", 0x100}};
+  return romance_lexicon(9, words, clitics);
+}
+
+struct CliticCase {
+  const char* token;
+  int32_t answer;
+  const char* proposal;  // first suggestion; null: not checked
+  const char* preClitic;  // null: not checked
+};
+
+void check(WordLayer& layer, const CliticCase& c) {
+  layer.request().prevWord[0] = 0;
+  EXPECT_EQ(layer.verify(c.token), c.answer) << c.token;
+  if (c.proposal != nullptr) {
+    const std::vector<std::string> s = layer.suggestions();
+    ASSERT_FALSE(s.empty()) << c.token;
+    EXPECT_EQ(s[0], c.proposal) << c.token;
+  }
+  if (c.preClitic != nullptr) {
+    EXPECT_STREQ(reinterpret_cast<const char*>(layer.request().preClitic), c.preClitic) << c.token;
+  }
+}
+
+class FrenchClitics : public ::testing::TestWithParam<CliticCase> {
+ protected:
+  static WordLayer& layer() {
+    static WordLayer layer(french_lexicon(), 8192, 128, 5);
+    return layer;
+  }
+};
+
+TEST_P(FrenchClitics, Answers) {
+  ASSERT_EQ(layer().opened(), 0);
+  check(layer(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, FrenchClitics,
+    ::testing::Values(
+        CliticCase{"homme", 10, nullptr, nullptr}, CliticCase{"l'homme", 10, nullptr, "l'"},
+        CliticCase{"qu'il", 10, nullptr, "qu'"}, CliticCase{"jusqu'\xE0", 10, nullptr, nullptr},
+        CliticCase{"L'HOMME", 10, nullptr, nullptr}, CliticCase{"d'avion", 10, nullptr, nullptr},
+        CliticCase{"parle-t-il", 10, nullptr, nullptr}, CliticCase{"vas-y", 10, nullptr, nullptr},
+        CliticCase{"parlent-ils", 10, nullptr, nullptr},
+        CliticCase{"donne-le-moi", 10, nullptr, nullptr},
+        CliticCase{"voit-il", 10, nullptr, nullptr},
+        // The inverted pronoun must fit the verb form's ending: flagged.
+        CliticCase{"parle-il", 3, nullptr, nullptr}, CliticCase{"parle-ils", 3, nullptr, nullptr},
+        CliticCase{"voit-t-il", 3, nullptr, nullptr},
+        // An elision before a consonant is flagged; a clitic that is no
+        // clitic is not split off.
+        CliticCase{"l'table", 3, nullptr, nullptr}, CliticCase{"x'homme", 11, nullptr, nullptr},
+        // An elision written without its apostrophe.
+        CliticCase{"lhomme", 2, "homme", "l'"}, CliticCase{"lavion", 2, "avion", "l'"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+class ItalianClitics : public ::testing::TestWithParam<CliticCase> {
+ protected:
+  static WordLayer& layer() {
+    static WordLayer layer(italian_lexicon(), 8192, 128, 9);
+    return layer;
+  }
+};
+
+TEST_P(ItalianClitics, Answers) {
+  ASSERT_EQ(layer().opened(), 0);
+  check(layer(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, ItalianClitics,
+    ::testing::Values(CliticCase{"l'amico", 10, nullptr, "l'"}, CliticCase{"l'isola", 10, nullptr, nullptr},
+                      CliticCase{"c'\xE8", 10, nullptr, nullptr},
+                      CliticCase{"lamico", 2, "amico", "l'"}, CliticCase{"dirlo", 10, nullptr, nullptr},
+                      CliticCase{"direlo", 2, "dirlo", nullptr},
+                      CliticCase{"casalo", 11, nullptr, nullptr}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(FrenchCliticFlags, TellWhichPartDisagrees) {
+  WordLayer layer(french_lexicon(), 8192, 128, 5);
+  ASSERT_EQ(layer.verify("parle-il"), 3);
+  EXPECT_NE(layer.request().wordFlags & 0x2, 0u);
+  ASSERT_EQ(layer.verify("l'table"), 3);
+  EXPECT_NE(layer.request().wordFlags & 0x1, 0u);
+}
+
+TEST(CliticsBadInput, EveryTokenGetsAnAnswer) {
+  WordLayer layer(french_lexicon(), 8192, 128, 5);
+  ASSERT_EQ(layer.opened(), 0);
+  std::vector<std::string> tokens = {"l'", "'l'homme", "l'homme'", "\xABl'homme", "-t-il", "-",
+                                     "'", "l'-", "-l'", "qu'-il", "l'homme-t-il-t-il"};
+  std::string many;
+  while (many.size() + 2 <= 64) many += "l'";
+  tokens.push_back(many);
+  tokens.push_back(many + "homme");
+  tokens.push_back(std::string(64, 'h'));
+  tokens.push_back("l'" + std::string(62, 'h'));
+  tokens.push_back(std::string(60, 'h') + "-t-il");
+  for (const std::string& token : tokens) {
+    const int32_t answer = layer.verify(token);
+    EXPECT_TRUE(answer == 10 || answer == 11 || answer == 2 || answer == 3 || answer == 4 ||
+                answer == 8)
+        << token << " " << answer;
+  }
+}
+
+TEST(CliticTable, RefusesClassesZeroRepeatsAndOverlongTexts) {
+  EXPECT_THROW(build::make_clitic_section({{"l'", 0}}), std::runtime_error);
+  EXPECT_THROW(build::make_clitic_section({{"l'", 1}, {"l'", 2}}), std::runtime_error);
+  EXPECT_THROW(build::make_clitic_section({{std::string(14, 'a'), 1}}), std::runtime_error);
+  const std::vector<unsigned char> section = build::make_clitic_section({{"l'", 1}, {"-il", 2}});
+  unsigned entries = 0;
+  // 2^n entries and their texts.
+  EXPECT_EQ(section.size() % 18, 0u);
+  entries = static_cast<unsigned>(section.size() / 18);
+  EXPECT_EQ(entries & (entries - 1), 0u);
+}
+
+}  // namespace
+}  // namespace lingu::test
