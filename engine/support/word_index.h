@@ -170,6 +170,11 @@ LINGU_API void re_addBase(RfState* state, uint8_t code);
 LINGU_API int32_t RFtoclix(const RfState* state, uint32_t number);
 // Pushes a continuation point of a wildcard list.
 LINGU_API void re_storeBatch(RfState* state, uint16_t block, uint16_t position);
+// The block to begin with for word[first..last] and, in `count`, the number
+// of further blocks whose key equals the word's; keys compare as bytes, or in
+// collation order when the context's listVersion is nonzero.
+LINGU_API int16_t RFbisrch(const unsigned char* word, int16_t first, int16_t last,
+                           uint16_t* count, const RfContext* context);
 // Common beginning of two texts and the difference of the first differing bytes.
 LINGU_API void re_CMsimtst(const unsigned char* a, const unsigned char* b, int16_t* position,
                            int16_t* difference);

@@ -1,0 +1,260 @@
+// The word-index decoder over databases the builder wrote: every index word
+// found with exactly its entries, base forms, the requests over entry
+// indexes, and damaged blocks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "engine/support/word_index.h"
+#include "reference/core/calls.h"
+#include "reference/core/registries.h"
+#include "tests/reference/core/fixture.h"
+
+namespace {
+
+using namespace lingu::reference;
+using lingu::test::OpenDatabase;
+using lingu::test::TempDir;
+
+// A look-up state with its own records, slots and list.
+struct Lookup {
+  explicit Lookup(RfContext* c) : context(c) {
+    records.resize(capacity);
+    texts.resize(capacity * 80);
+    for (size_t i = 0; i < capacity; ++i) records[i].text = &texts[i * 80];
+    caseCodes.resize(capacity);
+    mapWords.resize(capacity * 2);
+    block.resize(c->blockSize);
+    listText.resize(2000);
+    listOffsets.resize(100);
+  }
+  void reset(uint16_t request) {
+    s = RfState{};
+    s.requestCode = request;
+    s.decoderKind = context->decoderKind;
+    s.records = records.data();
+    s.recordTextSize = 80;
+    s.slotCaseCodes = caseCodes.data();
+    s.slotCapitalMaps = reinterpret_cast<uint32_t(*)[2]>(mapWords.data());
+    s.blockBuffer = block.data();
+    s.heldBlock = -1;
+    s.batchTop = -1;
+    s.listText = listText.data();
+    s.listSize = static_cast<uint16_t>(listText.size());
+    s.listOffsets = listOffsets.data();
+    s.listMax = 100;
+    context->recordCapacity = static_cast<uint16_t>(capacity);
+  }
+  int32_t run(const std::string& word, uint16_t request = 3) {
+    reset(request);
+    const auto* w = reinterpret_cast<const unsigned char*>(word.c_str());
+    uint16_t count = 0;
+    int16_t b = RFbisrch(w, 0, static_cast<int16_t>(word.size() - 1), &count, context);
+    return RFdecode(w, static_cast<int16_t>(word.size()), b, static_cast<int16_t>(count), context, &s);
+  }
+  std::set<uint32_t> entries() const {
+    std::set<uint32_t> e;
+    for (int i = 0; i < s.slotCount; ++i) e.insert(records[i].entryNumber);
+    return e;
+  }
+  std::vector<std::string> list() const {
+    std::vector<std::string> l;
+    for (int i = 0; i < s.listWords; ++i)
+      l.push_back(reinterpret_cast<const char*>(listText.data() + listOffsets[i]));
+    return l;
+  }
+  RfContext* context;
+  size_t capacity = 200;
+  RfState s{};
+  std::vector<RfRecord> records;
+  std::vector<unsigned char> texts, block, listText;
+  std::vector<uint8_t> caseCodes;
+  std::vector<uint32_t> mapWords;
+  std::vector<uint16_t> listOffsets;
+};
+
+class WordIndexTest : public ::testing::Test {
+ protected:
+  void open(const lingu::build::ThesaurusData& source) {
+    data = source;
+    std::vector<unsigned char> bytes = lingu::test::database_bytes(data);
+    dir.write("t.dat", std::string(bytes.begin(), bytes.end()));
+    db = std::make_unique<OpenDatabase>(dir.path(), "t.dat");
+    ASSERT_EQ(db->openAnswer, 0) << db->db->err->internalCode;
+    RE_rdb* rdb = nullptr;
+    RE_vdb* vdb = nullptr;
+    ASSERT_EQ(REWakeDatabase(db->db->handleId, kModeHeadwords, &rdb, &vdb, &err), 0);
+    context = &rdb->context;
+    context->indexFile = vdb->file;
+  }
+  void TearDown() override {
+    if (db && db->db->handleId) RESleepDatabase(db->db->handleId, 0, &err);
+  }
+  // The entries the source gave each lowered word.
+  std::map<std::string, std::set<uint32_t>> expected() const {
+    std::map<std::string, std::set<uint32_t>> e;
+    for (const auto& ie : data.index)
+      if (ie.entry != 0) e[lingu::build::thesaurus_lower(ie.word, data.language)].insert(ie.entry);
+    return e;
+  }
+  lingu::build::ThesaurusData data;
+  TempDir dir;
+  std::unique_ptr<OpenDatabase> db;
+  RE_err_rec err{};
+  RfContext* context = nullptr;
+};
+
+TEST_F(WordIndexTest, EveryWordFindsExactlyItsEntries) {
+  open(lingu::test::small_thesaurus());
+  Lookup look(context);
+  for (const auto& [word, entries] : expected()) {
+    ASSERT_EQ(look.run(word), 10) << word;
+    EXPECT_EQ(look.entries(), entries) << word;
+  }
+  EXPECT_EQ(look.run("wagen"), 10);
+  EXPECT_EQ(look.entries(), (std::set<uint32_t>{1, 4}));
+  EXPECT_EQ(look.run("zügi"), 11);
+  EXPECT_EQ(look.run("Zzz"), 11);
+  EXPECT_EQ(look.run("a"), 11);
+}
+
+TEST_F(WordIndexTest, ManyBlocksAndBaseForms) {
+  lingu::build::ThesaurusData source = lingu::test::thesaurus_with_toc(5000);
+  source.baseData = true;
+  lingu::build::ThesaurusIndexEntry form;
+  form.word = "words7";
+  form.hasBase = true;
+  form.base = "word7";
+  form.baseCode = 1;
+  form.pos = 1;
+  source.index.push_back(form);
+  lingu::build::ThesaurusIndexEntry capital;
+  capital.word = "Word7";
+  capital.entry = 12;
+  source.index.push_back(capital);
+  open(source);
+  ASSERT_GE(context->blockCount, 2);
+  Lookup look(context);
+  for (const auto& [word, entries] : expected()) {
+    ASSERT_EQ(look.run(word), 10) << word;
+    ASSERT_EQ(look.entries(), entries) << word;
+  }
+  // A form answers its base form and no entry of its own.
+  EXPECT_EQ(look.run("words7"), 10);
+  EXPECT_EQ(look.s.slotCount, 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(look.s.baseSlots[0]), "word7");
+  EXPECT_EQ(look.s.basePos[0].count, 1);
+  EXPECT_EQ(look.s.basePos[0].codes[0], 1);
+  // The capitalised spelling keeps its case code.
+  ASSERT_EQ(look.run("word7"), 10);
+  bool capitalFound = false;
+  for (int i = 0; i < look.s.slotCount; ++i)
+    if (look.records[i].entryNumber == 12) capitalFound = look.caseCodes[i] == 1;
+  EXPECT_TRUE(capitalFound);
+}
+
+TEST_F(WordIndexTest, RequestsOverEntryIndexes) {
+  open(lingu::test::small_thesaurus());
+  Lookup look(context);
+  // Request 18: a word, or the beginning of a multi-word entry.
+  look.reset(18);
+  look.run("atomspaltung", 18);
+  EXPECT_EQ(look.s.wordFound, 1);
+  // Request 13: the first entry at or after the word.
+  ASSERT_EQ(look.run("bud", 13), 0);
+  ASSERT_EQ(look.list().size(), 1u);
+  EXPECT_EQ(look.list()[0], "Bude");
+  // Request 15: a window of the list.
+  look.reset(15);
+  look.s.listFrom = 0;
+  look.s.listUntil = 3;
+  const unsigned char a[] = "a";
+  EXPECT_EQ(RFdecode(a, 1, 0, static_cast<int16_t>(context->blockCount - 1), context, &look.s), 0);
+  EXPECT_EQ(look.list().size(), 3u);
+}
+
+TEST_F(WordIndexTest, DamagedBlockAnswersAFailure) {
+  open(lingu::test::small_thesaurus());
+  Lookup look(context);
+  // Blocks held in memory that fall short of the block asked for.
+  const uint32_t size = context->blockDataSize;
+  context->blockDataSize = 10;
+  EXPECT_EQ(look.run("auto"), 8);
+  EXPECT_EQ(look.s.readFailed, 1);
+  context->blockDataSize = size;
+  // Garbage codes decode to garbage entries, never past the block.
+  std::vector<unsigned char> copy(context->blockData, context->blockData + context->blockDataSize);
+  for (size_t i = 0; i < copy.size(); ++i) copy[i] = static_cast<unsigned char>(i * 37 + 11);
+  const unsigned char* held = context->blockData;
+  context->blockData = copy.data();
+  look.run("auto");
+  // Blocks read from the file: a file that cannot be read is a failure too.
+  context->blockData = nullptr;
+  int32_t file = context->indexFile;
+  context->indexFile = -1;
+  EXPECT_EQ(look.run("auto"), 8);
+  context->indexFile = file;
+  EXPECT_EQ(look.run("auto"), 10);
+  context->blockData = held;
+}
+
+TEST_F(WordIndexTest, ProgressCallbackCancels) {
+  open(lingu::test::thesaurus_with_toc(3000));
+  Lookup look(context);
+  look.reset(15);
+  look.s.progress = [](uint32_t done, uint32_t) -> uint32_t { return done >= 1 ? 1 : 0; };
+  look.s.listFrom = 0;
+  look.s.listUntil = 30000;
+  look.listOffsets.resize(100);
+  const unsigned char a[] = "a";
+  EXPECT_EQ(RFdecode(a, 1, 0, static_cast<int16_t>(context->blockCount - 1), context, &look.s), 11);
+  EXPECT_EQ(look.s.cancelled, 1);
+}
+
+TEST(WordIndexHelpers, NumberToBlock) {
+  uint32_t first[] = {0, 10, 20, 30, 40, 50};
+  RfContext c{};
+  c.blockFirstNumbers = first;
+  c.blockCount = 6;
+  uint16_t block = 0, position = 0;
+  EXPECT_EQ(RFnbis(31, &block, &position, &c), 0);
+  EXPECT_EQ(block, 3);
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(RFnbis(30, &block, &position, &c), 0);
+  EXPECT_EQ(block, 2);
+  EXPECT_EQ(position, 9);
+  EXPECT_EQ(RFnbis(0, &block, &position, &c), 8);
+  EXPECT_EQ(block, 65535);
+  EXPECT_EQ(position, 65535);
+}
+
+TEST(WordIndexHelpers, BaseSlotsAndBatches) {
+  RfState s{};
+  const char* bases[] = {"a", "b", "c", "d", "e"};
+  for (const char* b : bases) {
+    std::strcpy(reinterpret_cast<char*>(s.baseText), b);
+    s.currentPos = 3;
+    re_addBase(&s, 65);
+  }
+  EXPECT_STREQ(reinterpret_cast<const char*>(s.baseSlots[3]), "d");
+  EXPECT_EQ(s.basePos[0].count, 1);
+  EXPECT_EQ(s.basePos[0].codes[0], 1);
+  EXPECT_EQ(s.basePosSets[0], 8u);
+  s.batchTop = -1;
+  for (uint16_t i = 0; i < 12; ++i) re_storeBatch(&s, i, i);
+  EXPECT_EQ(s.batchTop, 9);
+  EXPECT_EQ(s.batchBlocks[0], 2);
+  EXPECT_EQ(s.batchBlocks[9], 11);
+  uint8_t map[2] = {0x01, 0x00};
+  s.excludeOn = 1;
+  s.excludeMap = map;
+  s.excludeMapSize = 2;
+  EXPECT_EQ(RFtoclix(&s, 0), 0);
+  EXPECT_EQ(RFtoclix(&s, 1), 1);
+  EXPECT_EQ(RFtoclix(&s, 100), 1);  // beyond the map
+}
+
+}  // namespace
