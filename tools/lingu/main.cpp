@@ -8,6 +8,8 @@
 //       points (hy-phen-ation)
 //   lingu pipe [--lang en-US] [--data DIR]
 //       speaks the ispell pipe protocol that editors use
+//   lingu thesaurus --info [--lang en-US|en-GB|de-DE] [--data DIR]
+//       prints the facts of a thesaurus database
 //
 // The data directory is --data, else the environment variable LINGU_DATA,
 // else the data that the build made.
@@ -22,6 +24,7 @@
 #include "tools/lingu/breaks.h"
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/speller.h"
+#include "tools/lingu/thesaurus_info.h"
 #include "tools/lingu/words.h"
 
 #ifndef LINGU_DEFAULT_DATA
@@ -36,6 +39,7 @@ constexpr const char* kUsage =
     "usage: lingu check [--lang TAG] [--data DIR] [WORD...]\n"
     "       lingu hyphenate [--lang TAG] [--data DIR] [WORD...]\n"
     "       lingu pipe [--lang TAG] [--data DIR]\n"
+    "       lingu thesaurus --info [--lang TAG] [--data DIR]\n"
     "\n"
     "  check      checks the words given, or the text on standard input, and prints\n"
     "             each wrong word with its proposals (exit status 1 when one is wrong)\n"
@@ -48,6 +52,8 @@ constexpr const char* kUsage =
     "             engine, which takes at most 64 letters) is printed unchanged\n"
     "             with a note on standard error, and the exit status is 1\n"
     "  pipe       speaks the ispell pipe protocol (-a) that editors use\n"
+    "  thesaurus  --info: opens the language's thesaurus database and prints its\n"
+    "             facts; a damaged file prints the engine's codes (exit status 2)\n"
     "\n"
     "  --lang TAG   en-US (default) or en-GB\n"
     "  --data DIR   the data directory; else $LINGU_DATA, else the build's data\n";
@@ -223,11 +229,19 @@ int main(int argc, char** argv) {
       } else {
         o.command = a;
       }
-    } else if (a.size() > 1 && a[0] == '-' && o.words.empty() && a != "-") {
+    } else if (a.size() > 1 && a[0] == '-' && o.words.empty() && a != "-" &&
+               o.command != "thesaurus") {
       return usage_error("unknown option ", a);
     } else {
       o.words.push_back(a);
     }
+  }
+  if (o.command == "thesaurus") {
+    if (o.data.empty()) {
+      const char* env = std::getenv("LINGU_DATA");
+      o.data = env != nullptr && env[0] != 0 ? env : LINGU_DEFAULT_DATA;
+    }
+    return lingu::host::run_thesaurus(o.lang, o.data, o.words);
   }
   if (o.command != "check" && o.command != "hyphenate" && o.command != "pipe")
     return o.command.empty() ? usage_error("no command given")
