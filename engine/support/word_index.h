@@ -45,6 +45,9 @@ struct RfContext {
   int16_t decoderKind;              // entry layout 0, 1 or 2 of the index
   uint16_t longestWord;             // longest index word
   uint16_t entryListSize;
+  // The clitic table of the language (the lexicon's clitic-section form), or null.
+  const unsigned char* cliticTable;
+  uint16_t cliticTableSize;
 };
 
 // One result record.
@@ -175,6 +178,13 @@ LINGU_API void re_storeBatch(RfState* state, uint16_t block, uint16_t position);
 // collation order when the context's listVersion is nonzero.
 LINGU_API int16_t RFbisrch(const unsigned char* word, int16_t first, int16_t last,
                            uint16_t* count, const RfContext* context);
+// The forms of a query word without its elided article and without each
+// clitic ending the context's clitic table knows: written one after another
+// into `out`, each NUL-terminated; a form that does not fit `outSize` bytes
+// is left out. Answers the number of forms written; `strippedArticle` is set
+// to 1 when an article was removed.
+LINGU_API int16_t RFcltstp(const unsigned char* word, unsigned char* out, uint32_t outSize,
+                           uint8_t* strippedArticle, const RfContext* context);
 // Common beginning of two texts and the difference of the first differing bytes.
 LINGU_API void re_CMsimtst(const unsigned char* a, const unsigned char* b, int16_t* position,
                            int16_t* difference);

@@ -236,6 +236,8 @@ void RErlock(RE_rdb* rdb) {
   c.blockData = w.blocks.bytes.data();
   c.blockDataSize = static_cast<uint32_t>(w.blocks.bytes.size());
   c.decoderKind = w.decoderKind;
+  c.cliticTable = w.clitics.present ? w.clitics.bytes.data() : nullptr;
+  c.cliticTableSize = static_cast<uint16_t>(w.clitics.bytes.size());
   // A one-block identity table points into its own block.
   if (!w.identity.empty()) {
     const ColTab* t = reinterpret_cast<const ColTab*>(w.identity.data());

@@ -47,6 +47,19 @@ struct Synset {
   std::string gloss;
 };
 
+// A hexadecimal field of a data line; false when it is not one.
+bool parse_hex(const std::string& text, unsigned& value) {
+  if (text.empty() || text.size() > 4) return false;
+  value = 0;
+  for (char c : text) {
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+              : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return false;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  return true;
+}
+
 int pos_of(char c) {
   switch (c) {
     case 'n': return 0;
@@ -94,7 +107,11 @@ bool read_data_file(const std::string& path, int pos, std::vector<Synset>& out, 
       return false;
     }
     s.pos = pos;
-    unsigned words = static_cast<unsigned>(std::stoul(count, nullptr, 16));
+    unsigned words = 0;
+    if (!parse_hex(count, words)) {
+      error = path + ":" + std::to_string(number) + ": not a synset line";
+      return false;
+    }
     for (unsigned i = 0; i < words; ++i) {
       std::string w, lexId;
       if (!(fields >> w >> lexId)) {
@@ -109,13 +126,12 @@ bool read_data_file(const std::string& path, int pos, std::vector<Synset>& out, 
       Pointer p;
       std::string st;
       std::string ps;
-      if (!(fields >> p.symbol >> p.offset >> ps >> st) || ps.empty() || st.size() != 4) {
+      if (!(fields >> p.symbol >> p.offset >> ps >> st) || ps.empty() || st.size() != 4 ||
+          !parse_hex(st.substr(0, 2), p.source) || !parse_hex(st.substr(2, 2), p.target)) {
         error = path + ":" + std::to_string(number) + ": short pointer list";
         return false;
       }
       p.pos = ps[0];
-      p.source = static_cast<unsigned>(std::stoul(st.substr(0, 2), nullptr, 16));
-      p.target = static_cast<unsigned>(std::stoul(st.substr(2, 2), nullptr, 16));
       s.pointers.push_back(p);
     }
     if (bar != std::string::npos) {
