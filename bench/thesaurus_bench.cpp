@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -76,18 +77,29 @@ std::vector<std::string> lemmas() {
   return v;
 }
 
+// The first open of the process (the one a user meets), with the memory it
+// adds, then repeated opens and closes.
 void BM_OpenDatabase(benchmark::State& state) {
-  long before = rss_kb();
-  uint32_t tableBytes = 0;
-  for (auto _ : state) {
+  static double firstMs = -1, rssAdded = 0;
+  static uint32_t tableBytes = 0;
+  if (firstMs < 0) {
+    long before = rss_kb();
+    auto start = std::chrono::steady_clock::now();
     Open o;
+    firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    rssAdded = static_cast<double>(rss_kb() - before);
     if (!o.ok) {
       state.SkipWithError("no 01_thes.dat: build the data first");
       return;
     }
     tableBytes = o.db->tableBytes;
-    state.counters["rss_added_kB"] = static_cast<double>(rss_kb() - before);
   }
+  for (auto _ : state) {
+    Open o;
+    benchmark::DoNotOptimize(o.ok);
+  }
+  state.counters["first_open_ms"] = firstMs;
+  state.counters["rss_added_kB"] = rssAdded;
   state.counters["table_bytes"] = tableBytes;
 }
 BENCHMARK(BM_OpenDatabase)->Unit(benchmark::kMillisecond);

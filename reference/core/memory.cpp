@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "reference/core/blocks.h"
+#include "reference/core/engine_lock.h"
 
 using namespace lingu::reference;
 
@@ -564,6 +565,7 @@ int32_t reset_block(void** slot, void* owner, uint16_t id, uint16_t count) {
 }  // namespace
 
 int32_t REmemory(void** slot, void* owner, uint16_t id, uint16_t command, uint16_t count) {
+  EngineGuard guard(engine_mutex());
   if (slot == nullptr || !known_id(id)) return kReError;
   switch (command) {
     case kCmdOpen: {

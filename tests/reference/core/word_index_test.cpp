@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "engine/support/wildcard.h"
 #include "engine/support/word_index.h"
 #include "reference/core/calls.h"
 #include "reference/core/registries.h"
@@ -174,6 +175,36 @@ TEST_F(WordIndexTest, RequestsOverEntryIndexes) {
   const unsigned char a[] = "a";
   EXPECT_EQ(RFdecode(a, 1, 0, static_cast<int16_t>(context->blockCount - 1), context, &look.s), 0);
   EXPECT_EQ(look.list().size(), 3u);
+}
+
+TEST_F(WordIndexTest, WildcardPagesContinueAfterTheStoredMatches) {
+  open(lingu::test::small_thesaurus());
+  Lookup look(context);
+  std::vector<std::string> all, page;
+  auto list_page = [&](int16_t block) {
+    look.s.listWords = 0;
+    look.s.listUsed = 0;
+    unsigned char pattern[] = "k*";
+    SLWildPro(pattern, &look.s.wildMinLength, &look.s.wildMaxLength, 64, 1);
+    int32_t answer = RFdecode(pattern, 2, block,
+                              static_cast<int16_t>(context->blockCount - 1 - block), context, &look.s);
+    page = look.list();
+    return answer;
+  };
+  look.reset(5);
+  look.s.batchTop = 0;  // a history with its first point: block 0, nothing passed
+  look.s.batchBlocks[0] = 0;
+  look.s.batchPositions[0] = 0;
+  look.s.listMax = 2;
+  ASSERT_EQ(list_page(0), 10);
+  ASSERT_EQ(page.size(), 2u);
+  all = page;
+  EXPECT_EQ(look.s.batchTop, 1);
+  EXPECT_EQ(look.s.batchPositions[1], 2);
+  ASSERT_EQ(list_page(static_cast<int16_t>(look.s.batchBlocks[look.s.batchTop])), 10);
+  all.insert(all.end(), page.begin(), page.end());
+  // Karre, Kernspaltung, Kraftfahrzeug, Kutsche in order, none twice.
+  EXPECT_EQ(all, (std::vector<std::string>{"Karre", "Kernspaltung", "Kraftfahrzeug", "Kutsche"}));
 }
 
 TEST_F(WordIndexTest, DamagedBlockAnswersAFailure) {
