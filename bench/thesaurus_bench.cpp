@@ -142,6 +142,8 @@ void BM_LookupEveryLemma(benchmark::State& state) {
 }
 BENCHMARK(BM_LookupEveryLemma)->Unit(benchmark::kMillisecond);
 
+// "ca*" paged forward to its end in pages of 50 words, then back to the
+// first page.
 void BM_WildcardCa(benchmark::State& state) {
   Open o;
   if (!o.ok) {
@@ -152,31 +154,35 @@ void BM_WildcardCa(benchmark::State& state) {
   RE_err_rec err{};
   REWakeDatabase(o.db->handleId, kModeWildcard, &rdb, nullptr, &err);
   RfContext* c = &rdb->context;
-  std::vector<unsigned char> text(20000);
-  std::vector<uint16_t> offsets(2000);
-  int16_t listed = 0;
+  std::vector<unsigned char> text(4000);
+  std::vector<uint16_t> offsets(50);
+  size_t words = 0, pages = 0;
   for (auto _ : state) {
     unsigned char pattern[] = "ca*";
     RfState s{};
-    s.requestCode = 5;
     s.decoderKind = c->decoderKind;
     s.heldBlock = -1;
-    s.batchTop = -1;
+    s.batchTop = 0;
     s.listText = text.data();
     s.listSize = static_cast<uint16_t>(text.size());
     s.listOffsets = offsets.data();
     s.listMax = static_cast<int16_t>(offsets.size());
     SLWildPro(pattern, &s.wildMinLength, &s.wildMaxLength, 64, 1);
-    // The blocks from the one that can hold "ca" to the one that can hold "cb".
-    uint16_t count = 0;
-    const unsigned char high[] = "cb";
-    int16_t b = RFbisrch(pattern, 0, 1, &count, c);
-    int16_t e = RFbisrch(high, 0, 1, &count, c);
-    RFdecode(pattern, 3, b, static_cast<int16_t>(e + count - b), c, &s);
-    listed = s.listWords;
+    words = pages = 0;
+    s.wildContinuation = 470;
+    int32_t answer = RFwild(pattern, 3, c, &s);
+    s.wildContinuation = 430;
+    while (answer == 10) {
+      words += static_cast<size_t>(s.listWords);
+      ++pages;
+      answer = RFwild(pattern, 3, c, &s);
+    }
+    s.wildContinuation = 420;
+    while (RFwild(pattern, 3, c, &s) == 10) ++pages;
   }
   RESleepDatabase(o.db->handleId, 0, &err);
-  state.counters["words_listed"] = listed;
+  state.counters["words"] = static_cast<double>(words);
+  state.counters["pages_both_ways"] = static_cast<double>(pages);
 }
 BENCHMARK(BM_WildcardCa)->Unit(benchmark::kMicrosecond);
 

@@ -883,6 +883,9 @@ int32_t RFredecode(const unsigned char* word, int16_t length, int16_t block, int
     if (d.e.matched && d.e.pending && state->slotCount > 0) --state->slotCount;
     if (b == last) state->lastBlockDone = 1;
   }
+  // A paged wildcard list notes where the range ended.
+  if (state->requestCode == 5 && state->batchTop >= 0)
+    re_storeBatch(state, static_cast<uint16_t>(last + 1), static_cast<uint16_t>(d.matchesInBlock));
   switch (state->requestCode) {
     case 18:
       return 0;

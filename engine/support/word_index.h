@@ -116,6 +116,10 @@ struct RfState {
   uint16_t batchPositions[kRfBatchPoints];
   int16_t batchTop;                 // -1: no history
   uint8_t lastBlockDone;
+  // Paging of a wildcard list (RFwild).
+  int16_t wildContinuation;         // 0 or 470 new search, 430 next batch, 420 previous batch
+  int16_t wildFirstBlock;
+  int16_t wildBlockCount;
   // Entry marks (kind 1) and senses.
   uint8_t* entryMarks;              // a byte per entry number
   uint32_t entryMarksSize;          // bytes of entryMarks
@@ -173,6 +177,17 @@ LINGU_API void re_addBase(RfState* state, uint8_t code);
 LINGU_API int32_t RFtoclix(const RfState* state, uint32_t number);
 // Pushes a continuation point of a wildcard list.
 LINGU_API void re_storeBatch(RfState* state, uint16_t block, uint16_t position);
+// The wildcard list of a pattern prepared by RLWildPro, paged by the state's
+// wildContinuation: 10 words listed, 11 none (or no earlier batch), 8 a
+// pattern longer than the longest index word or a continuation point beyond
+// the range. The caller sets the list's storage and the length window.
+LINGU_API int32_t RFwild(const unsigned char* pattern, int16_t length, RfContext* context,
+                         RfState* state);
+// The words spelled with letters of `word` (each as often as it holds it):
+// the blocks from its smallest to its largest letter are decoded. 10, 11, or
+// 8 for a word longer than the longest index word.
+LINGU_API int32_t RFanagrm(const unsigned char* word, int16_t length, RfState* state,
+                           RfContext* context);
 // The block to begin with for word[first..last] and, in `count`, the number
 // of further blocks whose key equals the word's; keys compare as bytes, or in
 // collation order when the context's listVersion is nonzero.

@@ -207,6 +207,57 @@ TEST_F(WordIndexTest, WildcardPagesContinueAfterTheStoredMatches) {
   EXPECT_EQ(all, (std::vector<std::string>{"Karre", "Kernspaltung", "Kraftfahrzeug", "Kutsche"}));
 }
 
+TEST_F(WordIndexTest, PagedWildcardListForwardAndBack) {
+  open(lingu::test::thesaurus_with_toc(3000));
+  Lookup look(context);
+  look.reset(5);
+  look.s.listMax = 50;
+  look.s.batchTop = 0;
+  unsigned char pattern[] = "word1*";
+  SLWildPro(pattern, &look.s.wildMinLength, &look.s.wildMaxLength, 64, 1);
+  const int16_t length = 6;
+  std::vector<std::vector<std::string>> pages;
+  look.s.wildContinuation = 470;
+  ASSERT_EQ(RFwild(pattern, length, context, &look.s), 10);
+  pages.push_back(look.list());
+  look.s.wildContinuation = 430;
+  while (RFwild(pattern, length, context, &look.s) == 10) pages.push_back(look.list());
+  std::set<std::string> seen;
+  size_t total = 0;
+  for (const auto& page : pages) {
+    EXPECT_LE(page.size(), 50u);
+    for (const std::string& w : page) {
+      EXPECT_EQ(w.rfind("word1", 0), 0u) << w;
+      seen.insert(w);
+      ++total;
+    }
+  }
+  EXPECT_EQ(total, 1111u);  // word1, word10 to word19, word100 to word199, word1000 to word1999
+  EXPECT_EQ(seen.size(), total);
+  // Back one page: the page before the last one again.
+  look.s.wildContinuation = 420;
+  const int32_t back = RFwild(pattern, length, context, &look.s);
+  EXPECT_EQ(back, 10);
+  EXPECT_EQ(look.list(), pages[pages.size() - 2]);
+  // A continuation value that is no command decodes nothing.
+  look.s.wildContinuation = 480;
+  EXPECT_EQ(RFwild(pattern, length, context, &look.s), 10);
+  EXPECT_EQ(look.list(), pages[pages.size() - 2]);
+  unsigned char tooLong[80];
+  std::memset(tooLong, 'a', sizeof tooLong);
+  look.s.wildContinuation = 0;
+  EXPECT_EQ(RFwild(tooLong, 70, context, &look.s), 8);
+}
+
+TEST_F(WordIndexTest, Anagrams) {
+  open(lingu::test::small_thesaurus());
+  Lookup look(context);
+  look.reset(6);
+  const unsigned char word[] = "rakre";
+  ASSERT_EQ(RFanagrm(word, 5, &look.s, context), 10);
+  EXPECT_EQ(look.list(), (std::vector<std::string>{"Karre"}));
+}
+
 TEST_F(WordIndexTest, DamagedBlockAnswersAFailure) {
   open(lingu::test::small_thesaurus());
   Lookup look(context);
