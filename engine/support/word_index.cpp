@@ -528,6 +528,12 @@ void after_numbers(Decoder& d) {
   }
 }
 
+// Entry numbers add up differences; damaged blocks may add more than 32 bits
+// hold, which wraps instead of overflowing.
+int32_t add_wrapping(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 void take_number_bytes(Decoder& d) {
   Entry& e = d.e;
   const int16_t kind = d.state->decoderKind;
@@ -536,14 +542,14 @@ void take_number_bytes(Decoder& d) {
     if ((d.context->listFlags & 0x02) && d.context->listVersion >= 7 && e.numberValue == 0xFFFFF) {
       e.number = 0;
     } else {
-      e.number += diff;
+      e.number = add_wrapping(e.number, diff);
     }
     e.complete = true;
   } else if (kind == 1) {
     if (e.numberValue & 0x800000u) {
       // A run of marks; the number stays.
     } else if (!e.ownLetters) {
-      e.number += static_cast<int32_t>(e.numberValue);
+      e.number = add_wrapping(e.number, static_cast<int32_t>(e.numberValue));
     } else {
       e.number = static_cast<int32_t>(e.numberValue);
     }
