@@ -6,7 +6,17 @@ namespace lingu::host {
 namespace {
 
 const char* const kCommands[] = {"check", "list", "hyphenate", "pipe", "dicts", "config",
-                                 "version", "help"};
+                                 "version", "help", "thesaurus"};
+
+// Commands that read options of their own: what the global options do not
+// take is handed to them in the arguments.
+const char* const kCommandsWithOptions[] = {"thesaurus"};
+
+bool has_own_options(const std::string& command) {
+  for (const char* c : kCommandsWithOptions)
+    if (command == c) return true;
+  return false;
+}
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -123,6 +133,10 @@ class Parser {
       if (!value(a, a[1] == 'i' ? 2 : 10, name)) return false;
       out_.encoding = encoding_named(name);
       if (out_.encoding.empty()) return fail("unknown encoding " + name + " (utf-8 or iso-8859-1)");
+      return true;
+    }
+    if (has_own_options(out_.command)) {
+      out_.args.push_back(a);
       return true;
     }
     return fail("unknown option " + a);

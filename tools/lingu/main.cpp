@@ -18,6 +18,7 @@
 #include "tools/lingu/pipe_mode.h"
 #include "tools/lingu/session.h"
 #include "tools/lingu/speller.h"
+#include "tools/lingu/thesaurus_info.h"
 #include "tools/lingu/version.h"
 #include "tools/lingu/words.h"
 
@@ -37,6 +38,7 @@ constexpr const char* kUsage =
     "       lingu list [OPTION...] [FILE...]        (also: lingu -l)\n"
     "       lingu hyphenate [OPTION...] [WORD...]\n"
     "       lingu pipe [OPTION...]                  (also: lingu -a)\n"
+    "       lingu thesaurus --info [--lang TAG] [--data DIR]\n"
     "       lingu dicts | lingu config KEY | lingu --version | lingu --help\n"
     "\n"
     "  check      checks the files or words given, or the text on standard input,\n"
@@ -55,6 +57,8 @@ constexpr const char* kUsage =
     "             engine, which takes at most 64 letters) is printed unchanged\n"
     "             with a note on standard error, and the exit status is 1\n"
     "  pipe       speaks the ispell pipe protocol (-a) that editors use\n"
+    "  thesaurus  --info: opens the language's thesaurus database and prints its\n"
+    "             facts; a damaged file prints the engine's codes (exit status 2)\n"
     "  dicts      lists the languages; config KEY prints a setting (dict-dir and\n"
     "             data-dir: the editors' folder of the data, lang, encoding), as\n"
     "             Aspell's clients ask\n"
@@ -327,6 +331,8 @@ int main(int argc, char** argv) {
     return finish(0);
   }
   if (c.command == "config") return finish(run_config(c));
+  if (c.command == "thesaurus")
+    return finish(lingu::host::run_thesaurus(c.lang, data_directory(c), c.args));
   if (c.command == "pipe" && !c.args.empty()) return usage_error("pipe takes no words");
   const lingu::host::LanguageFiles* files = lingu::host::language_of(c.lang);
   if (files == nullptr)

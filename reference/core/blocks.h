@@ -1,0 +1,269 @@
+// The reference engine's control blocks. A caller holds a pointer to each
+// block it uses; only REmemory makes, resets and frees them. A block made for
+// a database copies the database stamp and the buffer sizes from the database
+// block it was made against, so a block of an older build is recognised.
+//
+// The fields listed here are those that REmemory and the core set; the calls
+// that work on a block own the meaning of its state fields.
+#pragma once
+
+#include <cstdint>
+
+#include "reference/core/error_record.h"
+
+// Progress callback of a database: (position reached, end position); a
+// nonzero answer asks a running scan to stop.
+typedef uint32_t (*RE_progress_fn)(uint32_t done, uint32_t total);
+
+// A database file named by its directory (ending with the path separator)
+// and its file name; both texts belong to the caller.
+struct RE_path_rec {
+  char* directory;
+  char* fileName;
+};
+
+// Structure ids of REmemory.
+enum : uint16_t {
+  kReAppBlock = 510,
+  kReDbBlock = 520,
+  kReIdxLstBlock = 530,
+  kReEntLstBlock = 540,
+  kReEntBlock = 550,
+  kReTokenBlock = 555,
+  kReSearchBlock = 560,
+  kReStrTabBlock = 565,
+  kReSelectMap = 575,
+  kReEtParBlock = 590,
+  kReNavBlock = 595,
+  kReFormatBlock = 597,
+  kReConceptBlock = 598,
+  kReXrefBlock = 599,
+  kRePdBlock = 600,
+  kRePdEditBlock = 610,
+};
+
+struct RE_app_blk {
+  int16_t applicationId;   // -1 when registration failed
+  uint8_t attributes[4];
+  char version[9];         // "2.3", NUL-padded
+  RE_err_rec* err;
+};
+
+// A caller's selection map to intersect a selection with.
+struct RE_select_map {
+  uint32_t stamp;
+  uint8_t* bitmap;         // bit n (LSB of byte n / 8 first) for entry n
+};
+
+// One selectable table-of-contents node as the caller sees it.
+struct RE_toc_item {
+  uint16_t nodeId;
+  uint8_t level;
+};
+
+struct RE_db_blk {
+  RE_path_rec* path;
+  uint16_t requestedMask;
+  RE_progress_fn progress;
+  int16_t applicationId;
+  uint16_t databaseType;
+  uint8_t factFlags;
+  uint8_t furtherFlags;
+  uint8_t spare[2];
+  uint16_t language;
+  uint16_t attributes;
+  uint32_t stamp;
+  uint16_t identifier;
+  int16_t handleId;
+  int32_t entryCount;
+  uint32_t entrySectionValue;
+  uint16_t entryChunkSize;
+  uint16_t longestIndexWord;
+  uint16_t longestHeadword;
+  uint16_t entryListSize;
+  int32_t wordIndexCount;      // element count of word sub-block 230
+  uint16_t stringTableSize;
+  uint32_t tableBytes;
+  // Selection (table of contents): filled at open, codes written by the caller.
+  uint16_t selectableCount;
+  const RE_toc_item* selectable;
+  uint32_t codesStamp;
+  uint8_t* codes;              // one byte per selectable node
+  RE_select_map* callerMap;    // may be null
+  const uint8_t* selection;    // out; null: every entry selected
+  const uint8_t* indexFilterCodes;  // up to 8 bytes, may be null
+  RE_err_rec* err;
+  RE_path_rec* secondPath;     // companion database of the concept query
+};
+
+struct RE_idxlst_blk {
+  unsigned char* word;         // longest index word + 1
+  uint8_t* workArea;           // four bytes
+  uint32_t stamp;
+  uint16_t capacity;
+  uint32_t resultSize;         // capacity * (longest index word + 1)
+  unsigned char* results;
+  RE_err_rec* err;
+  uint16_t count;
+  uint8_t flag;
+  uint16_t state16[2];
+  uint32_t state32;
+  int16_t handleId;
+  uint16_t wordSize;           // longest index word + 1 of the owner
+};
+
+struct RE_entlst_item {
+  int32_t entry;
+  unsigned char* headword;
+  uint8_t data[10];
+};
+
+struct RE_entlst_blk {
+  unsigned char* word;         // longest headword + 1
+  unsigned char* second;       // longest index word + 1
+  RE_entlst_item* items;
+  unsigned char* headwordText; // capacity * (longest headword + 1)
+  uint32_t stamp;
+  uint16_t capacity;
+  RE_err_rec* err;
+  uint16_t count;
+  uint16_t stateA;
+  uint8_t stateB;
+  uint16_t stateC;
+  uint32_t stateD;
+  int16_t handleId;
+  uint16_t variantFlags;
+  uint16_t wordSize;           // longest headword + 1 of the owner
+  uint16_t secondSize;         // longest index word + 1 of the owner
+};
+
+struct RE_ent_blk {
+  int32_t entry;
+  int16_t handleId;
+  uint16_t savedPosition;
+  uint32_t positionFree;
+  uint32_t stamp;
+  uint16_t chunkSize;
+  uint16_t tocPosition;
+  RE_err_rec* err;
+  uint16_t textLength;
+  unsigned char* text;
+  uint16_t state16[3];
+  uint32_t state32;
+};
+
+struct RE_token {
+  uint8_t bytes[24];
+};
+
+struct RE_token_blk {
+  RE_token* tokens;
+  unsigned char* textArea;     // eight bytes per token
+  uint32_t stamp;
+  uint16_t capacity;
+  RE_err_rec* err;
+  uint16_t state16;
+  char text9[9];
+  char text8[8];
+  uint32_t stateA;
+  uint16_t stateB;
+  uint32_t stateC;
+  uint16_t stateD[2];
+  int16_t handleId;
+};
+
+struct RE_search_hit {
+  uint32_t value;
+  unsigned char* text;
+};
+
+struct RE_search_blk {
+  unsigned char* query;        // 1024 bytes
+  RE_search_hit* hits;
+  unsigned char* hitText;
+  uint32_t stamp;
+  uint16_t capacity;
+  RE_err_rec* err;
+  uint32_t state32[2];
+  uint16_t count;
+  uint8_t state8;
+  uint16_t state16;
+  int16_t handleId;
+  uint16_t textSize;
+};
+
+struct RE_strtab_blk {
+  unsigned char* buffer;       // string-table size + 1
+  uint32_t stamp;
+  RE_err_rec* err;
+  uint16_t state16[5];
+  int16_t handleId;
+  uint16_t bufferSize;
+};
+
+struct RE_etpar_blk {
+  unsigned char* buffer;       // longest headword + 1
+  RE_err_rec* err;
+  RE_db_blk* database;
+  unsigned char* listWord;
+  RE_entlst_item* listItems;
+  uint16_t itemCount;
+  int16_t entryIndex;
+  uint8_t flag;
+  void* parsed;                // the parsed entry, kept across resets
+};
+
+struct RE_nav_blk {
+  unsigned char* headword;     // longest headword + 1
+  uint32_t stamp;
+  RE_err_rec* err;
+  int32_t entry;
+  uint32_t state32[2];
+  uint8_t flag;
+  int16_t handleId;
+  uint16_t bufferSize;
+};
+
+struct RE_format_blk {
+  unsigned char* output;
+  uint16_t outputSize;
+  RE_err_rec* err;
+  RE_token_blk* tokens;
+  uint16_t state16;
+  uint32_t state32;
+  uint32_t ten[10];
+  uint32_t fortySeven[47];
+  uint16_t pair[2];
+  uint8_t flag;
+  int16_t handleId;
+};
+
+struct RE_concept_blk {
+  unsigned char* buffers[5];   // 4096, 2048, 2048, 4096 and 4096 bytes
+  RE_err_rec* err;
+  int16_t handleId;
+};
+
+struct RE_xref_blk {
+  char reference[64];
+  unsigned char* result;
+  uint16_t resultSize;
+  RE_err_rec* err;
+  int16_t handleId;
+};
+
+struct RE_pd_blk {
+  int16_t applicationId;
+  int16_t handleId;
+  RE_err_rec* err;
+};
+
+struct RE_pdedit_blk {
+  RE_err_rec* err;
+};
+
+// Makes (470), resets (460) or frees (480) the block of `id` at *slot; owner
+// is the application block (for 520) or the database block (for the blocks
+// made for a database). Answers 0 or 8; records nothing.
+LINGU_API int32_t REmemory(void** slot, void* owner, uint16_t id, uint16_t command,
+                           uint16_t count);

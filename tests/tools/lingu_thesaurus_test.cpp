@@ -1,0 +1,57 @@
+// lingu thesaurus --info on a database the builder writes, and on a damaged one.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tools/lingu-build/thesaurus_data.h"
+#include "tools/lingu-build/thesaurus_sources.h"
+
+namespace {
+
+struct Outcome {
+  std::string out;
+  int status = -1;
+};
+
+Outcome run(const std::string& command) {
+  Outcome r;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return r;
+  std::array<char, 4096> buffer{};
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) r.out.append(buffer.data(), n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(LinguThesaurus, InfoPrintsTheFactsOrTheEngineCodes) {
+  lingu::build::ThesaurusData data;
+  lingu::build::OpenThesaurusCounts counts;
+  std::string error;
+  ASSERT_TRUE(lingu::build::read_openthesaurus("Auto;Wagen (ugs.)\nHaus;Gebäude\n", {"ugs."}, data,
+                                               counts, error));
+  std::vector<unsigned char> bytes = lingu::build::write_thesaurus(data, nullptr);
+  lingu::test::TempDir dir;
+  dir.write("49_thes.dat", std::string(bytes.begin(), bytes.end()));
+  const std::string lingu = std::string(LINGU_HOST_PATH) + " thesaurus --info --data " + dir.path();
+  Outcome ok = run(lingu + " --lang de-DE 2>&1");
+  EXPECT_EQ(ok.status, 0) << ok.out;
+  EXPECT_NE(ok.out.find("entries             2\n"), std::string::npos) << ok.out;
+  EXPECT_NE(ok.out.find("language            6\n"), std::string::npos) << ok.out;
+  EXPECT_NE(ok.out.find("selectable nodes    0\n"), std::string::npos) << ok.out;
+  dir.write("49_thes.dat", std::string(bytes.begin(), bytes.begin() + 1500));
+  Outcome damaged = run(lingu + " --lang de-DE 2>&1");
+  EXPECT_EQ(damaged.status, 2);
+  EXPECT_NE(damaged.out.find("call-level code -254, internal code -205, module 445"),
+            std::string::npos)
+      << damaged.out;
+  EXPECT_EQ(run(lingu + " --lang fr-FR 2>&1").status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// lingu-build thesaurus: a thesaurus database of the reference engine, from
+// WordNet 3.0 (English) or OpenThesaurus's text form (German).
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/lingu-build/arguments.h"
+#include "tools/lingu-build/output_file.h"
+#include "tools/lingu-build/thesaurus_sources.h"
+#include "tools/lingu-build/word_list.h"
+
+namespace lingu::build {
+namespace {
+
+void help(std::FILE* out) {
+  std::fprintf(out,
+      "usage: lingu-build thesaurus --from wordnet DIR --lang TAG -o FILE\n"
+      "       lingu-build thesaurus --from openthesaurus FILE --lang TAG -o FILE\n"
+      "\n"
+      "Writes a thesaurus database (reference/FORMAT.md): one entry per synset,\n"
+      "the word index with every member word (and, from WordNet, the inflected\n"
+      "forms with their base forms) and, from WordNet, a table of contents of the\n"
+      "parts of speech and lexicographer files.\n"
+      "\n"
+      "  --from wordnet DIR         WordNet's database directory (data.*, *.exc),\n"
+      "                             for example /usr/share/wordnet\n"
+      "  --from openthesaurus FILE  OpenThesaurus's text form, for example\n"
+      "                             /usr/share/openthesaurus-de/openthesaurus.txt\n"
+      "  --lang TAG                 en-US, en-GB (WordNet) or de-DE (OpenThesaurus)\n"
+      "  --labels FILE              OpenThesaurus's usage labels (default: the list\n"
+      "                             in the source tree, data/thesaurus/)\n"
+      "  -o, --out FILE             the database to write\n"
+      "  --quiet                    print nothing but errors\n"
+      "\n"
+      "Exit status: 0 written, 1 the input could not be read or built, 2 wrong usage.\n");
+}
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "lingu-build thesaurus: %s\n", message.c_str());
+  std::fprintf(stderr, "try: lingu-build thesaurus --help\n");
+  return 2;
+}
+
+}  // namespace
+
+int run_thesaurus_command(const std::vector<std::string>& rawArgs) {
+  if (asks_for_help(rawArgs)) {
+    help(stdout);
+    return 0;
+  }
+  // "--from KIND PATH" carries two values; the path goes in as its own option.
+  std::vector<std::string> args;
+  for (std::size_t i = 0; i < rawArgs.size(); ++i) {
+    if (rawArgs[i] == "--from" && i + 2 < rawArgs.size()) {
+      args.push_back("--from=" + rawArgs[i + 1]);
+      args.push_back("--source=" + rawArgs[i + 2]);
+      i += 2;
+    } else if (rawArgs[i] == "-o") {
+      args.push_back("--out");
+    } else {
+      args.push_back(rawArgs[i]);
+    }
+  }
+  Arguments a;
+  std::string error;
+  if (!a.parse(args,
+               {{"from", true}, {"source", true}, {"lang", true}, {"labels", true},
+                {"out", true}, {"quiet", false}},
+               error))
+    return usage_error(error);
+  if (!a.has("from") || !a.has("source")) return usage_error("--from KIND PATH is required");
+  if (!a.has("out")) return usage_error("-o FILE is required");
+  if (!a.has("lang")) return usage_error("--lang TAG is required");
+  const std::string kind = *a.value("from");
+  const std::string source = *a.value("source");
+  const std::string lang = *a.value("lang");
+  const bool quiet = a.has("quiet");
+  auto started = std::chrono::steady_clock::now();
+
+  ThesaurusData data;
+  if (kind == "wordnet") {
+    if (lang != "en-US" && lang != "en-GB") return usage_error("WordNet builds en-US or en-GB");
+    WordNetCounts counts;
+    if (!read_wordnet(source, data, counts, error)) {
+      std::fprintf(stderr, "lingu-build thesaurus: %s\n", error.c_str());
+      return 1;
+    }
+    data.identifier = lang == "en-US" ? 1 : 44;
+    data.attributes = 0x40;
+    if (!quiet)
+      std::printf("%zu synsets, %zu lemmas (%zu over 64 letters left out), %zu forms (%zu from "
+                  "exception lists)\n",
+                  counts.synsets, counts.lemmas, counts.longLemmas, counts.forms, counts.exceptions);
+  } else if (kind == "openthesaurus") {
+    if (lang != "de-DE") return usage_error("OpenThesaurus builds de-DE");
+    std::string text, labelText;
+    if (!read_whole_file(source, text, error)) {
+      std::fprintf(stderr, "lingu-build thesaurus: %s\n", error.c_str());
+      return 1;
+    }
+    std::string labelsPath = a.has("labels") ? *a.value("labels")
+                                             : std::string(LINGU_SOURCE_DIR) +
+                                                   "/data/thesaurus/openthesaurus-labels.txt";
+    if (!read_whole_file(labelsPath, labelText, error)) {
+      std::fprintf(stderr, "lingu-build thesaurus: %s\n", error.c_str());
+      return 1;
+    }
+    OpenThesaurusCounts counts;
+    if (!read_openthesaurus(text, read_label_list(labelText), data, counts, error)) {
+      std::fprintf(stderr, "lingu-build thesaurus: %s: %s\n", source.c_str(), error.c_str());
+      return 1;
+    }
+    data.identifier = 49;
+    data.attributes = 0;
+    if (!quiet)
+      std::printf("%zu synsets, %zu terms, %zu labels; %zu lines with characters written out, "
+                  "%zu with characters dropped; %zu terms without an index word\n",
+                  counts.lines, counts.terms, counts.labels, counts.mappedLines,
+                  counts.droppedLines, counts.skippedTerms);
+  } else {
+    return usage_error("--from takes wordnet or openthesaurus");
+  }
+  ThesaurusFigures figures;
+  std::vector<unsigned char> bytes = write_thesaurus(data, &figures);
+  if (!write_file_atomically(*a.value("out"), bytes, error)) {
+    std::fprintf(stderr, "lingu-build thesaurus: %s\n", error.c_str());
+    return 1;
+  }
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (!quiet)
+    std::printf("%s: %zu bytes, %zu entries, %zu index entries in %zu blocks, longest index "
+                "word %zu, longest headword %zu, entry-list size %zu (%.1f s)\n",
+                a.value("out")->c_str(), figures.fileBytes, figures.entries,
+                figures.indexEntries, figures.blocks, figures.longestIndexWord,
+                figures.longestHeadword, figures.entryListSize, seconds);
+  return 0;
+}
+
+}  // namespace lingu::build
