@@ -16,6 +16,8 @@ namespace {
 const LanguageFiles kLanguages[] = {
     {"en-US", 16, 128, "01-spell.dat", "01-hyph.dat"},
     {"en-GB", 16, 64, "44-spell.dat", "44-hyph.dat"},
+    {"hu-HU", 4, 128, "36-spell.dat", "36-hyph.dat", "36-morph.dat"},
+    {"pl-PL", 18, 128, "48-spell.dat", "48-hyph.dat", "48-morph.dat"},
 };
 
 std::string lower(std::string s) {
@@ -50,6 +52,8 @@ const LanguageFiles* language_of(const std::string& tag) {
   const std::string t = lower(tag);
   if (t == "en" || t == "en-us" || t == "us" || t == "american") return &kLanguages[0];
   if (t == "en-gb" || t == "gb" || t == "en-uk" || t == "british") return &kLanguages[1];
+  if (t == "hu-hu" || t == "hu" || t == "hungarian") return &kLanguages[2];
+  if (t == "pl-pl" || t == "pl" || t == "polish") return &kLanguages[3];
   return nullptr;
 }
 
@@ -82,6 +86,12 @@ std::unique_ptr<Speller> Speller::open(const std::string& dataDir, const Languag
   io.dialectAsked = 128;
   io.cacheBytes = 8192;
   io.lexicon = &s->lexicon_;
+  if (files.morph != nullptr) {
+    std::memcpy(s->morph_.path, dir.c_str(), dir.size() + 1);
+    s->morphName_ = files.morph;
+    s->morph_.name = s->morphName_.data();
+    io.hungarianMorph = &s->morph_;
+  }
   s->hyphenationFile_ = dir + files.hyphenation;
   if (withHyphenation) {
     std::memcpy(s->hyphenation_.path, dir.c_str(), dir.size() + 1);
