@@ -66,46 +66,72 @@ MorphDatabaseBytes build_morph_database(std::vector<MorphEntry> entries, uint32_
     out.blocks.insert(out.blocks.end(), block.begin(), block.end());
     block.clear();
   };
+  // A block may begin at entry i only when its key (the shortest beginning
+  // of the word above the entry before) has at most 32 letters; a full
+  // block is cut at the last such place.
+  auto may_begin = [&](size_t i) {
+    return i == 0 || std::min(common(entries[i - 1].word, entries[i].word) + 1, entries[i].word.size()) <= kMaxKey;
+  };
+  size_t blockStart = 0;
+  size_t lastBegin = 0;  // the last entry of the open block at which a block may begin
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string& w = entries[i].word;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      const bool fresh = block.empty();
-      std::string key;
-      size_t shared = 0;
-      if (fresh) {
-        if (keys.empty()) {
-          key = w.substr(0, std::min(w.size(), kMaxKey));
-        } else {
-          // The shortest beginning of the word above the block before; a
-          // word equal to the last one there is its own key (the copies
-          // before it are then prefix records of the key).
-          const size_t n = std::min(common(previous, w) + 1, w.size());
-          if (n > kMaxKey) throw std::runtime_error("two neighbouring words share more than 32 letters: " + w);
-          key = w.substr(0, n);
-          if (!(MorphEntry{keys.back().text, {}} < MorphEntry{key, {}}))
-            throw std::runtime_error("a block holds nothing but copies of the word " + w);
-        }
-        shared = key.size();
+    const bool fresh = block.empty();
+    std::string key;
+    size_t shared = 0;
+    if (fresh) {
+      if (keys.empty()) {
+        key = w.substr(0, std::min(w.size(), kMaxKey));
       } else {
-        shared = std::min<size_t>(common(previous, w), 255);
+        // A word equal to the last one before is its own key (the copies
+        // before it are then prefix records of the key).
+        const size_t n = std::min(common(previous, w) + 1, w.size());
+        if (n > kMaxKey) throw std::runtime_error("two neighbouring words share more than 32 letters: " + w);
+        key = w.substr(0, n);
+        if (!(MorphEntry{keys.back().text, {}} < MorphEntry{key, {}}))
+          throw std::runtime_error("a block holds nothing but copies of the word " + w);
       }
-      const size_t bytes = 2 + (w.size() - shared) + infosize;
-      if (block.size() + bytes > blockSize) {
-        if (fresh) throw std::runtime_error("the block size is too small for the word " + w);
+      shared = key.size();
+      blockStart = i;
+      lastBegin = i;
+    } else {
+      shared = std::min<size_t>(common(previous, w), 255);
+      if (may_begin(i)) lastBegin = i;
+    }
+    const size_t bytes = 2 + (w.size() - shared) + infosize;
+    if (block.size() + bytes > blockSize) {
+      if (fresh) throw std::runtime_error("the block size is too small for the word " + w);
+      if (!may_begin(i)) {
+        if (lastBegin == blockStart) throw std::runtime_error("too many long words share their beginning: " + w);
+        // Cut the block before `lastBegin` and pack it again up to there.
+        block.clear();
+        const size_t keyLength = keys.back().text.size();
+        for (size_t k = blockStart; k < lastBegin; ++k) {
+          const std::string& v = entries[k].word;
+          const size_t sh = k == blockStart ? keyLength : std::min<size_t>(common(entries[k - 1].word, v), 255);
+          block.push_back(static_cast<unsigned char>(v.size()));
+          block.push_back(static_cast<unsigned char>(sh));
+          for (size_t c = sh; c < v.size(); ++c) block.push_back(morph_scramble(static_cast<uint8_t>(v[c])));
+          block.insert(block.end(), entries[k].info.begin(), entries[k].info.end());
+        }
+        previous = entries[lastBegin - 1].word;
         close_block();
+        i = lastBegin - 1;
         continue;
       }
-      if (fresh) {
-        keys.push_back({key, {}, -1, -1, 0});
-        firstOf.push_back(i);
-      }
-      block.push_back(static_cast<unsigned char>(w.size()));
-      block.push_back(static_cast<unsigned char>(shared));
-      for (size_t k = shared; k < w.size(); ++k) block.push_back(morph_scramble(static_cast<uint8_t>(w[k])));
-      block.insert(block.end(), entries[i].info.begin(), entries[i].info.end());
-      previous = w;
-      break;
+      close_block();
+      --i;
+      continue;
     }
+    if (fresh) {
+      keys.push_back({key, {}, -1, -1, 0});
+      firstOf.push_back(i);
+    }
+    block.push_back(static_cast<unsigned char>(w.size()));
+    block.push_back(static_cast<unsigned char>(shared));
+    for (size_t k = shared; k < w.size(); ++k) block.push_back(morph_scramble(static_cast<uint8_t>(w[k])));
+    block.insert(block.end(), entries[i].info.begin(), entries[i].info.end());
+    previous = w;
   }
   close_block();
   // The most records one search can deliver (the entries that are prefixes

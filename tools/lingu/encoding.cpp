@@ -37,6 +37,7 @@ void append_utf8(std::string& out, uint32_t code) {
 }  // namespace
 
 void use_code_page_4250(bool on) { codePage4250 = on; }
+bool code_page_4250_active() { return codePage4250; }
 
 Decoded decode_one(std::string_view s, size_t at) {
   const auto b0 = static_cast<unsigned char>(s[at]);

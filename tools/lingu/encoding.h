@@ -22,6 +22,9 @@ std::string to_utf8(std::string_view host);
 // The Hungarian and Polish module reads words in code page 4250: with this
 // switch on, decode_one and to_utf8 use it instead of Windows-1252.
 void use_code_page_4250(bool on);
+bool code_page_4250_active();
+// A letter of code page 4250 above 0x7F.
+bool letter_4250(unsigned char byte);
 uint32_t code_point_4250(unsigned char byte);
 unsigned char byte_4250(uint32_t code);
 

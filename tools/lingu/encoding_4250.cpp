@@ -27,6 +27,17 @@ uint32_t code_point_4250(unsigned char byte) {
   return k4250[byte - 0x80];
 }
 
+bool letter_4250(unsigned char b) {
+  switch (b) {
+    case 0x91: case 0x93: case 0x95: case 0x96: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9E:
+    case 0x9F: case 0xB1: case 0xB3: case 0xB5: case 0xB6: case 0xB9: case 0xBA: case 0xBB: case 0xBC:
+    case 0xBE: case 0xBF:
+      return true;
+    default:
+      return b >= 0xC0 && b != 0xD7 && b != 0xF7 && b != 0xFF;
+  }
+}
+
 unsigned char byte_4250(uint32_t code) {
   if (code < 0x80) return static_cast<unsigned char>(code);
   for (int k = 0; k < 128; ++k)

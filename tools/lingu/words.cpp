@@ -7,6 +7,7 @@ namespace {
 
 bool letter_or_digit(unsigned char b) {
   if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')) return true;
+  if (code_page_4250_active()) return letter_4250(b);
   switch (b) {
     case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
     case 0xAA: case 0xB5: case 0xBA:
