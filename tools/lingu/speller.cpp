@@ -60,7 +60,9 @@ const LanguageFiles* language_of(const std::string& tag) {
 std::unique_ptr<Speller> Speller::open(const std::string& dataDir, const LanguageFiles& files,
                                        std::string& error, bool withHyphenation) {
   std::unique_ptr<Speller> s(new Speller());
-  s->app_.flags = 0;  // words cross in the host's code
+  // Words cross in the host's code; for Hungarian and Polish this host
+  // gives them in the engine's own code page 4250 (no conversion).
+  s->app_.flags = files.morph != nullptr ? 1 : 0;
   if (PRapp(&s->app_, 1, 0) != kPrDone) {
     error = failure_text("opening the engine application", s->app_.status);
     return nullptr;

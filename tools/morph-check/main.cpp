@@ -205,8 +205,35 @@ int main(int argc, char** argv) {
         textTokens.push_back(t);
         gathered.insert(t);
       }
-  for (const std::string& f : lists)
-    for (const std::string& line : read_lines(f)) gathered.insert(line);
+  for (const std::string& f : lists) {
+    size_t checked = 0, verified = 0, notOneWord = 0;
+    std::vector<std::string> failed, split;
+    for (const std::string& line : read_lines(f)) {
+      if (line.empty()) continue;
+      gathered.insert(line);
+      const std::vector<std::string> t = tokens(line);
+      if (t.size() != 1 || t[0] != line) {
+        ++notOneWord;
+        if (split.size() < 20) split.push_back(line);
+        continue;
+      }
+      ++checked;
+      if (verifies(line)) ++verified;
+      else if (failed.size() < 50) failed.push_back(line);
+    }
+    std::printf("%s: %zu of %zu words of %s verify; %zu entries are no single word for the tokeniser\n",
+                lang.c_str(), verified, checked, f.c_str(), notOneWord);
+    if (!split.empty()) {
+      std::printf("  not one word, for example:");
+      for (const std::string& w : split) std::printf(" %s", w.c_str());
+      std::printf("\n");
+    }
+    if (!failed.empty()) {
+      std::printf("  rejected, for example:");
+      for (const std::string& w : failed) std::printf(" %s", w.c_str());
+      std::printf("\n");
+    }
+  }
 
   std::vector<std::pair<size_t, std::string>> ranked;
   for (const auto& [w, n] : frequency) ranked.push_back({n, w});

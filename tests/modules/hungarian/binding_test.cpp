@@ -85,6 +85,9 @@ TEST(PolishModule, VerifiesAndHyphenates) {
   EXPECT_EQ(s->check(cp4250("tekstu"), false).kind, Speller::Kind::kCorrect);
   EXPECT_EQ(s->check(cp4250("tekstem"), false).kind, Speller::Kind::kCorrect);
   EXPECT_EQ(s->check(cp4250("tekstx"), false).kind, Speller::Kind::kWrong);
+  // Capitals of 0x91 to 0x9F (Ł, Ś, Ż ...) reach the module unconverted.
+  EXPECT_EQ(s->check(cp4250("Słowo"), false).kind, Speller::Kind::kCorrect);
+  EXPECT_EQ(s->check(cp4250("SŁOWO"), false).kind, Speller::Kind::kCorrect);
   const Speller::Breaks b = s->hyphenate(cp4250("tekstu"));
   EXPECT_EQ(b.mask.bits[0], 0x80000000u >> 3);  // teks-tu
 }
