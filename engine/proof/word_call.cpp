@@ -399,7 +399,11 @@ int32_t PRword(_PR_WORD_IO* io, uint16_t function, uint16_t sub) {
 
   r->hyphenate = function == kVerifyHyphenate || function == kHyphenate ? 1 : 0;
   if (function == kVerifyHyphenate) function = kVerify;
-  const bool hyphenationOpen = (db->flags & kPrDbHyphenation) != 0 && r->context->ihReq != nullptr;
+  // The Hungarian and Polish module hyphenates with its own pattern file.
+  const bool moduleHyphenates =
+      morph_language(db->language) && (r->state & kIcStateHyphenationReady) != 0;
+  const bool hyphenationOpen =
+      (db->flags & kPrDbHyphenation) != 0 && (r->context->ihReq != nullptr || moduleHyphenates);
   if (r->hyphenate != 0 && !hyphenationOpen && !(db->language == kLangFinnish && r->context->morfoReq != nullptr)) {
     if (function == kHyphenate)
       return pr_fail(app, kPrErrHyphenationUnavailable, kPrBadCall, kPrFidWord);

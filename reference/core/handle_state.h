@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/support/bit_file.h"
-#include "engine/support/spell_context.h"
+#include "engine/userdict/spell_context.h"
 #include "reference/core/shared_state.h"
 
 // A position cache: slot i holds a reader's state at position (i + 1) << shift.

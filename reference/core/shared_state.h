@@ -11,7 +11,7 @@
 
 #include "engine/support/collation.h"
 #include "engine/support/files.h"
-#include "engine/support/word_index.h"
+#include "engine/spell/word_index.h"
 #include "reference/core/blocks.h"
 
 namespace lingu::reference {

@@ -12,7 +12,7 @@
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
 #include "engine/support/hash.h"
-#include "engine/support/word_index.h"
+#include "engine/spell/word_index.h"
 
 namespace {
 

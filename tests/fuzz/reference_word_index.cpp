@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/support/wildcard.h"
-#include "engine/support/word_index.h"
+#include "engine/spell/word_index.h"
 #include "reference/core/calls.h"
 #include "reference/core/registries.h"
 #include "tests/fuzz/input_directory.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/word_index.h"
+#include "engine/spell/word_index.h"
 #include "reference/core/calls.h"
 #include "reference/core/registries.h"
 #include "reference/core/toc.h"

@@ -1,6 +1,7 @@
 // The host's 8-bit text (encoding 9, Windows-1252) and UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,15 @@ Decoded decode_one(std::string_view utf8, size_t at);
 
 // Windows-1252 to UTF-8 (a byte without a character becomes U+FFFD).
 std::string to_utf8(std::string_view host);
+
+// The Hungarian and Polish module reads words in code page 4250: with this
+// switch on, decode_one and to_utf8 use it instead of Windows-1252.
+void use_code_page_4250(bool on);
+bool code_page_4250_active();
+// A letter of code page 4250 above 0x7F.
+bool letter_4250(unsigned char byte);
+uint32_t code_point_4250(unsigned char byte);
+unsigned char byte_4250(uint32_t code);
 
 }  // namespace lingu::host
 

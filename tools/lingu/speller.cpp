@@ -18,6 +18,8 @@ const LanguageFiles kLanguages[] = {
     {"en-GB", 16, 64, "44-spell.dat", "44-hyph.dat"},
     {"fr-FR", 5, 128, "33-spell.dat", "33-hyph.dat"},
     {"de-DE", 6, 128, "49-ospell.dat", "49-ohyph.dat"},
+    {"hu-HU", 4, 128, "36-spell.dat", "36-hyph.dat", "36-morph.dat"},
+    {"pl-PL", 18, 128, "48-spell.dat", "48-hyph.dat", "48-morph.dat"},
 };
 
 std::string lower(std::string s) {
@@ -54,13 +56,17 @@ const LanguageFiles* language_of(const std::string& tag) {
   if (t == "en-gb" || t == "gb" || t == "en-uk" || t == "british") return &kLanguages[1];
   if (t == "fr" || t == "fr-fr" || t == "french") return &kLanguages[2];
   if (t == "de" || t == "de-de" || t == "german") return &kLanguages[3];
+  if (t == "hu-hu" || t == "hu" || t == "hungarian") return &kLanguages[4];
+  if (t == "pl-pl" || t == "pl" || t == "polish") return &kLanguages[5];
   return nullptr;
 }
 
 std::unique_ptr<Speller> Speller::open(const std::string& dataDir, const LanguageFiles& files,
                                        std::string& error, bool withHyphenation) {
   std::unique_ptr<Speller> s(new Speller());
-  s->app_.flags = 0;  // words cross in the host's code
+  // Words cross in the host's code; for Hungarian and Polish this host
+  // gives them in the engine's own code page 4250 (no conversion).
+  s->app_.flags = files.morph != nullptr ? 1 : 0;
   if (PRapp(&s->app_, 1, 0) != kPrDone) {
     error = failure_text("opening the engine application", s->app_.status);
     return nullptr;
@@ -86,6 +92,12 @@ std::unique_ptr<Speller> Speller::open(const std::string& dataDir, const Languag
   io.dialectAsked = 128;
   io.cacheBytes = 8192;
   io.lexicon = &s->lexicon_;
+  if (files.morph != nullptr) {
+    std::memcpy(s->morph_.path, dir.c_str(), dir.size() + 1);
+    s->morphName_ = files.morph;
+    s->morph_.name = s->morphName_.data();
+    io.hungarianMorph = &s->morph_;
+  }
   s->hyphenationFile_ = dir + files.hyphenation;
   if (withHyphenation) {
     std::memcpy(s->hyphenation_.path, dir.c_str(), dir.size() + 1);

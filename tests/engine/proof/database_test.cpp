@@ -10,6 +10,8 @@
 #include "engine/proof/word_request.h"
 #include "engine/support/byte_order.h"
 #include "tests/engine/proof/rule_data_fixture.h"
+#include "tools/lingu-build/morph_hungarian_source.h"
+#include "tools/lingu-build/morph_hungarian_writer.h"
 #include "tools/lingu-build/rule_source.h"
 #include "tools/lingu-build/rule_tables.h"
 
@@ -331,6 +333,16 @@ TEST(Database, ClosingTheApplicationEndsItsDatabases) {
   engine.reset();  // the application close frees both (checked under the sanitizers)
 }
 
+// A morph data file of one stem and one ending, written by the data builder.
+std::vector<unsigned char> tiny_morph_file() {
+  lingu::build::MorphSource source;
+  lingu::build::parse_morph_source(
+      "[stem-rows]\nnoun K 0x8102\n[ending-rows]\nplural k 0x8100 0x300\n[match]\nnominal K ka\n"
+      "[stems]\nalma noun\n[endings]\nk plural\n",
+      "tiny", source);
+  return lingu::build::build_morph_file(source, 256, nullptr);
+}
+
 TEST(Database, HungarianTablesComeFromTheStartOfTheirOwnFile) {
   lingu::build::RuleSource source;
   std::string error;
@@ -342,6 +354,8 @@ TEST(Database, HungarianTablesComeFromTheStartOfTheirOwnFile) {
   Engine engine;
   _PR_DB_IO io{};
   engine.prepare(io, tables, 4);
+  const std::vector<unsigned char> morphFile = tiny_morph_file();
+  engine.dir().write("36-morph.dat", std::string(morphFile.begin(), morphFile.end()));
   _SLFSPEC morph{};
   std::string name = "36-morph.dat";
   morph.name = name.data();

@@ -11,6 +11,8 @@
 #include "engine/support/byte_order.h"
 #include "engine/support/hash.h"
 #include "tests/engine/proof/word_layer_fixture.h"
+#include "tools/lingu-build/morph_hungarian_source.h"
+#include "tools/lingu-build/morph_hungarian_writer.h"
 
 namespace lingu::test {
 namespace {
@@ -97,16 +99,28 @@ TEST(WordLayerOpen, MissingFileAndCloseWithoutOpen) {
   EXPECT_EQ(ICspl(reinterpret_cast<const unsigned char*>(""), &r), 8);
 }
 
+// A morph data file of one stem and one ending, written by the data builder.
+Bytes tiny_morph_file() {
+  lingu::build::MorphSource source;
+  lingu::build::parse_morph_source(
+      "[stem-rows]\nnoun K 0x8102\n[ending-rows]\nplural k 0x8100 0x300\n[match]\nnominal K ka\n"
+      "[stems]\nalma noun\n[endings]\nk plural\n",
+      "tiny", source);
+  return lingu::build::build_morph_file(source, 256, nullptr);
+}
+
 TEST(WordLayerOpen, MorphLanguagesGoToTheirModule) {
-  // Hungarian is served by its module (a stand-in that knows no word yet);
+  // Hungarian is served by its module (here over a morph file of one stem);
   // the word layer must still take its words apart without a lexicon.
-  WordLayer layer(Bytes(16, 0), 8192, 128, 4);
+  WordLayer layer(tiny_morph_file(), 8192, 128, 4);
   ASSERT_EQ(layer.opened(), 0);
   for (const char* token : {"szia", "Szia!", "a", "12", "(x)", "vi=lag"}) {
     const int32_t answer = layer.verify(token);
     EXPECT_TRUE(answer == 11 || answer == 4) << token << " " << answer;
   }
   EXPECT_EQ(layer.run(100, ""), 21);
+  EXPECT_EQ(layer.verify("alma"), 10);
+  EXPECT_EQ(layer.verify("almak"), 10);
 }
 
 TEST(WordLayerCache, SizeIsNormalised) {

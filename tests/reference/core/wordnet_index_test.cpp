@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "engine/support/word_index.h"
+#include "engine/spell/word_index.h"
 #include "reference/core/calls.h"
 #include "reference/core/registries.h"
 #include "tests/reference/core/fixture.h"

@@ -1,7 +1,7 @@
 // The reference engine's word-index decoder: the block loop over the index
 // blocks, the step machine over an entry's bytes and what each request does
 // with a decoded entry.
-#include "engine/support/word_index.h"
+#include "engine/spell/word_index.h"
 
 #include <cstring>
 
@@ -10,7 +10,7 @@
 #include "engine/support/suggestions.h"
 #include "engine/support/text.h"
 #include "engine/support/wildcard.h"
-#include "engine/support/word_search.h"
+#include "engine/spell/word_search.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // anagram list, each a range of index blocks decoded by RFdecode.
 #include <cstring>
 
-#include "engine/support/word_index.h"
+#include "engine/spell/word_index.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // Italian need to turn such a stem back into a dictionary form.
 #include <cstring>
 
-#include "engine/support/clitics.h"
-#include "engine/support/word_index.h"
+#include "engine/spell/clitics.h"
+#include "engine/spell/word_index.h"
 
 namespace {
 
