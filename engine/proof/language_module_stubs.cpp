@@ -1,9 +1,7 @@
-// The entry points of the Hungarian and Polish module and of the Finnish
-// module until the modules are built. The Hungarian and Polish stand-in opens
-// and closes, knows no word (verification answers "not found"), hyphenates
-// nothing and has no corrections. The Finnish stand-in cannot open, so a
-// Finnish database that names a morph file does not open; one without it is
-// served by its main lexicon alone.
+// The entry point of the Hungarian and Polish module until the module is
+// built: the stand-in opens and closes, knows no word (verification answers
+// "not found"), hyphenates nothing and has no corrections. The Finnish
+// module's entry, `Morfo`, lives in modules/finnish.
 #include "engine/proof/language_modules.h"
 #include "engine/proof/word_request.h"
 
@@ -22,5 +20,3 @@ int32_t IChu(IcRequest* request, const unsigned char* /*word*/) {
       return 8;
   }
 }
-
-int32_t Morfo(MorfoRequest* /*request*/) { return 0; }
