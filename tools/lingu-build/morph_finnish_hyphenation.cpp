@@ -111,6 +111,9 @@ bool write_finnish_hyphenation(std::string_view patterns, const std::string& nam
   }
   Layout layout;
   layout.list(root);
+  // The blank that every list end (a zero link) leads to; it stands last, so
+  // that node 0 stays the root list's first node.
+  layout.add(' ');
   if (layout.chars.size() > kTable) {
     error = name + ": the pattern trie needs more than 9300 entries";
     return false;

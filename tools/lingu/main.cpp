@@ -49,7 +49,7 @@ constexpr const char* kUsage =
     "             with a note on standard error, and the exit status is 1\n"
     "  pipe       speaks the ispell pipe protocol (-a) that editors use\n"
     "\n"
-    "  --lang TAG   en-US (default) or en-GB\n"
+    "  --lang TAG   en-US (default), en-GB or fi-FI\n"
     "  --data DIR   the data directory; else $LINGU_DATA, else the build's data\n";
 
 struct Options {
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
                              : usage_error("unknown command ", o.command);
   if (o.command == "pipe" && !o.words.empty()) return usage_error("pipe takes no words");
   const lingu::host::LanguageFiles* files = lingu::host::language_of(o.lang);
-  if (files == nullptr) return usage_error("unknown language (en-US or en-GB): ", o.lang);
+  if (files == nullptr) return usage_error("unknown language (en-US, en-GB or fi-FI): ", o.lang);
   if (o.data.empty()) {
     const char* env = std::getenv("LINGU_DATA");
     o.data = env != nullptr && env[0] != 0 ? env : LINGU_DEFAULT_DATA;

@@ -16,6 +16,7 @@ namespace {
 const LanguageFiles kLanguages[] = {
     {"en-US", 16, 128, "01-spell.dat", "01-hyph.dat"},
     {"en-GB", 16, 64, "44-spell.dat", "44-hyph.dat"},
+    {"fi-FI", 14, 128, "35-spell.dat", "35-hyph.dat", "35-morph.dat"},
 };
 
 std::string lower(std::string s) {
@@ -50,6 +51,7 @@ const LanguageFiles* language_of(const std::string& tag) {
   const std::string t = lower(tag);
   if (t == "en" || t == "en-us" || t == "us" || t == "american") return &kLanguages[0];
   if (t == "en-gb" || t == "gb" || t == "en-uk" || t == "british") return &kLanguages[1];
+  if (t == "fi-fi" || t == "fi" || t == "finnish") return &kLanguages[2];
   return nullptr;
 }
 
@@ -82,6 +84,12 @@ std::unique_ptr<Speller> Speller::open(const std::string& dataDir, const Languag
   io.dialectAsked = 128;
   io.cacheBytes = 8192;
   io.lexicon = &s->lexicon_;
+  if (files.morph != nullptr) {
+    std::memcpy(s->morph_.path, dir.c_str(), dir.size() + 1);
+    s->morphName_ = files.morph;
+    s->morph_.name = s->morphName_.data();
+    io.finnishMorph = &s->morph_;
+  }
   s->hyphenationFile_ = dir + files.hyphenation;
   if (withHyphenation) {
     std::memcpy(s->hyphenation_.path, dir.c_str(), dir.size() + 1);

@@ -18,6 +18,7 @@ struct LanguageFiles {
   int16_t options;       // national variant asked
   const char* lexicon;   // file names in the data directory
   const char* hyphenation;
+  const char* morph = nullptr;  // the Finnish module's morph file, or null
 };
 
 // The language of a tag (en-US, en_us, en, en-GB ...), or null.
@@ -74,6 +75,8 @@ class Speller {
   std::string lexiconName_;
   _SLFSPEC hyphenation_{};
   std::string hyphenationName_;
+  _SLFSPEC morph_{};
+  std::string morphName_;
   std::string hyphenationFile_;
   bool appOpen_ = false;
   bool dbOpen_ = false;

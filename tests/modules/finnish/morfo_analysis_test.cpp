@@ -9,7 +9,7 @@
 namespace lingu::test {
 namespace {
 
-std::string breaks(const std::string& word, uint64_t mask) { return build::show_breaks(word, mask); }
+inline std::string breaks(const std::string& word, uint64_t mask) { return build::show_breaks(word, mask); }
 
 TEST(FinnishAnalysis, KnownFormsAnalyse) {
   FinnishModule m;
@@ -95,6 +95,21 @@ TEST(FinnishAnalysis, CloseWithoutOpenFails) {
   EXPECT_EQ(Morfo(&q), 0);
   EXPECT_EQ(q.result, 8);
   EXPECT_NE(q.morfoFlags & 0x800, 0u);
+}
+
+}  // namespace
+}  // namespace lingu::test
+
+namespace lingu::test {
+namespace {
+
+TEST(FinnishAnalysis, HyphenationFollowsThePatterns) {
+  // A few of TeX's Finnish patterns: a break before a consonant and a vowel,
+  // none inside "st" before "r".
+  FinnishModule m(kSmallFinnishSource, "1ta\n1do\n1to\n1ko\n1ra\n1st2r\n");
+  ASSERT_TRUE(m.opened());
+  EXPECT_EQ(build::show_breaks("tiedostoa", m.analyse("tiedostoa").mask), "tie-dos-toa");
+  EXPECT_EQ(build::show_breaks("koirasta", m.analyse("koirasta").mask), "koi-ras-ta");
 }
 
 }  // namespace
