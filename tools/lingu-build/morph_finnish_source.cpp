@@ -144,14 +144,17 @@ struct Parser {
       c.drop = static_cast<int8_t>(v);
       if (!number(o.count("length") ? o["length"] : "0", -64, 64, v)) return false;
       c.lengthCondition = static_cast<int8_t>(v);
-      if (!number(o.count("offset") ? o["offset"] : "0", -64, 64, v)) return false;
+      const std::string replace = o.count("replace") ? o["replace"] : "-";
+      if (replace != "-" && !plain(replace, c.replacement)) return false;
+      // Without offset= the whole new form is the lexicon stem (the record's
+      // ending is then empty).
+      const std::string offset = o.count("offset") ? o["offset"] : std::to_string(-static_cast<int>(c.replacement.size()));
+      if (!number(offset, -64, 64, v)) return false;
       c.stemOffset = static_cast<int8_t>(v);
       if (!number(o.count("code") ? o["code"] : "1", 0, 255, v)) return false;
       c.code = static_cast<uint8_t>(v);
       if (!number(o.count("mode") ? o["mode"] : "0", 0, 3, v)) return false;
       c.mode = static_cast<uint8_t>(v);
-      const std::string replace = o.count("replace") ? o["replace"] : "-";
-      if (replace != "-" && !plain(replace, c.replacement)) return false;
       if (!members(o.count("if") ? o["if"] : "0-111", c.condition) ||
           !members(o.count("modeset") ? o["modeset"] : "-", c.modeSet))
         return false;

@@ -13,7 +13,8 @@
 //                                stem look-up), features=, kind=
 //   change KEY KEY=VALUE...      a modifier rule for stems ending in KEY:
 //                                drop=, length=, offset=, code=, mode=,
-//                                replace= ('-' none), if=, modeset=
+//                                replace= ('-' none), if=, modeset=; without
+//                                offset= the whole new form is the lexicon stem
 // MEMBERS is a comma list of numbers, ranges (16-22), feature names and set
 // names, or '-' for none. Words are UTF-8 (ä, ö, å included).
 #pragma once

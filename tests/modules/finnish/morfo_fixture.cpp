@@ -36,7 +36,7 @@ change Y
 change Ä
 change Ö
 change M
-change TO drop=1 replace=TO offset=-2 if=0-19,21-111  # weak grade: not in the nominative
+change TO drop=1 replace=TO if=0-19,21-111  # weak grade: not in the nominative
 )";
 
 std::string write_morph_file(const std::string& source, const std::string& path) {
