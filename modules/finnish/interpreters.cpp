@@ -13,12 +13,9 @@ namespace {
 constexpr auto Q95 = set_of<4>({{1, 3}, {8, 9}, {11, 11}, {18, 18}, {20, 21}, {24, 24}, {26, 26}, {28, 28},
                                 {30, 30}, {34, 34}, {39, 39}, {42, 42}});
 constexpr auto Q96 = set_of<1>({{0, 0}});
-constexpr auto Q98 = set_of<4>({{57, 57}});
 constexpr auto Q101 = set_of<5>({{1, 1}, {16, 19}, {22, 22}, {50, 57}, {66, 71}});
 constexpr auto Q102 = set_of<2>({{26, 27}});
-constexpr auto Q107 = set_of<5>({{73, 73}});
 constexpr auto Q108 = set_of<2>({{25, 25}, {32, 32}});
-constexpr auto Q110 = set_of<5>({{74, 74}});
 constexpr auto Q112 = set_of<2>({{16, 24}});
 constexpr auto Q114 = set_of<2>({{25, 25}});
 constexpr auto Q115 = set_of<3>({{32, 32}});
