@@ -333,3 +333,35 @@ TEST(FinnishHyphenation, MarginsLengthAndNeighbours) {
 
 }  // namespace
 }  // namespace lingu::test
+
+namespace lingu::test {
+namespace {
+
+TEST(FinnishAlternatives, FitIn240BytesAndAreDistinct) {
+  std::vector<unsigned char> bytes(sizeof(finnish::MorfoContext), 0);
+  auto* c = reinterpret_cast<finnish::MorfoContext*>(bytes.data());
+  c->attributes = SLLngToA(14);
+  unsigned char alts[240] = {};
+  c->altStart = c->altNext = alts;
+  c->altEnd = alts + sizeof alts;
+  const std::string word = "abcdefghijklm";  // a deletion leaves 12 letters: 13 bytes with the NUL
+  c->word.length = static_cast<uint8_t>(word.size());
+  std::memcpy(c->word.text, word.c_str(), word.size() + 1);
+  int made = 0;
+  EXPECT_EQ(finnish::MakeAlternative(0, 0, 1, c), 1);
+  EXPECT_EQ(finnish::MakeAlternative(0, 0, 1, c), 0);  // the same text again
+  made = 1;
+  for (int round = 0; round < 3; ++round)
+    for (int p = 1; p < 13; ++p) made += finnish::MakeAlternative(p, 0, 1, c);
+  for (int p = 0; p < 13; ++p) made += finnish::MakeAlternative(p, '-', 2, c);
+  EXPECT_EQ(made, c->altCount);
+  EXPECT_GE(c->altBytes + word.size(), 240u);  // full: one more would not fit
+  EXPECT_LE(static_cast<int>(c->altBytes), 240);
+  std::set<std::string> texts;
+  for (const unsigned char* a = alts; a < c->altNext; a += std::strlen(reinterpret_cast<const char*>(a)) + 1)
+    texts.insert(reinterpret_cast<const char*>(a));
+  EXPECT_EQ(static_cast<int>(texts.size()), made);
+}
+
+}  // namespace
+}  // namespace lingu::test
