@@ -26,6 +26,7 @@ struct MorfoRequest {
   uint16_t wordLen;
   uint32_t hyphMask[2];
   uint8_t hyphenate;
+  uint8_t hyphOption;            // hyphenation option (0 from the word layer)
   int16_t altCount;
   unsigned char alts[240];
   const uint32_t* attrTable;
@@ -35,15 +36,18 @@ struct MorfoRequest {
   uint32_t anMapHi[60];
   uint32_t anMapLo[60];
   uint8_t anCase[60];
-  uint8_t anCount;
+  uint8_t variantChosen[20];     // per entry: the capitalisation variant chosen
+  uint8_t anCount;               // entries filled: the word itself and each kept alternative
   uint8_t optionByte;
+  uint8_t retryAllowed;          // the word had a final period: retry as an abbreviation
+  uint8_t abbreviationMode;      // analyse as if the word ended with a full stop
   uint8_t analysed;
-  int32_t budget;
+  int32_t budget;                // bytes of the morph file's lexicon held in memory (0: 128)
 };
 
 // Bytes the word layer allocates for the modules' opaque blocks.
 inline constexpr uint32_t kHuStateBytes = 4096;
-inline constexpr uint32_t kMorfoContextBytes = 4096;
+inline constexpr uint32_t kMorfoContextBytes = 32768;
 
 // Runs the request's operation for Hungarian and Polish (1 open, 2 close,
 // 3 verify, 7 hyphenate, 100 and 101 corrections).

@@ -437,6 +437,7 @@ int32_t ICfinver(MorfoRequest* m, IcRequest* r, SfState* s, const unsigned char*
   m->capMap[0] = s->wordCapitalMap[0];
   m->capMap[1] = s->wordCapitalMap[1];
   m->optionByte = 0;
+  m->retryAllowed = r->finalPeriod != 0 ? 1 : 0;  // a word with its period: may be an abbreviation
   m->hyphMask[0] = m->hyphMask[1] = 0;
   Morfo(m);
   c->wordState = static_cast<int16_t>(c->wordState | kWsFinnish);

@@ -64,9 +64,10 @@ constexpr const char* kUsage =
     "             Aspell's clients ask\n"
     "\n"
     "  -d, --lang, --dict TAG   en-US (default), en-GB, fr-FR, de-DE (German in\n"
-    "                           the traditional spelling), hu-HU or pl-PL; also\n"
-    "                           en_US, en, en_GB, american, british, fr, french,\n"
-    "                           de, german, hu, hungarian, pl, polish\n"
+    "                           the traditional spelling), hu-HU, pl-PL or fi-FI;\n"
+    "                           also en_US, en, en_GB, american, british, fr,\n"
+    "                           french, de, german, hu, hungarian, pl, polish, fi,\n"
+    "                           finnish\n"
     "  -p, --personal FILE      the personal word list (words added in pipe mode\n"
     "                           with * or & and saved with #); default\n"
     "                           $LINGU_DICT_DIR/personal-words.txt, else\n"
@@ -328,7 +329,7 @@ int main(int argc, char** argv) {
     return finish(0);
   }
   if (c.command == "dicts") {
-    std::printf("de\nde_DE\nen\nen_GB\nen_US\nfr\nfr_FR\nhu\nhu_HU\npl\npl_PL\n");
+    std::printf("de\nde_DE\nen\nen_GB\nen_US\nfi\nfi_FI\nfr\nfr_FR\nhu\nhu_HU\npl\npl_PL\n");
     return finish(0);
   }
   if (c.command == "config") return finish(run_config(c));
@@ -337,9 +338,10 @@ int main(int argc, char** argv) {
   if (c.command == "pipe" && !c.args.empty()) return usage_error("pipe takes no words");
   const lingu::host::LanguageFiles* files = lingu::host::language_of(c.lang);
   if (files == nullptr)
-    return usage_error("unknown language (en-US, en-GB, fr-FR, de-DE, hu-HU or pl-PL): " + c.lang);
+    return usage_error("unknown language (en-US, en-GB, fr-FR, de-DE, hu-HU, pl-PL or fi-FI): " +
+                       c.lang);
   // Hungarian and Polish words cross in the module's own code page.
-  lingu::host::use_code_page_4250(files->morph != nullptr);
+  lingu::host::use_code_page_4250(files->language == 4 || files->language == 18);
 
   const std::string data = data_directory(c);
   std::unique_ptr<Speller> speller = Speller::open(data, *files, error, c.command == "hyphenate");

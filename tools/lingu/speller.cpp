@@ -20,6 +20,7 @@ const LanguageFiles kLanguages[] = {
     {"de-DE", 6, 128, "49-ospell.dat", "49-ohyph.dat"},
     {"hu-HU", 4, 128, "36-spell.dat", "36-hyph.dat", "36-morph.dat"},
     {"pl-PL", 18, 128, "48-spell.dat", "48-hyph.dat", "48-morph.dat"},
+    {"fi-FI", 14, 128, "35-spell.dat", "35-hyph.dat", "35-morph.dat"},
 };
 
 std::string lower(std::string s) {
@@ -58,6 +59,7 @@ const LanguageFiles* language_of(const std::string& tag) {
   if (t == "de" || t == "de-de" || t == "german") return &kLanguages[3];
   if (t == "hu-hu" || t == "hu" || t == "hungarian") return &kLanguages[4];
   if (t == "pl-pl" || t == "pl" || t == "polish") return &kLanguages[5];
+  if (t == "fi-fi" || t == "fi" || t == "finnish") return &kLanguages[6];
   return nullptr;
 }
 
@@ -66,7 +68,7 @@ std::unique_ptr<Speller> Speller::open(const std::string& dataDir, const Languag
   std::unique_ptr<Speller> s(new Speller());
   // Words cross in the host's code; for Hungarian and Polish this host
   // gives them in the engine's own code page 4250 (no conversion).
-  s->app_.flags = files.morph != nullptr ? 1 : 0;
+  s->app_.flags = files.language == 4 || files.language == 18 ? 1 : 0;
   if (PRapp(&s->app_, 1, 0) != kPrDone) {
     error = failure_text("opening the engine application", s->app_.status);
     return nullptr;
@@ -96,7 +98,10 @@ std::unique_ptr<Speller> Speller::open(const std::string& dataDir, const Languag
     std::memcpy(s->morph_.path, dir.c_str(), dir.size() + 1);
     s->morphName_ = files.morph;
     s->morph_.name = s->morphName_.data();
-    io.hungarianMorph = &s->morph_;
+    if (files.language == 14)
+      io.finnishMorph = &s->morph_;
+    else
+      io.hungarianMorph = &s->morph_;
   }
   s->hyphenationFile_ = dir + files.hyphenation;
   if (withHyphenation) {

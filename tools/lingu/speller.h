@@ -18,7 +18,8 @@ struct LanguageFiles {
   int16_t options;       // national variant asked
   const char* lexicon;   // file names in the data directory
   const char* hyphenation;
-  const char* morph = nullptr;  // the morph data file of Hungarian and Polish
+  const char* morph = nullptr;  // a language module's morph data file (Hungarian, Polish,
+                                // Finnish), or null
 };
 
 // The language of a tag (en-US, en_us, en, en-GB ...), or null.
