@@ -17,6 +17,11 @@ struct PrPersonalDict {
   uint16_t dictionaryId;
   IcPdRequest* request;
   uint16_t listingMode;
+  char name[257];            // the file, as the proofreader's open gave it
+  char dir[261];
+  int8_t type;
+  int8_t saveForm;
+  uint8_t language;
 };
 
 // One entry of the grammar engine's ignore list.

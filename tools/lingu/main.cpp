@@ -21,6 +21,7 @@
 
 #include "tools/lingu/breaks.h"
 #include "tools/lingu/encoding.h"
+#include "tools/lingu/grammar_command.h"
 #include "tools/lingu/speller.h"
 #include "tools/lingu/words.h"
 
@@ -36,6 +37,8 @@ constexpr const char* kUsage =
     "usage: lingu check [--lang TAG] [--data DIR] [WORD...]\n"
     "       lingu hyphenate [--lang TAG] [--data DIR] [WORD...]\n"
     "       lingu pipe [--lang TAG] [--data DIR]\n"
+    "       lingu grammar [--help] ...   checks grammar and style (see lingu grammar --help)\n"
+    "       lingu rules [--lang TAG] [--data DIR]\n"
     "\n"
     "  check      checks the words given, or the text on standard input, and prints\n"
     "             each wrong word with its proposals (exit status 1 when one is wrong)\n"
@@ -203,6 +206,8 @@ int run_pipe(Speller& speller) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && (std::string(argv[1]) == "grammar" || std::string(argv[1]) == "rules"))
+    return lingu::host::run_grammar_command(argc, argv, LINGU_DEFAULT_DATA);
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
