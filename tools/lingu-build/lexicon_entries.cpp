@@ -1,5 +1,7 @@
 #include "tools/lingu-build/lexicon_entries.h"
 
+#include "tools/lingu-build/english_articles.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -63,11 +65,13 @@ uint8_t capitalisation_class(const std::string& word, const uint32_t* attributes
   return 0;
 }
 
-AttributeRecord attribute_record(int16_t language, uint8_t caseCode, uint8_t dialects) {
+AttributeRecord attribute_record(int16_t language, uint8_t caseCode, uint8_t dialects,
+                                 uint8_t article) {
   AttributeRecord r{};
   r[2] = static_cast<uint8_t>((caseCode & 7u) << 5);  // word class 0
   if (language == kEnglish) {
     r[6] = static_cast<uint8_t>(english_usage_kind(dialects) << 3);
+    r[1] = static_cast<uint8_t>((article & 3u) << 1);
   } else {
     const uint8_t usage = dialects == 0 ? 0xF0 : dialects;
     r[0] = static_cast<uint8_t>((usage >> 3) & 0x1E);
@@ -93,7 +97,8 @@ void finish_entries(std::vector<LexiconEntry>& entries, std::vector<AttributeRec
   records.clear();
   std::map<AttributeRecord, uint16_t> numbers;
   for (LexiconEntry& e : entries) {
-    const AttributeRecord r = attribute_record(language, e.caseCode, e.dialects);
+    if (language == kEnglish) e.article = english_article(e.letters, e.caseCode);
+    const AttributeRecord r = attribute_record(language, e.caseCode, e.dialects, e.article);
     auto it = numbers.find(r);
     if (it == numbers.end()) {
       if (records.size() >= 2047) throw std::runtime_error("more than 2047 attribute records");

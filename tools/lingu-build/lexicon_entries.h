@@ -28,6 +28,7 @@ struct LexiconEntry {
   uint32_t capitalMap[2] = {0, 0};  // capital positions, position 0 = bit 31 of word 0
   uint8_t dialects = 0;       // dialect bits the word belongs to; 0 = no dialect given
   uint16_t attributeNumber = 0;  // 1-based index of its attribute record
+  uint8_t article = 0;        // English: the article it takes (english_articles.h)
 };
 
 // Capitalisation class and capital map of an engine word, as the engine's
@@ -41,7 +42,8 @@ uint8_t capitalisation_class(const std::string& word, const uint32_t* attributes
 // second dialect only, 3 both or no dialect given); other languages: the
 // case code and the usage bits in byte 0 bits 1-4 (dialect bits shifted right
 // by 3; all four without a dialect). Every other bit is 0.
-AttributeRecord attribute_record(int16_t language, uint8_t caseCode, uint8_t dialects);
+AttributeRecord attribute_record(int16_t language, uint8_t caseCode, uint8_t dialects,
+                                 uint8_t article = 0);
 
 struct EntrySet {
   std::vector<LexiconEntry> entries;    // in lexicon order

@@ -24,6 +24,7 @@ struct RuleSubtype {
 struct RuleClass {
   uint8_t number = 0;
   std::string name;
+  std::string description;   // the class's longer description; empty: none
   uint8_t severity = 0;
   uint8_t offBlocks = 0;
   std::vector<RuleSubtype> subtypes;  // ascending
