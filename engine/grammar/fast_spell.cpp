@@ -173,7 +173,7 @@ int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
   r->op = 3;
   r->context->lastMode = kIcModeBuffer;
   r->prevWord[0] = 0;
-  r->splitPunct = 0;
+  r->splitPunct = 1;  // the word layer splits the punctuation around the word
   const int32_t savedHyphenate = r->hyphenate;
   const uint16_t limit = db->extraWord == 0 ? 1 : db->extraWord;
   Reader reader(io, db, a);
@@ -198,6 +198,12 @@ int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
     if (result == 8) {
       answer = pr_fail(app, kPrErrWordLayer, kPrResourceFailure, kFastFid);
       break;
+    }
+    // A one-letter word ("A", "I") stands before the next word for the word
+    // layer's article and repetition checks, as in the sentence walk.
+    if (w.stored == 1 && (a[w.text[0]] & kAttrLetter) != 0) {
+      r->prevWord[0] = (a[w.text[0]] & kAttrCapital) ? static_cast<unsigned char>(w.text[0] + 32) : w.text[0];
+      r->prevWord[1] = 0;
     }
     const bool wrong = result == 11 || (result != 4 && (r->wordFlags != 0 || r->wordResult != 0));
     const uint16_t took16 = static_cast<uint16_t>(took);

@@ -92,6 +92,8 @@ int32_t PRsentLen(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
 int32_t PRsentCap(PrAppElem* app, PrDbElem* db) {
   SentenceState* st = app->sentence;
   TokenNode* t = st->firstWord != nullptr ? st->firstWord : st->first;
+  // A list item's marker ("a)", "iv.") is no word: the word after it is judged.
+  if (t != nullptr && t->type == 16) t = t->next;
   if (t == nullptr || t->text == nullptr || t->text[0] == 0) return 0;
   const uint32_t* attributes = db->attributes != nullptr ? db->attributes : SLLngToA(db->language);
   if (attributes == nullptr || (attributes[t->text[0]] & kAttrSmall) == 0) return 0;

@@ -25,11 +25,11 @@ struct Walker {
   size_t at;
 
   unsigned char ch() const { return at < io->length ? io->text[at] : 0; }
-  // Passes one sentence position; false at the buffer's end.
-  bool step() {
+  // Passes markup, which takes no sentence position.
+  void skip() {
     for (;;) {
       const unsigned char c = ch();
-      if (c == 0) return false;
+      if (c == 0) return;
       if (special[0] != 0 && c == special[0]) {
         ++at;
         while (ch() != 0 && ch() != special[1]) ++at;
@@ -40,9 +40,14 @@ struct Walker {
         ++at;
         continue;
       }
-      break;
+      return;
     }
+  }
+  // Passes one sentence position; false at the buffer's end.
+  bool step() {
+    skip();
     const unsigned char c = ch();
+    if (c == 0) return false;
     ++at;
     if (special[3] != 0 && c == special[3])
       while (ch() != 0 && (attributes[ch()] & kAttrWhiteSpace || ch() == ' ' || ch() == '\n' ||
@@ -53,17 +58,18 @@ struct Walker {
 };
 
 int32_t scan_span(PrAppElem* app, const PrDbElem* db, const _PR_BUF_IO* io, const SentenceState* st,
-                  uint16_t* offset, uint16_t* length) {
+                  uint16_t* offset, uint16_t* length, bool skipAfter = false) {
   const uint32_t o = *offset;
-  const uint32_t entry = o / 16;
-  if (st->posMap == nullptr || entry >= st->posMapSize)
-    return pr_fail(app, -101, kPrResourceFailure, kSpanFid);
+  if (st->posMap == nullptr || st->posMapSize == 0) return pr_fail(app, -101, kPrResourceFailure, kSpanFid);
+  // An offset at the sentence's end may lie past the last entry.
+  const uint32_t entry = o / 16 < st->posMapSize ? o / 16 : st->posMapSize - 1u;
   const uint32_t* attributes = db->attributes != nullptr ? db->attributes : SLLngToA(db->language);
   Walker w{io, db->hostSpecial + 1, attributes, st->posMap[entry]};
   uint32_t p = entry * 16;
   bool more = true;
   while (p < o && (more = w.step())) ++p;
   if (!more && *length != 0) return pr_fail(app, -101, kPrResourceFailure, kSpanFid);
+  if (*length != 0 || skipAfter) w.skip();
   const size_t start = w.at;
   *offset = static_cast<uint16_t>(start >= io->pos ? start - io->pos : 0);
   uint32_t n = *length;
@@ -98,7 +104,9 @@ int32_t PRfixPars(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
   if (st->posMap == nullptr || io->consumed == 0) return 0;
   uint16_t offset = io->consumed;
   uint16_t length = 0;
-  const int32_t rc = scan_span(app, db, io, st, &offset, &length);
+  // The markup after the sentence goes with it, so that markup that ends
+  // the text is consumed too.
+  const int32_t rc = scan_span(app, db, io, st, &offset, &length, true);
   if (rc != 0) return rc;
   io->consumed = offset;
   return 0;

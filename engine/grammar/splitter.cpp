@@ -349,7 +349,7 @@ int32_t Machine::run() {
           g->partCount = static_cast<uint16_t>(g->partCount - 2);
           wordLen_ = static_cast<uint16_t>(wordLen_ + firstMark_.len + u.len);
           wordClass |= trailClass_ | u.k;
-        } else if (!single || (g->flags & kGfSecondWord)) {
+        } else if (g->trailCount > 1 || (g->flags & kGfSecondWord)) {
           uint32_t sum = 0;
           for (uint16_t p = g->wordPart; p < g->partCount && p < kGroupParts; ++p) sum += g->parts[p];
           g->partCount = g->wordPart;
@@ -460,7 +460,11 @@ int32_t PRss(const unsigned char* text, uint16_t pos, PrAppElem* app, PrDbElem* 
     const int32_t rc = machine.run();
     if (rc == 200) return 200;
     if (rc != 0) return rc;
-    if (scan.keep < scan.groups.size()) scan.groups.resize(scan.keep);
+    if (scan.keep < scan.groups.size()) {
+      // Groups left for the next call: the text's end is not this sentence's.
+      scan.groups.resize(scan.keep);
+      scan.textEnded = 0;
+    }
     const int32_t attached = PRssAttach(app, db, scan);
     if (attached != 0) return attached;
     return PRssBuildTokens(app, db, scan);

@@ -121,6 +121,12 @@ class Parser {
     if (key == "rule") return rule(rest, why);
     if (key == "severity") return severity(rest, why);
     if (key == "off") return off(rest, why);
+    if (key == "whole-sentences") {
+      if (current_ != Current::kRule || !trim(rest).empty())
+        return fail(why, "whole-sentences belongs to a rule");
+      rule_->wholeSentences = true;
+      return true;
+    }
     if (key == "explanation") return explanation(rest, why);
     return fail(why, "unknown keyword '" + std::string(key) + "'");
   }

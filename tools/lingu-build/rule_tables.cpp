@@ -176,6 +176,9 @@ Bytes build_language_tables(const RuleSource& s, const GrammarSource* grammar) {
       for (int block = 0; block < 3; ++block)
         if (st.offBlocks & (1u << block)) set_bit(b, switchesAt + block * switchSize, position);
       set_severity(b, severityAt, position, st.severity);
+      if (st.wholeSentences)
+        b[ruleSetAt + position / 8] = static_cast<unsigned char>(b[ruleSetAt + position / 8] &
+                                                                 ~(0x80u >> (position % 8)));
     }
   }
 
