@@ -97,12 +97,15 @@ void PRignoreSet(unsigned char* entries, uint8_t index, uint8_t ruleClass, uint8
 int32_t PRbuf(_PR_BUF_IO* io, int16_t function, uint16_t mode) {
   if (io == nullptr) return kPrBadCall;
   status_clear(&io->status);
+  PrAppElem* app = PRGetAppElem(io->appId);
   if (function == 17) {
-    PRfreeErrList(io->errors);
+    // Only a list this engine handed out is freed (without the application
+    // it cannot be told apart and is taken as one).
+    if (app == nullptr || io->errors == app->grammarErrors) PRfreeErrList(io->errors);
+    if (app != nullptr && io->errors == app->grammarErrors) app->grammarErrors = nullptr;
     io->errors = nullptr;
     return kPrDone;
   }
-  PrAppElem* app = PRGetAppElem(io->appId);
   if (app == nullptr) return status_set(&io->status, kPrErrNoApplication, kPrBadCall, kFid);
   app->status = &io->status;
   app->errorCount = 0;
@@ -123,6 +126,9 @@ int32_t PRbuf(_PR_BUF_IO* io, int16_t function, uint16_t mode) {
   // calls here (-124); the database's flags give bit 5 another meaning (no
   // agreement data), so no database is marked so.
   const bool recheck = (io->options & kPrBufRecheck) != 0 && !spellOnly;
+  // A list the caller made itself is neither read nor freed.
+  if (io->errors != app->grammarErrors) io->errors = nullptr;
+  app->grammarErrors = nullptr;
   if (!recheck) {
     PRfreeErrList(io->errors);
     io->errors = nullptr;
@@ -131,7 +137,11 @@ int32_t PRbuf(_PR_BUF_IO* io, int16_t function, uint16_t mode) {
     take_decisions(app, db, io);
   }
   if (db->special[4] == 0) db->special[4] = '=';
-  if (spellOnly) return PRfastSpell(app, db, io);
+  if (spellOnly) {
+    const int32_t answer = PRfastSpell(app, db, io);
+    app->grammarErrors = io->errors;
+    return answer;
+  }
 
   SentenceState* st = app->sentence;
   const uint16_t before = st != nullptr ? st->tokenCount : 0;
@@ -157,7 +167,13 @@ int32_t PRbuf(_PR_BUF_IO* io, int16_t function, uint16_t mode) {
       app->ignoreList[k].bytes[5] = static_cast<unsigned char>(d);
   }
   io->consumed = st->length;
-  if (st->tokenCount == 0) return kPrDone;
+  if (st->tokenCount == 0) {
+    // Nothing but markup (and blanks inside it) was left: all of it is taken.
+    if (st->length == 0) io->consumed = static_cast<uint16_t>(io->length - io->pos);
+    else if (db->chars != nullptr && db->chars->specialsSet != 0 && (rc = PRfixPars(app, db, io)) != 0)
+      return rc;
+    return kPrDone;
+  }
 
   const bool grammar = function == 13 || function == 14;
   auto stop = [&](int32_t answer) {
@@ -177,6 +193,7 @@ int32_t PRbuf(_PR_BUF_IO* io, int16_t function, uint16_t mode) {
   if (grammar && (rc = PRmisrul(app, db, io)) != 0 && (rc == 220 || rc == 230)) return stop(rc);
   if ((rc = PRspace(io, app, db)) != 0) return rc;
   PRprune(io, st);
+  app->grammarErrors = io->errors;
   if (db->chars != nullptr && db->chars->specialsSet != 0) {
     if ((rc = PRfixSpan(app, db, app->errorCount != 0 ? io->errors : nullptr, io)) != 0) return rc;
     if ((rc = PRfixPars(app, db, io)) != 0) return rc;

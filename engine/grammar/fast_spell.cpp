@@ -188,7 +188,8 @@ int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
     const size_t took = reader.word(size_t{io->pos} + scanStart, w);
     if (took <= w.lead) {
       if (io->consumed == 0 && w.lead != 0) io->consumed = w.lead;
-      answer = (io->options & kPrBufEndIsSentence) ? kPrDone : kPrEndOfBuffer;
+      // At the text's end (a NUL) with nothing taken there is nothing to check.
+      answer = (io->options & kPrBufEndIsSentence) && io->consumed != 0 ? kPrDone : kPrEndOfBuffer;
       break;
     }
     ++count;

@@ -49,6 +49,7 @@ struct PrAppElem {
   uint16_t userDictApp;      // user-dictionary application number
   uint8_t personalOpen;
   uint8_t userDictRegistered;  // 1 while userDictApp is registered
+  _PR_ERROR* grammarErrors;  // the error list the buffer call last handed out
 };
 
 // Function 1 open (sub ignored), 2 close, 4 modify (sub 2048). Returns the class.
