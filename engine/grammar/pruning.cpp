@@ -2,6 +2,7 @@
 // the application's ignore list, drops errors whose alternatives change
 // nothing and repeats of one rule on one token, converts the alternatives to
 // the host's code, orders the errors and chains them into the block.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -184,14 +185,14 @@ void emit(_PR_BUF_IO* io, SentenceState* st) {
     return;
   }
   // Stable by first offset: each error after every error at or before it.
+  std::vector<_PR_ERROR*> order;
+  for (_PR_ERROR* x = all.head; x != nullptr; x = x->next) order.push_back(x);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const _PR_ERROR* l, const _PR_ERROR* r) { return l->offset < r->offset; });
   _PR_ERROR* sorted = nullptr;
-  for (_PR_ERROR* x = all.head; x != nullptr;) {
-    _PR_ERROR* next = x->next;
-    _PR_ERROR** link = &sorted;
-    while (*link != nullptr && (*link)->offset <= x->offset) link = &(*link)->next;
-    x->next = *link;
-    *link = x;
-    x = next;
+  for (size_t k = order.size(); k > 0; --k) {
+    order[k - 1]->next = sorted;
+    sorted = order[k - 1];
   }
   io->errors = sorted;
 }
