@@ -29,13 +29,13 @@ TEST_F(GrammarEnglish, CharacterClassesCoverEveryByte) {
   EXPECT_NE(c[0] & kCcBlank, 0u);
   for (int b = 0; b < 256; ++b) EXPECT_NE(c[b], 0u) << b;
   for (int b = 1; b < 32; ++b) EXPECT_NE(c[b] & kCcBlank, 0u) << b;
-  EXPECT_EQ(c['A'] & (kCcCapital | kCcWord), kCcCapital | kCcWord);
+  EXPECT_EQ(c[int{'A'}] & (kCcCapital | kCcWord), kCcCapital | kCcWord);
   EXPECT_EQ(c[0xE9] & (kCcSmall | kCcWord), kCcSmall | kCcWord);
-  EXPECT_NE(c['.'] & kCcEnd, 0u);
-  EXPECT_NE(c['.'] & kCcRun, 0u);
-  EXPECT_NE(c['\''] & kCcApostrophe, 0u);
-  EXPECT_NE(c['('] & kCcOpening, 0u);
-  EXPECT_NE(c[')'] & kCcClosing, 0u);
+  EXPECT_NE(c[int{'.'}] & kCcEnd, 0u);
+  EXPECT_NE(c[int{'.'}] & kCcRun, 0u);
+  EXPECT_NE(c[int{'\''}] & kCcApostrophe, 0u);
+  EXPECT_NE(c[int{'('}] & kCcOpening, 0u);
+  EXPECT_NE(c[int{')'}] & kCcClosing, 0u);
   EXPECT_NE(class_b(dbElement_) & kCcPunct, 0u);
 }
 
