@@ -63,6 +63,7 @@ int32_t init_or_load(_PR_PD_IO* io, int16_t function, int16_t sub, PrAppElem* ap
   block->application = app->userDictApp;
   std::memcpy(block->name, record->name, sizeof block->name);
   std::memcpy(block->dir, record->dir, sizeof block->dir);
+  std::memcpy(block->tempDir, record->dir, sizeof record->dir);  // work files beside the dictionary
   PrDbElem* first = first_database(app);
   if (first == nullptr || first->request == nullptr) {
     std::free(record);

@@ -3,6 +3,7 @@
 // expectation file (tests/tools/data/gpl3-grammar.expected).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -63,6 +64,20 @@ TEST(LinguGrammar, OneSentenceAtEachLevel) {
   EXPECT_NE(rules.find(" 52 Punctuation and spacing"), std::string::npos) << rules;
   const std::string bad = run(kSentence + lingu + " grammar --off 99.1" + data + " 2>&1");
   EXPECT_NE(bad.find("no such rule"), std::string::npos) << bad;
+}
+
+TEST(LinguGrammar, AUserDictionaryAcceptsItsWords) {
+  char dir[] = "/tmp/lingu-grammar-dict-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string dict = std::string(dir) + "/words.dic";
+  { std::ofstream(dict) << "sentense\n"; }
+  const std::string data = std::string(" --data ") + LINGU_TEST_DATA;
+  const std::string out = run("printf 'The sentense.\\n' | " + std::string(LINGU_HOST_PATH) +
+                              " grammar --dict " + dict + data + " 2>&1");
+  std::remove(dict.c_str());
+  rmdir(dir);
+  if (no_data(out)) GTEST_SKIP() << out;
+  EXPECT_EQ(out, "") << out;
 }
 
 TEST(LinguGrammar, GplThreeMatchesItsReviewedExpectation) {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -183,6 +184,8 @@ int run_grammar(Speller& s, const Options& o) {
     pd.appId = s.appId();
     pd.file = &dictFile;
     pd.language = 16;
+    pd.dictType = std::ifstream(o.dict).good() ? 1 : 2;  // detect the type, or a new one
+    pd.saveForm = 4;                                       // text
     if (PRpd(&pd, 1, 0) != 0) {
       std::fprintf(stderr, "lingu: cannot open the dictionary %s: %s\n", o.dict.c_str(),
                    status_text(pd.status).c_str());
