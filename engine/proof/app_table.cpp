@@ -10,6 +10,7 @@
 #include "engine/proof/status.h"
 #include "engine/proof/user_dict_apps.h"
 #include "engine/support/files.h"
+#include "engine/userdict/command_facade.h"
 
 using namespace lingu;
 using namespace lingu::LINGU_INSTANCE_NS;
@@ -53,6 +54,16 @@ PrAppElem* element_of(uint8_t id) {
 int32_t PRappDelElem(PrAppElem* app, uint8_t index) {
   for (int s = 0; s < kPrPersonalSlots && app->personalOpen > 0; ++s) {
     if (app->personal[s] == nullptr) continue;
+    // The user-dictionary engine lets the dictionary go too; changes not
+    // saved by the proofreader's close (sub-functions 16 and 32) are dropped.
+    IcPdRequest* request = app->personal[s]->request;
+    PrDbElem* first = nullptr;
+    for (int d = 0; d < app->dbSlotCount && first == nullptr; ++d) first = app->dbSlots[d];
+    if (request != nullptr && first != nullptr && first->request != nullptr) {
+      request->command = 14;
+      request->did = app->personal[s]->dictionaryId;
+      ICpd(first->request, request);
+    }
     std::free(app->personal[s]->request);
     std::free(app->personal[s]);
     app->personal[s] = nullptr;

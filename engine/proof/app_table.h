@@ -17,6 +17,11 @@ struct PrPersonalDict {
   uint16_t dictionaryId;
   IcPdRequest* request;
   uint16_t listingMode;
+  char name[257];            // the file, as the proofreader's open gave it
+  char dir[261];
+  int8_t type;
+  int8_t saveForm;
+  uint8_t language;
 };
 
 // One entry of the grammar engine's ignore list.
@@ -44,6 +49,7 @@ struct PrAppElem {
   uint16_t userDictApp;      // user-dictionary application number
   uint8_t personalOpen;
   uint8_t userDictRegistered;  // 1 while userDictApp is registered
+  _PR_ERROR* grammarErrors;  // the error list the buffer call last handed out
 };
 
 // Function 1 open (sub ignored), 2 close, 4 modify (sub 2048). Returns the class.

@@ -33,7 +33,8 @@ struct _PR_ERROR {
   PrStringList* alternatives;  // 3 slots when made
   uint8_t altTags[4];        // the first three number the explanation entries
   _PR_ERROR* next;
-  uint16_t tokenNumber;
+  uint8_t decision;          // set by the caller before a recheck: 1 ignore it, more: its class
+  uint16_t tokenNumber;      // written when the error is handed over
   PrErrorTexts* texts;
 };
 

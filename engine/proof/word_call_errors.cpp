@@ -497,7 +497,7 @@ int32_t PRFillError(PrAppElem* app, PrDbElem* db, TokenNode* token, uint8_t from
         F &= ~static_cast<uint32_t>(kWfCapitalisation);
         const TokenNode* prev = previous_word_token(token);
         const SentenceState* sentence = app != nullptr ? app->sentence : nullptr;
-        const TokenNode* mark = sentence != nullptr ? (sentence->second != nullptr ? sentence->second : sentence->first) : nullptr;
+        const TokenNode* mark = sentence != nullptr ? (sentence->firstWord != nullptr ? sentence->firstWord : sentence->first) : nullptr;
         if (prev != nullptr && mark != nullptr && prev->number >= mark->number && !make(3, 3, true))
           return 8;
       }

@@ -102,7 +102,7 @@ TEST(MakeEntries, SortsKeepsHomographsApartAndMergesDialects) {
   for (const LexiconEntry& e : set.entries) {
     ASSERT_GE(e.attributeNumber, 1);
     ASSERT_LE(e.attributeNumber, set.records.size());
-    EXPECT_EQ(set.records[e.attributeNumber - 1u], lingu::build::attribute_record(16, e.caseCode, e.dialects));
+    EXPECT_EQ(set.records[e.attributeNumber - 1u], lingu::build::attribute_record(16, e.caseCode, e.dialects, 0, e.article));
   }
   EXPECT_EQ(set.entries[1].attributeNumber, set.entries[3].attributeNumber);  // polish, the
 }

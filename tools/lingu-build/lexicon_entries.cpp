@@ -1,5 +1,7 @@
 #include "tools/lingu-build/lexicon_entries.h"
 
+#include "tools/lingu-build/english_articles.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -63,11 +65,14 @@ uint8_t capitalisation_class(const std::string& word, const uint32_t* attributes
   return 0;
 }
 
-AttributeRecord attribute_record(int16_t language, uint8_t caseCode, uint8_t dialects) {
+namespace {
+
+AttributeRecord plain_record(int16_t language, uint8_t caseCode, uint8_t dialects, uint8_t article) {
   AttributeRecord r{};
   r[2] = static_cast<uint8_t>((caseCode & 7u) << 5);  // word class 0
   if (language == kEnglish) {
     r[6] = static_cast<uint8_t>(english_usage_kind(dialects) << 3);
+    r[1] = static_cast<uint8_t>((article & 3u) << 1);
   } else {
     const uint8_t usage = dialects == 0 ? 0xF0 : dialects;
     r[0] = static_cast<uint8_t>((usage >> 3) & 0x1E);
@@ -75,9 +80,11 @@ AttributeRecord attribute_record(int16_t language, uint8_t caseCode, uint8_t dia
   return r;
 }
 
+}  // namespace
+
 AttributeRecord attribute_record(int16_t language, uint8_t caseCode, uint8_t dialects,
-                                 uint8_t cliticCode) {
-  AttributeRecord r = attribute_record(language, caseCode, dialects);
+                                 uint8_t cliticCode, uint8_t article) {
+  AttributeRecord r = plain_record(language, caseCode, dialects, article);
   if (cliticCode == 0) return r;
   constexpr int16_t kPortuguese = 12, kSpanish = 8;
   const unsigned enclitic = language == kPortuguese ? cliticCode & 7u : (cliticCode >> 4) & 7u;
@@ -106,7 +113,8 @@ void finish_entries(std::vector<LexiconEntry>& entries, std::vector<AttributeRec
   records.clear();
   std::map<AttributeRecord, uint16_t> numbers;
   for (LexiconEntry& e : entries) {
-    AttributeRecord r = attribute_record(language, e.caseCode, e.dialects, e.cliticCode);
+    if (language == kEnglish) e.article = english_article(e.letters, e.caseCode);
+    AttributeRecord r = attribute_record(language, e.caseCode, e.dialects, e.cliticCode, e.article);
     for (std::size_t k = 0; k < r.size(); ++k) r[k] = static_cast<uint8_t>(r[k] | e.branchBits[k]);
     auto it = numbers.find(r);
     if (it == numbers.end()) {

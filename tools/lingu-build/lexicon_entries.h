@@ -35,6 +35,7 @@ struct LexiconEntry {
   // Further record bits a language branch gives the entry (the compound
   // facts), ORed into its attribute record.
   std::array<uint8_t, 7> branchBits{};
+  uint8_t article = 0;        // English: the article it takes (english_articles.h)
 };
 
 // Capitalisation class and capital map of an engine word, as the engine's
@@ -48,12 +49,11 @@ uint8_t capitalisation_class(const std::string& word, const uint32_t* attributes
 // second dialect only, 3 both or no dialect given); other languages: the
 // case code and the usage bits in byte 0 bits 1-4 (dialect bits shifted right
 // by 3; all four without a dialect). Every other bit is 0.
-AttributeRecord attribute_record(int16_t language, uint8_t caseCode, uint8_t dialects);
-// The same with the entry's clitic code: the enclitic kind in byte 1 bits 3-5,
-// the proclitic kind in byte 4 bits 1-4, the Spanish accent mark in byte 4
-// bit 0.
+// With the entry's clitic code: the enclitic kind in byte 1 bits 3-5, the
+// proclitic kind in byte 4 bits 1-4, the Spanish accent mark in byte 4 bit
+// 0; and, for English, the article it takes in byte 1 bits 1-2.
 AttributeRecord attribute_record(int16_t language, uint8_t caseCode, uint8_t dialects,
-                                 uint8_t cliticCode);
+                                 uint8_t cliticCode = 0, uint8_t article = 0);
 
 struct EntrySet {
   std::vector<LexiconEntry> entries;    // in lexicon order

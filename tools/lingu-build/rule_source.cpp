@@ -97,6 +97,12 @@ class Parser {
     const std::string_view head = colon == std::string_view::npos ? s : s.substr(0, colon);
     std::string_view rest = head;
     const std::string_view key = next_word(rest);
+    if (key == "description") {
+      if (colon == std::string_view::npos || !trim(rest).empty() || current_ != Current::kClass)
+        return fail(why, "expected 'description: text' after a class");
+      if (!out_->classes.back().description.empty()) return fail(why, "description given twice");
+      return unescape(trim(s.substr(colon + 1)), &out_->classes.back().description, why);
+    }
     if (key == "message" || key == "detail" || key == "note") {
       if (colon == std::string_view::npos || !trim(rest).empty()) return fail(why, "expected '" + std::string(key) + ": text'");
       return rule_text(key, trim(s.substr(colon + 1)), why);
@@ -115,6 +121,12 @@ class Parser {
     if (key == "rule") return rule(rest, why);
     if (key == "severity") return severity(rest, why);
     if (key == "off") return off(rest, why);
+    if (key == "whole-sentences") {
+      if (current_ != Current::kRule || !trim(rest).empty())
+        return fail(why, "whole-sentences belongs to a rule");
+      rule_->wholeSentences = true;
+      return true;
+    }
     if (key == "explanation") return explanation(rest, why);
     return fail(why, "unknown keyword '" + std::string(key) + "'");
   }

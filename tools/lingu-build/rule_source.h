@@ -16,6 +16,7 @@ struct RuleSubtype {
   std::string name;
   uint8_t severity = 0;      // 0: none given
   uint8_t offBlocks = 0;     // bit b - 1: switched off in default block b
+  bool wholeSentences = false;  // fires on whole sentences only, not on fragments
   std::string message;       // texts in the engine's code; empty: none
   std::string detail;
   std::string note;
@@ -24,6 +25,7 @@ struct RuleSubtype {
 struct RuleClass {
   uint8_t number = 0;
   std::string name;
+  std::string description;   // the class's longer description; empty: none
   uint8_t severity = 0;
   uint8_t offBlocks = 0;
   std::vector<RuleSubtype> subtypes;  // ascending

@@ -128,7 +128,7 @@ void append_offsets(Bytes& b, const uint32_t offsets[3]) {
 
 uint32_t rule_position_count(const RuleSource& source) { return layout_of(source).positions; }
 
-Bytes build_language_tables(const RuleSource& s) {
+Bytes build_language_tables(const RuleSource& s, const GrammarSource* grammar) {
   if (s.classes.empty()) fail("the source lists no rule class");
   if (s.classes.size() > 255) fail("more than 255 rule classes");
   if (s.variants.size() > 255) fail("more than 255 variants");
@@ -176,6 +176,9 @@ Bytes build_language_tables(const RuleSource& s) {
       for (int block = 0; block < 3; ++block)
         if (st.offBlocks & (1u << block)) set_bit(b, switchesAt + block * switchSize, position);
       set_severity(b, severityAt, position, st.severity);
+      if (st.wholeSentences)
+        b[ruleSetAt + position / 8] = static_cast<unsigned char>(b[ruleSetAt + position / 8] &
+                                                                 ~(0x80u >> (position % 8)));
     }
   }
 
@@ -209,6 +212,27 @@ Bytes build_language_tables(const RuleSource& s) {
       b.insert(b.end(), text.begin(), text.end());
     }
   }
+  // Class descriptions: name records with 16-bit lengths at 4-byte
+  // boundaries, offsets in 4-byte units.
+  bool described = false;
+  for (const RuleClass& rc : s.classes) described = described || !rc.description.empty();
+  std::size_t descriptionsAt = 0;
+  if (described) {
+    descriptionsAt = reserve(b, 4 * c, 0xFF);
+    for (std::size_t i = 0; i < c; ++i) {
+      const std::string& text = s.classes[i].description;
+      if (text.empty()) continue;
+      if (text.size() > 0xFFFF) fail("a class description is too long");
+      align4(b);
+      put32(b, descriptionsAt + 4 * i, b.size() / 4);
+      b.push_back(1);
+      b.push_back(s.language & 0x7F);
+      b.push_back(static_cast<unsigned char>(text.size() >> 8));
+      b.push_back(static_cast<unsigned char>(text.size() & 0xFF));
+      const Bytes bytes = scrambled(text, kPrRuleNameKey);
+      b.insert(b.end(), bytes.begin(), bytes.end());
+    }
+  }
   const std::size_t recordsAt = b.size();
   const uint32_t variantCount = variant_positions(s);
   for (uint32_t r = 0; r < l.rules; ++r) {
@@ -218,6 +242,16 @@ Bytes build_language_tables(const RuleSource& s) {
     for (uint32_t v = 0; v < variantCount; ++v) append_offsets(b, o.data());
   }
   const std::size_t recordsSize = b.size() - recordsAt;
+
+  // The rule-suppression list and the classes that may be ignored as a whole.
+  const std::size_t suppressAt = b.size();
+  if (grammar != nullptr)
+    for (const auto& e : grammar->suppressions) b.insert(b.end(), e.begin(), e.end());
+  const std::size_t suppressSize = b.size() - suppressAt;
+  const std::size_t ignorableAt = b.size();
+  if (grammar != nullptr) b.insert(b.end(), grammar->ignorable.begin(), grammar->ignorable.end());
+  const std::size_t ignorableSize = b.size() - ignorableAt;
+  if (ignorableSize > 255) fail("more than 255 ignorable classes");
 
   // The header.
   if (s.name.size() > 32) fail("the language name has at most 32 bytes");
@@ -238,10 +272,15 @@ Bytes build_language_tables(const RuleSource& s) {
   put16(b, 76, static_cast<uint32_t>(variantsSize));
   put32(b, 78, switchesAt);
   put16(b, 82, static_cast<uint32_t>(switchSize));
-  put32(b, 104, namesAt);
+  put32(b, 104, classRulesAt);
   put32(b, 116, cumulativeAt);
-  put32(b, 120, classRulesAt);
+  put32(b, 120, namesAt);
   put32(b, 124, subtypeNamesAt);
+  put32(b, 128, descriptionsAt);
+  put32(b, 132, suppressSize != 0 ? suppressAt : 0);
+  put16(b, 136, static_cast<uint32_t>(suppressSize));
+  put32(b, 150, ignorableSize != 0 ? ignorableAt : 0);
+  b[154] = static_cast<unsigned char>(ignorableSize);
   put32(b, 138, severityAt);
   put16(b, 142, static_cast<uint32_t>(severitySize));
   put32(b, 144, ruleSetAt);
@@ -250,7 +289,7 @@ Bytes build_language_tables(const RuleSource& s) {
   return b;
 }
 
-Bytes merge_rule_sections(Bytes file, const RuleSource& source) {
+Bytes merge_rule_sections(Bytes file, const RuleSource& source, const GrammarSource* grammar) {
   if (file.size() < kDirectorySize || file[0] != 'C' || read_be16(file.data() + 384) != 6)
     fail("not a main-lexicon file");
   // A rule part written before lies at the end of the file: drop it.
@@ -260,11 +299,36 @@ Bytes merge_rule_sections(Bytes file, const RuleSource& source) {
   const std::size_t directoryBlock = file.size() / kBlock;
   const std::size_t tablesBlock = directoryBlock + kDirectorySize / kBlock;
   if (tablesBlock > 0xFFFF) fail("the lexicon is too large for a rule part");
-  const Bytes tables = build_language_tables(source);
+  const Bytes tables = build_language_tables(source, grammar);
   Bytes directory(kDirectorySize, 0);
   write_be16(directory.data() + kDirTablesBlock, static_cast<uint16_t>(tablesBlock));
+  const std::size_t directoryAt = file.size();
   file.insert(file.end(), directory.begin(), directory.end());
   file.insert(file.end(), tables.begin(), tables.end());
+  if (grammar != nullptr) {
+    unsigned char* dir = nullptr;
+    const CharSection chars = build_char_section(*grammar);
+    const std::size_t charsAt = file.size();
+    file.insert(file.end(), chars.data.begin(), chars.data.end());
+    const HashedSection ct = build_contractions(*grammar);
+    const std::size_t indexAt = file.size();
+    file.insert(file.end(), ct.index.begin(), ct.index.end());
+    const std::size_t dataAt = file.size();
+    file.insert(file.end(), ct.data.begin(), ct.data.end());
+    if (file.size() > 0xFFFFFFFFu || ct.index.size() > 0xFFFF || ct.data.size() > 0xFFFF)
+      fail("the grammar sections are too large");
+    dir = file.data() + directoryAt;
+    for (int k = 0; k < 3; ++k) write_be16(dir + 730 + 2 * k, chars.header[k]);
+    write_be16(dir + 736, chars.dataSize);
+    write_be32(dir + 738, static_cast<uint32_t>(charsAt));
+    if (!ct.index.empty()) {
+      for (int k = 0; k < 3; ++k) write_be16(dir + 700 + 2 * k, ct.header[k]);
+      write_be16(dir + 706, static_cast<uint16_t>(ct.index.size()));
+      write_be32(dir + 708, static_cast<uint32_t>(indexAt));
+      write_be16(dir + 712, static_cast<uint16_t>(ct.data.size()));
+      write_be32(dir + 714, static_cast<uint32_t>(dataAt));
+    }
+  }
   write_be16(file.data() + kBlockNumberAt, static_cast<uint16_t>(directoryBlock));
   return file;
 }

@@ -2,6 +2,7 @@
 // directory, language tables, message texts and explanation entries), merged
 // into the main lexicon that `lingu-build lexicon` wrote.
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "tools/lingu-build/arguments.h"
 #include "tools/lingu-build/file_digest.h"
+#include "tools/lingu-build/grammar_source.h"
 #include "tools/lingu-build/output_file.h"
 #include "tools/lingu-build/rule_source.h"
 #include "tools/lingu-build/rule_tables.h"
@@ -28,6 +30,9 @@ constexpr const char* kHelp =
     "  --lexicon FILE   the main lexicon written by `lingu-build lexicon`; a rule\n"
     "                   part it already carries is replaced\n"
     "  --source FILE    the language's rule source\n"
+    "  --grammar FILE   the language's grammar source (data/grammar/*.grammar):\n"
+    "                   character classes, special words, contractions,\n"
+    "                   suppressions and ignorable classes\n"
     "  --out FILE       the complete data file (may be the lexicon itself; it is\n"
     "                   replaced only when complete)\n"
     "  --quiet          print nothing but errors\n"
@@ -38,6 +43,7 @@ constexpr const char* kHelp =
 
 const std::vector<OptionSpec> kOptions = {
     {"help", false}, {"lexicon", true}, {"source", true}, {"out", true}, {"quiet", false},
+    {"grammar", true},
 };
 
 int usage_error(const std::string& message) {
@@ -81,7 +87,21 @@ int run_rules_command(const std::vector<std::string>& args) {
   const std::string text(sourceBytes.begin(), sourceBytes.end());
   if (!parse_rule_source(text, &source, &error)) return failure(sourcePath + ": " + error);
   drop_digest(lexicon);
-  std::vector<unsigned char> file = merge_rule_sections(std::move(lexicon), source);
+  GrammarSource grammar;
+  const bool withGrammar = arguments.has("grammar");
+  if (withGrammar) {
+    const std::string grammarPath = *arguments.value("grammar");
+    std::vector<unsigned char> grammarBytes;
+    if (!read_file(grammarPath, grammarBytes)) return failure("cannot read " + grammarPath);
+    if (!parse_grammar_source(std::string(grammarBytes.begin(), grammarBytes.end()), &grammar, &error))
+      return failure(grammarPath + ": " + error);
+  }
+  std::vector<unsigned char> file;
+  try {
+    file = merge_rule_sections(std::move(lexicon), source, withGrammar ? &grammar : nullptr);
+  } catch (const std::exception& e) {
+    return failure(e.what());
+  }
   append_digest(file);
   if (!write_file_atomically(outPath, file, error)) return failure(error);
   if (!arguments.has("quiet")) {

@@ -14,6 +14,7 @@
 #include "tools/lingu/breaks.h"
 #include "tools/lingu/command_line.h"
 #include "tools/lingu/encoding.h"
+#include "tools/lingu/grammar_command.h"
 #include "tools/lingu/personal_words.h"
 #include "tools/lingu/pipe_mode.h"
 #include "tools/lingu/session.h"
@@ -39,6 +40,8 @@ constexpr const char* kUsage =
     "       lingu hyphenate [OPTION...] [WORD...]\n"
     "       lingu pipe [OPTION...]                  (also: lingu -a)\n"
     "       lingu thesaurus --info [--lang TAG] [--data DIR]\n"
+    "       lingu grammar [--help] ...   checks grammar and style (see lingu grammar --help)\n"
+    "       lingu rules [--lang TAG] [--data DIR]\n"
     "       lingu dicts | lingu config KEY | lingu --version | lingu --help\n"
     "\n"
     "  check      checks the files or words given, or the text on standard input,\n"
@@ -317,6 +320,9 @@ int run_config(const CommandLine& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The grammar checker's commands read their own command line.
+  if (argc > 1 && (std::string(argv[1]) == "grammar" || std::string(argv[1]) == "rules"))
+    return lingu::host::run_grammar_command(argc, argv, LINGU_DEFAULT_DATA);
   CommandLine c;
   std::string error;
   if (!lingu::host::parse_command_line(argc, argv, c, error)) return usage_error(error);

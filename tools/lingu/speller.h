@@ -62,6 +62,11 @@ class Speller {
   // refused here rather than cut).
   Breaks hyphenate(const std::string& word);
 
+  // The engine application and the language database, for the other calls
+  // of the engine (the grammar checker's).
+  uint8_t appId() const { return app_.appId; }
+  uint8_t dbId() const { return db_.dbId; }
+
   // The hyphenation file, as the open looked for it.
   const std::string& hyphenationFile() const { return hyphenationFile_; }
 

@@ -1,0 +1,268 @@
+// The spell-only pass: reads the buffer word by word straight from the text,
+// has each word verified by the word layer and returns as soon as one word
+// draws errors, after the database's number of words per call, or at the end
+// of the buffer. No sentence is cut and no other check runs.
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/grammar/buffer_call.h"
+#include "engine/grammar/grammar_api.h"
+#include "engine/proof/app_table.h"
+#include "engine/proof/database.h"
+#include "engine/proof/error_record.h"
+#include "engine/proof/message_texts.h"
+#include "engine/proof/status.h"
+#include "engine/proof/string_list.h"
+#include "engine/proof/token_node.h"
+#include "engine/proof/word_call.h"
+#include "engine/proof/word_context.h"
+#include "engine/proof/word_request.h"
+#include "engine/support/charset.h"
+
+using namespace lingu;
+using namespace lingu::LINGU_INSTANCE_NS;
+
+namespace {
+
+constexpr uint16_t kFastFid = 1020;
+constexpr uint8_t kEnglish = 16;
+constexpr int kWordMax = 64;
+
+struct FastWord {
+  unsigned char text[kWordMax + 1] = {};
+  uint16_t stored = 0;
+  uint16_t lead = 0;
+  uint16_t trail = 0;
+  uint8_t hyphenSeen = 0;
+  uint8_t caseClass = 0;
+};
+
+class Reader {
+ public:
+  Reader(const _PR_BUF_IO* io, const PrDbElem* db, const uint32_t* a) : io_(io), db_(db), a_(a) {
+    mark_ = db->hostSpecial[4] != 0 ? db->hostSpecial[4] : '=';
+  }
+  unsigned char at(size_t p) const { return p < io_->length ? io_->text[p] : 0; }
+  bool blank(unsigned char c) const {
+    return (a_[c] & kAttrWhiteSpace) != 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+  }
+  bool opener(unsigned char c) const { return db_->hostSpecial[1] != 0 && c == db_->hostSpecial[1]; }
+  bool closer(unsigned char c) const { return db_->hostSpecial[2] != 0 && c == db_->hostSpecial[2]; }
+  bool ignorable(unsigned char c) const { return db_->hostSpecial[3] != 0 && c == db_->hostSpecial[3]; }
+
+  // Passes a span from its opener through its closer (or to the end).
+  size_t span(size_t p) const {
+    ++p;
+    while (at(p) != 0 && !closer(at(p))) ++p;
+    if (at(p) != 0) ++p;
+    return p;
+  }
+  size_t run(size_t p) const {
+    for (;;) {
+      const unsigned char c = at(p);
+      if (c == 0) return p;
+      if (opener(c)) p = span(p);
+      else if (blank(c) || closer(c) || ignorable(c)) ++p;
+      else return p;
+    }
+  }
+
+  // Reads the word at p; answers the characters the scan took.
+  size_t word(size_t p, FastWord& w) const {
+    w = FastWord{};
+    const size_t from = p;
+    p = run(p);
+    w.lead = static_cast<uint16_t>(p - from);
+    bool lowerSeen = false;
+    bool letterSeen = false;
+    for (;;) {
+      const unsigned char c = at(p);
+      if (c == 0 || blank(c)) break;
+      if (ignorable(c)) {
+        ++p;
+        continue;
+      }
+      if (opener(c)) {
+        p = span(p);
+        continue;
+      }
+      ++p;
+      // An over-long word is read whole and judged by its first letters.
+      if (w.stored < kWordMax) w.text[w.stored++] = c;
+      const uint32_t k = a_[c];
+      if (k & kAttrLetter) {
+        if (!letterSeen) {
+          letterSeen = true;
+          if (k & kAttrCapital) w.caseClass = 1;
+        } else if (w.caseClass == 1) {
+          if (k & kAttrSmall) lowerSeen = true;
+          else if (!lowerSeen) w.caseClass = 2;
+        } else if (w.caseClass == 2 && (k & kAttrSmall)) {
+          w.caseClass = 0;
+        }
+      }
+      if (c == mark_) {
+        w.hyphenSeen = 1;
+        const uint8_t lines = io_->layout[1] == 0 ? 1 : io_->layout[1];
+        for (int n = 0; n <= lines && at(p) == '\n'; ++n) ++p;
+        const uint8_t tabs = io_->layout[3];
+        if (tabs != 0) {
+          bool all = true;
+          for (uint8_t k2 = 0; k2 < tabs; ++k2) all = all && at(p + k2) == '\t';
+          if (all) p += tabs;
+        }
+        const uint8_t spaces = io_->layout[2];
+        if (spaces != 0) {
+          bool all = true;
+          for (uint8_t k2 = 0; k2 < spaces; ++k2) all = all && blank(at(p + k2));
+          if (all) p += spaces;
+        }
+      }
+    }
+    const size_t end = p;
+    p = run(p);
+    w.trail = static_cast<uint16_t>(p - end);
+    w.text[w.stored] = 0;
+    return p - from;
+  }
+
+ private:
+  const _PR_BUF_IO* io_;
+  const PrDbElem* db_;
+  const uint32_t* a_;
+  unsigned char mark_;
+};
+
+struct Previous {
+  uint16_t start = 0;
+  uint16_t length = 0;
+  uint8_t caseClass = 0;
+};
+
+void adjust(_PR_ERROR* e, const PrDbElem* db, uint16_t scanStart, uint16_t took, uint16_t lead,
+            uint16_t s, uint16_t t, const Previous& prev) {
+  if (e->ruleClass == 5 && e->ruleSubtype == 2 && e->offset != 0) {
+    --e->offset;
+    ++e->length;
+  } else if (e->ruleClass == 5 && e->ruleSubtype == 3) {
+    ++e->length;
+  } else if (e->ruleClass == 6 && db->language == kEnglish) {
+    e->offset = prev.start;
+    e->length = prev.length;
+    if (prev.caseClass != 0 && e->alternatives != nullptr && e->alternatives->slotCount > 0 &&
+        e->alternatives->slots[0] != kPrFreeSlot)
+      e->alternatives->buffer[e->alternatives->slots[0]] = 'A';
+  } else if (e->ruleClass == 4) {
+    e->offset = e->offset3 = scanStart;
+    e->length = e->length3 = static_cast<uint16_t>(took - lead);
+  } else if (e->ruleClass == 52 && e->ruleSubtype == 100) {
+    e->offset = static_cast<uint16_t>(e->offset - s);
+    e->length = static_cast<uint16_t>(e->length + s + t);
+  }
+}
+
+}  // namespace
+
+int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
+  io->consumed = 0;
+  if (io->hyphenate && (db->flags & kPrDbHyphenation) == 0)
+    return pr_fail(app, kPrErrHyphenationUnavailable, kPrBadCall, kFastFid);
+  IcRequest* r = db->request;
+  if (r == nullptr || r->context == nullptr) return pr_fail(app, kPrErrWordLayer, kPrResourceFailure, kFastFid);
+  const uint32_t* a = db->attributes != nullptr ? db->attributes : SLLngToA(db->language);
+  r->op = 3;
+  r->context->lastMode = kIcModeBuffer;
+  r->prevWord[0] = 0;
+  r->splitPunct = 1;  // the word layer splits the punctuation around the word
+  const int32_t savedHyphenate = r->hyphenate;
+  const uint16_t limit = db->extraWord == 0 ? 1 : db->extraWord;
+  Reader reader(io, db, a);
+  FastWord words[2];
+  int current = 0;
+  Previous prev;
+  uint16_t scanStart = 0;
+  uint16_t count = 0;
+  int32_t answer = 0;
+  for (;;) {
+    FastWord& w = words[current];
+    const size_t took = reader.word(size_t{io->pos} + scanStart, w);
+    if (took <= w.lead) {
+      if (io->consumed == 0 && w.lead != 0) io->consumed = w.lead;
+      // At the text's end (a NUL) with nothing taken there is nothing to check.
+      answer = (io->options & kPrBufEndIsSentence) && io->consumed != 0 ? kPrDone : kPrEndOfBuffer;
+      break;
+    }
+    ++count;
+    r->hyphenate = io->hyphenate && w.hyphenSeen ? 1 : 0;
+    if (app->conversionOn) SLchcnv(w.text, static_cast<int16_t>(w.stored), w.text, 1, db->language);
+    const int32_t result = ICspl(w.text, r);
+    if (result == 8) {
+      answer = pr_fail(app, kPrErrWordLayer, kPrResourceFailure, kFastFid);
+      break;
+    }
+    // A one-letter word ("A", "I") stands before the next word for the word
+    // layer's article and repetition checks, as in the sentence walk.
+    if (w.stored == 1 && (a[w.text[0]] & kAttrLetter) != 0) {
+      r->prevWord[0] = (a[w.text[0]] & kAttrCapital) ? static_cast<unsigned char>(w.text[0] + 32) : w.text[0];
+      r->prevWord[1] = 0;
+    }
+    const bool wrong = result == 11 || (result != 4 && (r->wordFlags != 0 || r->wordResult != 0));
+    const uint16_t took16 = static_cast<uint16_t>(took);
+    TokenNode token{};
+    if (wrong) {
+      const uint16_t s = static_cast<uint16_t>(std::strlen(reinterpret_cast<char*>(r->leadPunct)));
+      const uint16_t t = static_cast<uint16_t>(std::strlen(reinterpret_cast<char*>(r->trailPunct)));
+      const uint16_t lead = static_cast<uint16_t>(w.lead + s);
+      const uint16_t trail = static_cast<uint16_t>(w.trail + t);
+      token.offset = static_cast<int16_t>(scanStart + lead);
+      token.length = took16 > lead + trail ? static_cast<uint16_t>(took16 - lead - trail) : 0;
+      const size_t textLength = w.stored > s + t ? w.stored - s - t : 0;
+      auto* copy = static_cast<unsigned char*>(std::malloc(textLength + 1));
+      if (copy == nullptr) {
+        answer = pr_fail(app, kPrErrMemory, kPrResourceFailure, kFastFid);
+        break;
+      }
+      std::memcpy(copy, w.text + (w.stored > s ? s : 0), textLength);
+      copy[textLength] = 0;
+      token.text = token.normText = copy;
+      const int32_t filled = PRFillError(app, db, &token, 0);
+      std::free(copy);
+      token.text = token.normText = nullptr;
+      if (filled != 0) {
+        PRfreeErrList(token.errors);
+        answer = kPrResourceFailure;
+        break;
+      }
+      for (_PR_ERROR* e = token.errors; e != nullptr; e = e->next) {
+        adjust(e, db, scanStart, took16, w.lead, s, t, prev);
+        if (app->conversionOn) ConvertAlts(e->alternatives, 0, db->language);
+      }
+      io->errors = token.errors;
+    }
+    const uint16_t p = static_cast<uint16_t>(scanStart + took16);
+    if (size_t{io->pos} + p >= io->length || reader.at(size_t{io->pos} + p) == 0) {
+      if (io->options & kPrBufEndIsSentence) {
+        io->consumed = p;
+        answer = kPrDone;
+      } else if (token.errors != nullptr) {
+        io->consumed = scanStart;
+        PRfreeErrList(io->errors);
+        io->errors = nullptr;
+        answer = kPrEndOfBuffer;
+      } else {
+        io->consumed = p;
+        answer = kPrEndOfBuffer;
+      }
+      break;
+    }
+    io->consumed = p;
+    if (token.errors != nullptr || count >= limit) break;
+    prev.start = static_cast<uint16_t>(scanStart + w.lead);
+    prev.length = static_cast<uint16_t>(took16 - w.lead - w.trail);
+    prev.caseClass = w.caseClass;
+    current ^= 1;
+    scanStart = p;
+  }
+  r->hyphenate = savedHyphenate;
+  return answer;
+}
