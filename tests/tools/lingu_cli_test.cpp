@@ -307,7 +307,7 @@ TEST(LinguManual, AgreesWithHelp) {
   std::istringstream words(help.out);
   int checked = 0;
   for (std::string w; words >> w;) {
-    while (!w.empty() && (w.back() == ',' || w.back() == ')')) w.pop_back();
+    while (!w.empty() && (w.back() == ',' || w.back() == ')' || w.back() == ':')) w.pop_back();
     if (w.size() < 2 || w[0] != '-' || w == "--") continue;
     EXPECT_NE(plain.find(w), std::string::npos) << w;
     ++checked;
