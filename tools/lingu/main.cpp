@@ -8,6 +8,8 @@
 //       points (hy-phen-ation)
 //   lingu pipe [--lang en-US] [--data DIR]
 //       speaks the ispell pipe protocol that editors use
+//   lingu options [NAME=VALUE...]     the linguistic options
+//   lingu dict [new|add|remove|show]  the user dictionaries
 //
 // The data directory is --data, else the environment variable LINGU_DATA,
 // else the data that the build made.
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "tools/lingu/breaks.h"
+#include "tools/lingu/component_host.h"
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/speller.h"
 #include "tools/lingu/words.h"
@@ -36,6 +39,9 @@ constexpr const char* kUsage =
     "usage: lingu check [--lang TAG] [--data DIR] [WORD...]\n"
     "       lingu hyphenate [--lang TAG] [--data DIR] [WORD...]\n"
     "       lingu pipe [--lang TAG] [--data DIR]\n"
+    "       lingu options [NAME=VALUE...]\n"
+    "       lingu dict [new NAME [--negative|--mixed] [--lang TAG] | add NAME WORD [REPLACEMENT]\n"
+    "                  | remove NAME WORD | show NAME]\n"
     "\n"
     "  check      checks the words given, or the text on standard input, and prints\n"
     "             each wrong word with its proposals (exit status 1 when one is wrong)\n"
@@ -48,6 +54,13 @@ constexpr const char* kUsage =
     "             engine, which takes at most 64 letters) is printed unchanged\n"
     "             with a note on standard error, and the exit status is 1\n"
     "  pipe       speaks the ispell pipe protocol (-a) that editors use\n"
+    "  options    prints the linguistic options as NAME=VALUE, or sets the ones\n"
+    "             given for later runs\n"
+    "  dict       lists the dictionaries (name, language, kind, active, entries,\n"
+    "             location); new makes and activates a dictionary in the user's\n"
+    "             directory (--dict-dir DIR, else $LINGU_DICT_DIR, else\n"
+    "             ~/.local/share/lingu/dict); add, remove and show edit and print one.\n"
+    "             The options live in $LINGU_CONFIG, else ~/.config/lingu/registry\n"
     "\n"
     "  --lang TAG   en-US (default) or en-GB\n"
     "  --data DIR   the data directory; else $LINGU_DATA, else the build's data\n";
@@ -203,6 +216,8 @@ int run_pipe(Speller& speller) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (lingu::host::ComponentCommandOf(argc, argv) != nullptr)
+    return lingu::host::RunComponentCommand(argc, argv, LINGU_DEFAULT_DATA);
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
