@@ -68,6 +68,8 @@ TEST_F(DicListTest, ScansBothDirectories) {
   write(user + "long.dic", std::string("\x01\x00", 2));
   write(user + "any.dic", DicHeader(0x0400, 1));
   write(user + "notes.txt", "hello");
+  // A UTF-8 name with a blank and '%': bytes outside Windows-1252's letters.
+  write(user + "\xE6\x97\xA5 100%.dic", DicHeader(0x0409, 0) + DicRecord("word"));
   ASSERT_EQ(::mkfifo((user + "x.dic").c_str(), 0644), 0);  // must not hang the scan
   ASSERT_EQ(::symlink("loop.dic", (user + "loop.dic").c_str()), 0);
   ASSERT_EQ(::mkdir((user + "dir.dic").c_str(), 0755), 0);
@@ -76,8 +78,12 @@ TEST_F(DicListTest, ScansBothDirectories) {
 
   XDictionaryListRef l = list();
   const std::vector<std::string> expected = {"Standard.DIC", "any.dic", "dcp", "words.DCN",
-                                             "shared.dic", "IgnoreAllList"};
+                                             "\xE6\x97\xA5 100%.dic", "shared.dic", "IgnoreAllList"};
   EXPECT_EQ(names(l), expected);
+  XDictionaryRef odd = l->getDictionaryByName(StringToHqString("\xE6\x97\xA5 100%.dic"));
+  EXPECT_EQ(odd->getCount(), 1);
+  const std::string location = HqStringToString(XStorableRef(odd)->getLocation());
+  EXPECT_NE(location.find("%E6%97%A5%20100%25.dic"), std::string::npos) << location;
   XDictionary1Ref standard(l->getDictionaryByName(u"Standard.DIC"));
   EXPECT_EQ(standard->getLanguage(), 0x0407);
   EXPECT_FALSE(standard->isActive());

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "component/app_exit_listener.h"
 #include "component/dic_entry.h"
 #include "component/dic_list.h"
 #include "component/dictionary.h"
@@ -153,6 +154,29 @@ TEST(Results, SpellAlternativesAndFriends) {
   EXPECT_EQ(p->getIdlClasses()[0]->getName(), "quelmar.lingu.PossibleHyphens");
   Ref<DicEntry> entry(new DicEntry());
   EXPECT_EQ(entry->getReplacementLocale(), CreateLocale(0));
+}
+
+}  // namespace
+}  // namespace lingu::test
+
+namespace lingu::test {
+namespace {
+
+struct CountingExit : public AppExitLstnr {
+  void AtExit() override { ++calls; }
+  int calls = 0;
+};
+
+TEST_F(FrameTest, ExitListenerActsOnceOnTheDesktopsEnd) {
+  Ref<CountingExit> listener(new CountingExit());
+  EXPECT_EQ(desktop()->listenerCount(), 1);
+  listener->disposing(EventObject{XInterfaceRef(static_cast<XEventListener*>(listener.get()))});
+  EXPECT_EQ(listener->calls, 0);  // another source
+  disposeDesktop();
+  EXPECT_EQ(listener->calls, 1);
+  EXPECT_EQ(desktop()->listenerCount(), 0);
+  disposeDesktop();
+  EXPECT_EQ(listener->calls, 1);
 }
 
 }  // namespace
