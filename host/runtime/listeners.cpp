@@ -1,15 +1,26 @@
 #include "host/runtime/listeners.h"
 
+XInterface* HqListenerContainer::identityOf(const XInterfaceRef& listener) {
+  if (!listener.is()) return nullptr;
+  XInterfaceRef identity;
+  listener->queryInterface(XInterface::getQid(), identity);
+  return identity.is() ? identity.get() : listener.get();
+}
+
 long HqListenerContainer::addInterface(const XInterfaceRef& listener) {
+  XInterface* identity = identityOf(listener);
   HqGuard guard(mutex_);
-  if (listener.is()) listeners_.push_back(listener);
+  if (listener.is()) listeners_.push_back(Entry{listener, identity});
   return static_cast<long>(listeners_.size());
 }
 
 long HqListenerContainer::removeInterface(const XInterfaceRef& listener) {
+  XInterface* identity = identityOf(listener);
+  std::vector<Entry> removed;  // released after the lock
   HqGuard guard(mutex_);
   for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
-    if (HqSameObject(*it, listener)) {
+    if (it->identity == identity) {
+      removed.push_back(*it);
       listeners_.erase(it);
       break;
     }
@@ -24,23 +35,26 @@ long HqListenerContainer::getLength() const {
 
 Sequence<XInterfaceRef> HqListenerContainer::getElements() const {
   HqGuard guard(mutex_);
-  return Sequence<XInterfaceRef>(listeners_.begin(), listeners_.end());
+  Sequence<XInterfaceRef> out;
+  out.reserve(listeners_.size());
+  for (const Entry& e : listeners_) out.push_back(e.listener);
+  return out;
 }
 
 void HqListenerContainer::disposeAndClear(const EventObject& event) {
-  std::vector<XInterfaceRef> taken;
+  std::vector<Entry> taken;
   {
     HqGuard guard(mutex_);
     taken.swap(listeners_);
   }
-  for (const XInterfaceRef& l : taken) {
-    XEventListenerRef listener(l);
+  for (const Entry& e : taken) {
+    XEventListenerRef listener(e.listener);
     if (listener.is()) listener->disposing(event);
   }
 }
 
 void HqListenerContainer::clear() {
-  std::vector<XInterfaceRef> taken;
+  std::vector<Entry> taken;  // released after the lock
   HqGuard guard(mutex_);
   taken.swap(listeners_);
 }

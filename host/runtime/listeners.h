@@ -23,8 +23,16 @@ class HqListenerContainer {
   void clear();
 
  private:
+  struct Entry {
+    XInterfaceRef listener;
+    XInterface* identity;  // what the listener answers for XInterface
+  };
+  // Asked before the lock is taken: a listener's queryInterface may take
+  // locks of its own.
+  static XInterface* identityOf(const XInterfaceRef& listener);
+
   HqMutex& mutex_;
-  std::vector<XInterfaceRef> listeners_;
+  std::vector<Entry> listeners_;
 };
 
 class HqListenerIterator {

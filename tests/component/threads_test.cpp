@@ -64,6 +64,33 @@ TEST_F(ThreadsTest, EditorsAndReaders) {
   for (const XDictionaryRef& d : dics) EXPECT_EQ(d->getCount(), 200);
 }
 
+// The desktop's listeners come and go from threads that hold the lingu
+// mutex (dictionaries made and dropped) and from threads that do not (the
+// host itself): neither waits for the other.
+TEST_F(ThreadsTest, DesktopListenersFromBothSides) {
+  XDictionaryListRef l = list();
+  XDictionaryRef probe = XDictionarySupplierRef(l)->createDictionary(u"probe", CreateLocale(255),
+                                                                    DictionaryType_POSITIVE, u"");
+  XEventListenerRef listener(probe);
+  std::thread host([&] {
+    for (int i = 0; i < 300; ++i) {
+      desktop()->addEventListener(listener);
+      desktop()->removeEventListener(listener);
+    }
+  });
+  std::thread component([&] {
+    for (int i = 0; i < 300; ++i) {
+      HqGuard guard(GetLinguMutex());
+      XDictionaryRef d = XDictionarySupplierRef(l)->createDictionary(u"d", CreateLocale(255),
+                                                                    DictionaryType_POSITIVE, u"");
+      XComponentRef(d)->dispose();
+    }
+  });
+  host.join();
+  component.join();
+  EXPECT_GE(desktop()->listenerCount(), 1);
+}
+
 TEST(ThreadsFirstUse, MutexesAreMadeOnce) {
   std::vector<std::thread> threads;
   std::vector<HqMutex*> seen(8);
