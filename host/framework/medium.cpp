@@ -86,11 +86,15 @@ ZqStream* WmqMedium::GetOutStream() {
   if (!stream_) {
     HqDirEntry target(path_);
     if (target.Exists() && !target.IsRegularFile()) return nullptr;
-    temp_ = HqDirEntry(target.CutName()).TempName();
-    if (temp_.GetFull().empty()) return nullptr;
-    stream_ = std::make_unique<CountedFileStream>(temp_.GetFull(), ZqFileStream::kWrite);
-    if (!stream_->IsOpen()) {
-      stream_.reset();
+    // A free name, made exclusively: a file or link that appeared under
+    // it meanwhile is never written through.
+    for (int attempt = 0; attempt < 10 && !stream_; ++attempt) {
+      temp_ = HqDirEntry(target.CutName()).TempName();
+      if (temp_.GetFull().empty()) break;
+      stream_ = std::make_unique<CountedFileStream>(temp_.GetFull(), ZqFileStream::kWriteNew);
+      if (!stream_->IsOpen()) stream_.reset();
+    }
+    if (!stream_) {
       temp_ = HqDirEntry();
       return nullptr;
     }

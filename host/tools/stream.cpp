@@ -70,6 +70,8 @@ ZqFileStream::ZqFileStream(const String& path, int mode) {
       int flags = fcntl(fd_, F_GETFL);
       if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
     }
+  } else if (mode == kWriteNew) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   } else {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   }

@@ -52,6 +52,7 @@ class ZqFileStream : public ZqStream {
   bool Flush() override;
   static constexpr int kRead = 0x105;
   static constexpr int kWrite = 0x80a;
+  static constexpr int kWriteNew = 0x80b;  // a file that must not exist yet (no link followed)
   ZqFileStream(const String& path, int mode);
   ~ZqFileStream() override;
   bool IsOpen() const { return fd_ >= 0; }
