@@ -7,7 +7,9 @@ if(LINGU_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-if(LINGU_SANITIZE_THREAD)
+# ThreadSanitizer, for the tests of code that threads share (./test thread).
+option(LINGU_THREAD_SANITIZE "Build with ThreadSanitizer" OFF)
+if(LINGU_THREAD_SANITIZE)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()

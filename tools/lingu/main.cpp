@@ -13,6 +13,7 @@
 
 #include "tools/lingu/breaks.h"
 #include "tools/lingu/command_line.h"
+#include "tools/lingu/component_host.h"
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/grammar_command.h"
 #include "tools/lingu/personal_words.h"
@@ -42,6 +43,9 @@ constexpr const char* kUsage =
     "       lingu thesaurus --info [--lang TAG] [--data DIR]\n"
     "       lingu grammar [--help] ...   checks grammar and style (see lingu grammar --help)\n"
     "       lingu rules [--lang TAG] [--data DIR]\n"
+    "       lingu options [NAME=VALUE...]\n"
+    "       lingu dict [new NAME [--negative|--mixed] [--lang TAG] | add NAME WORD [REPLACEMENT]\n"
+    "                  | remove NAME WORD | show NAME]\n"
     "       lingu dicts | lingu config KEY | lingu --version | lingu --help\n"
     "\n"
     "  check      checks the files or words given, or the text on standard input,\n"
@@ -62,6 +66,13 @@ constexpr const char* kUsage =
     "  pipe       speaks the ispell pipe protocol (-a) that editors use\n"
     "  thesaurus  --info: opens the language's thesaurus database and prints its\n"
     "             facts; a damaged file prints the engine's codes (exit status 2)\n"
+    "  options    prints the linguistic options as NAME=VALUE, or sets the ones\n"
+    "             given for later runs\n"
+    "  dict       lists the dictionaries (name, language, kind, active, entries,\n"
+    "             location); new makes and activates a dictionary in the user's\n"
+    "             directory (--dict-dir DIR, else $LINGU_DICT_DIR, else\n"
+    "             ~/.local/share/lingu/dict); add, remove and show edit and print one.\n"
+    "             The options live in $LINGU_CONFIG, else ~/.config/lingu/registry\n"
     "  dicts      lists the languages; config KEY prints a setting (dict-dir and\n"
     "             data-dir: the editors' folder of the data, lang, encoding), as\n"
     "             Aspell's clients ask\n"
@@ -320,7 +331,10 @@ int run_config(const CommandLine& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The grammar checker's commands read their own command line.
+  // The component layer's commands and the grammar checker's read their own
+  // command line.
+  if (lingu::host::ComponentCommandOf(argc, argv) != nullptr)
+    return lingu::host::RunComponentCommand(argc, argv, LINGU_DEFAULT_DATA);
   if (argc > 1 && (std::string(argv[1]) == "grammar" || std::string(argv[1]) == "rules"))
     return lingu::host::run_grammar_command(argc, argv, LINGU_DEFAULT_DATA);
   CommandLine c;

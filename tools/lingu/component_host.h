@@ -1,0 +1,61 @@
+// lingu as the component's host: the path settings, the configuration
+// registry in a file, the desktop and the service manager with the library
+// registered; the linguistic properties service is made so that the
+// options are saved when the desktop is disposed at the end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/framework/config_registry.h"
+#include "host/framework/desktop.h"
+#include "host/framework/service_manager.h"
+#include "host/interfaces/properties.h"
+
+namespace lingu::host {
+
+struct HostSettings {
+  std::string dataDir;      // path setting 0x54; its dict/ is 0x3e
+  std::string userDictDir;  // path setting 0x53
+  std::string registryPath; // the configuration registry's file
+};
+
+// The settings from the command line's values and the environment:
+// --dict-dir, else LINGU_DICT_DIR, else ~/.local/share/lingu/dict; the
+// registry LINGU_CONFIG, else ~/.config/lingu/registry.
+HostSettings SettingsFrom(const std::string& dataDir, const std::string& dictDir);
+
+class ComponentHost {
+ public:
+  explicit ComponentHost(const HostSettings& settings);
+  ~ComponentHost();
+  ComponentHost(const ComponentHost&) = delete;
+  ComponentHost& operator=(const ComponentHost&) = delete;
+
+  bool ok() const { return ok_; }
+  XInterfaceRef service(const char16_t* serviceName);
+  XPropertySetRef properties() const { return properties_; }
+  const HostSettings& settings() const { return settings_; }
+  // Disposes the desktop (options and modified dictionaries are saved) and
+  // writes the registry file; false when that file could not be written.
+  bool finish();
+
+ private:
+  HostSettings settings_;
+  Ref<HostServiceManager> manager_;
+  Ref<ConfigRegistry> registry_;
+  Ref<HostDesktop> desktop_;
+  XPropertySetRef properties_;
+  bool ok_ = false;
+  bool finished_ = false;
+};
+
+// lingu options and lingu dict; args are the words after the command.
+int RunOptions(ComponentHost& host, const std::vector<std::string>& args);
+int RunDict(ComponentHost& host, const std::vector<std::string>& args);
+// "options" or "dict" when that is the command of the command line, else null.
+const char* ComponentCommandOf(int argc, char** argv);
+// lingu options or lingu dict, from the whole command line.
+int RunComponentCommand(int argc, char** argv, const char* defaultData);
+
+}  // namespace lingu::host
