@@ -22,10 +22,12 @@ inline unsigned char fold(unsigned char c, const uint32_t* attributes) {
 int allowed_edits(int length) { return length >= 4 ? 2 : 1; }
 
 // The smallest distance from the beginning `key` (kl letters) to a beginning
-// of the word (any of its first letters when the key is a full 4-letter
-// beginning, the whole word when the key is a whole short word).
-int beginning_distance(const unsigned char* key, int kl, const unsigned char* word, int wl, int bound) {
-  if (kl < 4) return bounded_edit_distance(key, kl, word, wl, bound, nullptr);
+// of the word (any of its first letters), or to the whole word when the key
+// is a whole short word. The distance of a key's first letters is never
+// above the distance of the key.
+int beginning_distance(const unsigned char* key, int kl, const unsigned char* word, int wl, int bound,
+                       bool whole) {
+  if (whole) return bounded_edit_distance(key, kl, word, wl, bound, nullptr);
   // Rows of the distance table: key letters against word letters.
   int before[kLongest + 1], row[kLongest + 1], next[kLongest + 1];
   // A beginning of the word more than `bound` letters longer than the key is
@@ -73,9 +75,14 @@ bool decode_close_beginnings(const unsigned char* word, int16_t length, SfContex
   unsigned char key[4];
   state->methodKeyCount = 0;
   for (int i = 1; scan.open_lead(i, lead); ++i) {
+    // No beginning of a lead pair too far from the word's beginning can be
+    // close (the entries of the lead pair are walked all the same: the
+    // scan reads them in order).
+    const bool far = keyBound < 2 && beginning_distance(lead, 2, word, length, keyBound, false) > keyBound;
     while (scan.next_entry(key)) {
+      if (far) continue;
       const int k = key_length(key);
-      if (beginning_distance(key, k, word, length, keyBound) > keyBound) continue;
+      if (beginning_distance(key, k, word, length, keyBound, k < 4) > keyBound) continue;
       if (list_key(state, key)) continue;
       if (!decode_listed(word, length, ctx, state)) return false;
       if (state->listWords >= state->listMax) return true;
