@@ -8,6 +8,9 @@
 // spelling the lexicon holds, and which the lexicon itself rejects, count;
 // Aspell is asked the same words. The lexicons are built afresh from the
 // Debian word lists and data/corrections at the start of every run.
+// The correction data was tuned on the whole Wikipedia list, so its figures
+// here are no measure of quality: bench/proposal_quality_bench reports the
+// held-out ones.
 //
 //   build/release/bench/correction_bench [--benchmark_filter=...]
 //   LINGU_BENCH_CACHE=dir   where the setup script put its files (build/cache)

@@ -215,6 +215,11 @@ std::string silent_e(const std::string& w, uint64_t& seed) {
 // A syllable dropped: a vowel between consonants inside the word
 // (temprature), or a consonant with the vowel after it (probly, libary).
 std::string dropped_syllable(const std::string& w, uint64_t& seed) {
+  // Only words of three syllables or more lose one (li-brar-y, prob-a-bly).
+  int syllables = 0;
+  for (std::size_t p = 0; p < w.size(); ++p)
+    if (vowel(w[p]) && (p == 0 || !vowel(w[p - 1]))) ++syllables;
+  if (syllables < 3) return "";
   std::vector<std::size_t> lone, pairs;
   for (std::size_t p = 2; p + 2 < w.size(); ++p) {
     if (vowel(w[p]) && consonant(w[p - 1]) && consonant(w[p + 1])) lone.push_back(p);

@@ -35,6 +35,7 @@
 //   LINGU_BENCH_PER_KIND=n     generated misspellings per kind (300)
 //   LINGU_BENCH_SPLIT=tuning   report the tuning half of the Wikipedia list
 //   LINGU_BENCH_MISSES=file    write the misses (word meant not among the first five) there
+//   LINGU_BENCH_MISSES_FIRST=1 ... or not the first
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -230,6 +231,10 @@ std::vector<Case> generated(Speller& s, const std::vector<std::string>& words, s
   return out;
 }
 
+// LINGU_BENCH_MISSES_FIRST=1: the misses file lists every word whose meant
+// word is not the first proposal.
+const bool g_firstOnly = std::getenv("LINGU_BENCH_MISSES_FIRST") != nullptr;
+
 struct Row {
   std::string set, kind;
   Tally ours, theirs;
@@ -264,7 +269,7 @@ void measure(const std::string& set, const std::vector<Case>& cases, bool byKind
     all.ours.add(at, p.size(), ours);
     Row& k = kinds.try_emplace(c.kind, Row{set, c.kind, {}, {}}).first->second;
     k.ours.add(at, p.size(), ours);
-    if (misses != nullptr && (at < 0 || at >= 5)) {
+    if (misses != nullptr && (at < 0 || at >= (g_firstOnly ? 1 : 5))) {
       std::fprintf(misses, "%s\t%s\t%s\t%s\t", set.c_str(), c.kind.c_str(), c.utf8.c_str(), c.intended[0].c_str());
       for (std::size_t n = 0; n < p.size() && n < 8; ++n) std::fprintf(misses, "%s ", p[n].c_str());
       std::fprintf(misses, "\n");

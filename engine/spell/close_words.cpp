@@ -22,10 +22,12 @@ inline unsigned char fold(unsigned char c, const uint32_t* attributes) {
 int allowed_edits(int length) { return length >= 4 ? 2 : 1; }
 
 // The smallest distance from the beginning `key` (kl letters) to a beginning
-// of the word (any of its first letters when the key is a full 4-letter
-// beginning, the whole word when the key is a whole short word).
-int beginning_distance(const unsigned char* key, int kl, const unsigned char* word, int wl, int bound) {
-  if (kl < 4) return bounded_edit_distance(key, kl, word, wl, bound, nullptr);
+// of the word (any of its first letters), or to the whole word when the key
+// is a whole short word. The distance of a key's first letters is never
+// above the distance of the key.
+int beginning_distance(const unsigned char* key, int kl, const unsigned char* word, int wl, int bound,
+                       bool whole) {
+  if (whole) return bounded_edit_distance(key, kl, word, wl, bound, nullptr);
   // Rows of the distance table: key letters against word letters.
   int before[kLongest + 1], row[kLongest + 1], next[kLongest + 1];
   // A beginning of the word more than `bound` letters longer than the key is
@@ -51,6 +53,66 @@ int beginning_distance(const unsigned char* key, int kl, const unsigned char* wo
   return best;
 }
 
+// The distance table of a 4-letter beginning against the word's first
+// letters, row by row: the rows of the lead pair's two letters are made once
+// for all its beginnings, the third row once for the beginnings that share
+// their third letter. Gives what beginning_distance gives for such keys.
+class BeginningRows {
+ public:
+  BeginningRows(const unsigned char* word, int wl, int bound)
+      : word_(word), n_(std::min({wl, kLongest, 4 + bound})), bound_(bound) {
+    for (int j = 0; j <= n_; ++j) rows_[0][j] = j;
+  }
+  void set_lead(const unsigned char lead[2]) {
+    letters_[0] = lead[0];
+    letters_[1] = lead[1];
+    make_row(1);
+    make_row(2);
+    third_ = -1;
+  }
+  int distance(const unsigned char key[4]) {
+    if (third_ != key[2]) {
+      letters_[2] = key[2];
+      make_row(3);
+      third_ = key[2];
+      thirdFar_ = least(3) > bound_;
+    }
+    // A row's least value never falls in the rows after it.
+    if (thirdFar_) return bound_ + 1;
+    letters_[3] = key[3];
+    make_row(4);
+    return std::min(least(4), bound_ + 1);
+  }
+
+ private:
+  void make_row(int i) {
+    int* row = rows_[i];
+    const int* up = rows_[i - 1];
+    row[0] = i;
+    for (int j = 1; j <= n_; ++j) {
+      int best = up[j - 1] + (letters_[i - 1] == word_[j - 1] ? 0 : 1);
+      best = std::min(best, up[j] + 1);
+      best = std::min(best, row[j - 1] + 1);
+      if (i > 1 && j > 1 && letters_[i - 1] == word_[j - 2] && letters_[i - 2] == word_[j - 1])
+        best = std::min(best, rows_[i - 2][j - 2] + 1);
+      row[j] = best;
+    }
+  }
+  int least(int i) const {
+    int best = bound_ + 1;
+    for (int j = 0; j <= n_; ++j) best = std::min(best, rows_[i][j]);
+    return best;
+  }
+
+  const unsigned char* word_;
+  int n_;
+  int bound_;
+  unsigned char letters_[4] = {0, 0, 0, 0};
+  int rows_[5][kLongest + 1];
+  int third_ = -1;
+  bool thirdFar_ = false;
+};
+
 // Decodes the blocks of the listed keys and empties the key list; false
 // when the decoder failed.
 bool decode_listed(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state) {
@@ -72,10 +134,18 @@ bool decode_close_beginnings(const unsigned char* word, int16_t length, SfContex
   unsigned char lead[2];
   unsigned char key[4];
   state->methodKeyCount = 0;
+  BeginningRows rows(word, length, keyBound);
   for (int i = 1; scan.open_lead(i, lead); ++i) {
+    // No beginning of a lead pair too far from the word's beginning can be
+    // close (the entries of the lead pair are walked all the same: the
+    // scan reads them in order).
+    const bool far = keyBound < 2 && beginning_distance(lead, 2, word, length, keyBound, false) > keyBound;
+    if (!far) rows.set_lead(lead);
     while (scan.next_entry(key)) {
+      if (far) continue;
       const int k = key_length(key);
-      if (beginning_distance(key, k, word, length, keyBound) > keyBound) continue;
+      const int distance = k < 4 ? beginning_distance(key, k, word, length, keyBound, true) : rows.distance(key);
+      if (distance > keyBound) continue;
       if (list_key(state, key)) continue;
       if (!decode_listed(word, length, ctx, state)) return false;
       if (state->listWords >= state->listMax) return true;

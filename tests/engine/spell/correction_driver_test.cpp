@@ -438,6 +438,13 @@ TEST(CloseWords, FarWordsShortWordsAndRefusedTablesGetNothing) {
     lex.all(typed, 0);
     EXPECT_TRUE(lex.records.list().empty()) << typed;
   }
+  // Every byte value: nothing close, nothing read outside the word.
+  std::string bytes;
+  for (int b = 1; b < 256 && bytes.size() < 64; b += 4) bytes.push_back(static_cast<char>(b));
+  lex.all(bytes.c_str(), 0);
+  EXPECT_TRUE(lex.records.list().empty());
+  lex.all("\xe9\xe8\xea\xeb\xff", 0);
+  EXPECT_TRUE(lex.records.list().empty());
   // A word of three letters is corrected by one edit only.
   lex.all("ctiy", 0);
   EXPECT_EQ(lex.records.list(), std::vector<std::string>{"city"});
