@@ -236,6 +236,7 @@ struct Figures {
   double linguSeconds = 0, aspellSeconds = 0;
   size_t compounds = 0;
   double worst64 = 0;
+  std::string worstToken;
   size_t edits = 0, editsCompounds = 0, tested = 0;
   size_t linguTop1 = 0, linguTop5 = 0, aspellTop1 = 0, aspellTop5 = 0;
 };
@@ -289,7 +290,11 @@ void run_language(benchmark::State& state, int index) {
       if (k % 2 == 1)
         for (char& ch : token)
           if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-      worst = std::max(worst, seconds_of([&] { fresh.check(token); }));
+      const double t = seconds_of([&] { fresh.check(token); });
+      if (t > worst) {
+        worst = t;
+        f.worstToken = token;
+      }
     }
     f.worst64 = worst;
     // Proposals for single edits.
@@ -350,7 +355,8 @@ void print(const Language& l, const Figures& f) {
                 f.aspellSeconds / f.linguSeconds);
   }
   std::printf("  tokens accepted as compounds: %.2f%%\n", 100.0 * f.compounds / f.tokens);
-  std::printf("  slowest 64-letter token: %.3f ms\n", f.worst64 * 1e3);
+  std::printf("  slowest 64-letter token: %.3f ms (%s)\n", f.worst64 * 1e3,
+              utf8_of(f.worstToken).c_str());
   std::printf("  proposals for %zu single edits neither dictionary holds:\n", f.tested);
   if (f.tested > 0) {
     std::printf("    lingu  top-1 %.1f%%, top-5 %.1f%%\n", 100.0 * f.linguTop1 / f.tested,
