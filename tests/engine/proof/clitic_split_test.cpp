@@ -147,6 +147,21 @@ INSTANTIATE_TEST_SUITE_P(
                       CliticCase{"casalo", 11, nullptr, nullptr}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// Catalan in the dialect that writes the middle dot of "l·l" as a period
+// (dialect 64); the other dialect takes the period for a variant.
+TEST(CatalanClitics, PeriodBetweenTwoLIsTheMiddleDot) {
+  const std::vector<Word> words = {{"col\xB7lecci\xF3", 0x13}, {"home", 0x11}};
+  const std::vector<build::Clitic> clitics = {{"l'", 0x1}, {"d'", 0x1}, {"-lo", 0x1}};
+  WordLayer layer(romance_lexicon(3, words, clitics), 8192, 128, 3);
+  ASSERT_EQ(layer.opened(), 0);
+  EXPECT_EQ(layer.verify("col\xB7lecci\xF3"), 10);
+  EXPECT_EQ(layer.verify("col.lecci\xF3"), 11);
+  layer.request().dialectAsked = 64;
+  EXPECT_EQ(layer.verify("col.lecci\xF3"), 10);
+  EXPECT_EQ(layer.verify("l'home"), 10);
+  EXPECT_EQ(layer.verify("col.leccio"), 11);
+}
+
 TEST(FrenchCliticFlags, TellWhichPartDisagrees) {
   WordLayer layer(french_lexicon(), 8192, 128, 5);
   ASSERT_EQ(layer.verify("parle-il"), 3);
