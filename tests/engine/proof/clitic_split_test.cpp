@@ -7,6 +7,7 @@
 
 #include "engine/support/charset.h"
 #include "tests/engine/proof/word_layer_fixture.h"
+#include "tools/lingu-build/clitic_sources.h"
 #include "tools/lingu-build/clitic_table.h"
 #include "tools/lingu-build/lexicon_entries.h"
 #include "tools/lingu-build/lexicon_file.h"
@@ -200,6 +201,28 @@ TEST(CliticTable, RefusesClassesZeroRepeatsAndOverlongTexts) {
   EXPECT_EQ(section.size() % 18, 0u);
   entries = static_cast<unsigned>(section.size() / 18);
   EXPECT_EQ(entries & (entries - 1), 0u);
+}
+
+TEST(CliticSource, CodesByFirstLetterWithExceptions) {
+  build::CliticSource source;
+  std::string error;
+  ASSERT_TRUE(build::parse_clitic_source(
+      "language 5\nproclitic l' 0x2\nenclitic -il 0x8800\n"
+      "entry-proclitic 2 vowels h\nentry-proclitic 8 any\nentry-enclitic 5 any\n"
+      "exception haricot 8 5\n",
+      "fr", source, error))
+      << error;
+  const uint32_t* attributes = SLLngToA(5);
+  EXPECT_EQ(build::clitic_code(source, "homme", attributes), 0x52);
+  EXPECT_EQ(build::clitic_code(source, "Avion", attributes), 0x52);
+  EXPECT_EQ(build::clitic_code(source, "table", attributes), 0x58);
+  EXPECT_EQ(build::clitic_code(source, "haricot", attributes), 0x58);
+  // Sources the builder refuses.
+  for (const char* bad : {"proclitic l' 2\n", "language 5\nproclitic l' 0\n",
+                          "language 5\nenclitic il 0x800\n", "language 5\nfoo\n",
+                          "language 5\nproclitic l' 1\nproclitic l' 2\n",
+                          "language 5\nproclitic abcdefghijklmn 1\n"})
+    EXPECT_FALSE(build::parse_clitic_source(bad, "bad", source, error)) << bad;
 }
 
 }  // namespace
