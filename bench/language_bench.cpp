@@ -288,8 +288,11 @@ void run_language(benchmark::State& state, int index) {
       while (token.size() < 64) token += hostList[random() % hostList.size()];
       token.resize(64);
       if (k % 2 == 1)
-        for (char& ch : token)
-          if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+        for (char& ch : token) {
+          const auto b = static_cast<unsigned char>(ch);
+          if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7))
+            ch = static_cast<char>(b - 32);
+        }
       const double t = seconds_of([&] { fresh.check(token); });
       if (t > worst) {
         worst = t;
