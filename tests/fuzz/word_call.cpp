@@ -1,5 +1,6 @@
-// The word call on the English data (or, built with LINGU_FUZZ_LANGUAGE 5,
-// on the French data with its clitic table): any bytes as a word, verified
+// The word call on the English data (or, built with LINGU_FUZZ_LANGUAGE 5 or
+// 6, on the French data with its clitic table or the German data with its
+// compounds): any bytes as a word, verified
 // (function 3) or given proposals (function 8, then its continuation), with
 // and without the engine's own punctuation split. Every call answers one of
 // its classes, a rejected word always comes with an error list, and the
@@ -78,6 +79,13 @@ void check_list(const PrStringList* list) {
 }  // namespace
 
 extern "C" void LinguFuzzSeeds(std::vector<std::string>* seeds) {
+  if (LINGU_FUZZ_LANGUAGE == 6) {
+    for (const char* s : {"\x00Donaudampfschiff", "\x01Arbeitmarkt", "\x02Stoffetzen",
+                          "\x03donaudampfschiff", "\x00Donau-", "\x01a-/-/b", "\x02" "3fach",
+                          "\x03STRA\xDF" "ENBAHN", "\x00Haus-T\xFCr"})
+      seeds->push_back(std::string(s, std::strlen(s + 1) + 1));
+    return;
+  }
   if (LINGU_FUZZ_LANGUAGE == 5) {
     for (const char* s : {"\x00l'homme", "\x01parle-t-il", "\x02lhomme", "\x03jusqu'\xE0",
                           "\x00donne-le-moi", "\x01l'l'l'l'", "\x02-t-il", "\x03'l'homme'",

@@ -7,6 +7,7 @@
 
 #include "engine/support/charset.h"
 #include "tests/engine/proof/word_layer_fixture.h"
+#include "tools/lingu-build/clitic_sources.h"
 #include "tools/lingu-build/clitic_table.h"
 #include "tools/lingu-build/lexicon_entries.h"
 #include "tools/lingu-build/lexicon_file.h"
@@ -147,6 +148,21 @@ INSTANTIATE_TEST_SUITE_P(
                       CliticCase{"casalo", 11, nullptr, nullptr}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// Catalan in the dialect that writes the middle dot of "l·l" as a period
+// (dialect 64); the other dialect takes the period for a variant.
+TEST(CatalanClitics, PeriodBetweenTwoLIsTheMiddleDot) {
+  const std::vector<Word> words = {{"col\xB7lecci\xF3", 0x13}, {"home", 0x11}};
+  const std::vector<build::Clitic> clitics = {{"l'", 0x1}, {"d'", 0x1}, {"-lo", 0x1}};
+  WordLayer layer(romance_lexicon(3, words, clitics), 8192, 128, 3);
+  ASSERT_EQ(layer.opened(), 0);
+  EXPECT_EQ(layer.verify("col\xB7lecci\xF3"), 10);
+  EXPECT_EQ(layer.verify("col.lecci\xF3"), 11);
+  layer.request().dialectAsked = 64;
+  EXPECT_EQ(layer.verify("col.lecci\xF3"), 10);
+  EXPECT_EQ(layer.verify("l'home"), 10);
+  EXPECT_EQ(layer.verify("col.leccio"), 11);
+}
+
 TEST(FrenchCliticFlags, TellWhichPartDisagrees) {
   WordLayer layer(french_lexicon(), 8192, 128, 5);
   ASSERT_EQ(layer.verify("parle-il"), 3);
@@ -185,6 +201,28 @@ TEST(CliticTable, RefusesClassesZeroRepeatsAndOverlongTexts) {
   EXPECT_EQ(section.size() % 18, 0u);
   entries = static_cast<unsigned>(section.size() / 18);
   EXPECT_EQ(entries & (entries - 1), 0u);
+}
+
+TEST(CliticSource, CodesByFirstLetterWithExceptions) {
+  build::CliticSource source;
+  std::string error;
+  ASSERT_TRUE(build::parse_clitic_source(
+      "language 5\nproclitic l' 0x2\nenclitic -il 0x8800\n"
+      "entry-proclitic 2 vowels h\nentry-proclitic 8 any\nentry-enclitic 5 any\n"
+      "exception haricot 8 5\n",
+      "fr", source, error))
+      << error;
+  const uint32_t* attributes = SLLngToA(5);
+  EXPECT_EQ(build::clitic_code(source, "homme", attributes), 0x52);
+  EXPECT_EQ(build::clitic_code(source, "Avion", attributes), 0x52);
+  EXPECT_EQ(build::clitic_code(source, "table", attributes), 0x58);
+  EXPECT_EQ(build::clitic_code(source, "haricot", attributes), 0x58);
+  // Sources the builder refuses.
+  for (const char* bad : {"proclitic l' 2\n", "language 5\nproclitic l' 0\n",
+                          "language 5\nenclitic il 0x800\n", "language 5\nfoo\n",
+                          "language 5\nproclitic l' 1\nproclitic l' 2\n",
+                          "language 5\nproclitic abcdefghijklmn 1\n"})
+    EXPECT_FALSE(build::parse_clitic_source(bad, "bad", source, error)) << bad;
 }
 
 }  // namespace
