@@ -29,7 +29,6 @@ enum Step : uint8_t {
 
 // What the decoder knows of the entry being decoded.
 struct Entry {
-  unsigned char text[kMaxLetters + 1];
   int length = 0;
   bool overlong = false;
   uint8_t header = 0;
@@ -47,7 +46,6 @@ struct Entry {
   bool matched = false;
   bool pending = false;            // a record waits for its base data
   uint8_t baseCode = 0;
-  unsigned char base[kMaxBase + 1];
   int baseLength = 0;
   bool baseEscape = false;
   int itemGroups = 0;
@@ -79,6 +77,8 @@ struct Decoder {
   Step step = kHeader;
   int skip = 0;          // bytes still to drop
   Entry e;
+  unsigned char text[kMaxLetters + 1];  // the entry's letters, lowered
+  unsigned char base[kMaxBase + 1];     // base text, or the item text being read
   int previousLength = 0;
   int answer = -1;       // set: the request's answer, decoding stops
   bool stopBlock = false;
@@ -93,7 +93,7 @@ int compare_entry(const Decoder& d, bool primary) {
   if (d.context->listVersion != 0)
     return RFCollate(&d.entry, &d.asked, primary ? 1 : 0);
   const int n = d.e.length < d.length ? d.e.length : d.length;
-  int c = std::memcmp(d.e.text, d.word, static_cast<size_t>(n));
+  int c = std::memcmp(d.text, d.word, static_cast<size_t>(n));
   if (c != 0 || primary) return c;
   return d.e.length - d.length;
 }
@@ -115,7 +115,7 @@ void update_case_on_letter(Decoder& d, int position, bool capital) {
       e.caseCode = 2;
     } else {
       e.caseCode = d.context->attributeTable != nullptr &&
-                           (d.context->attributeTable[e.text[0]] & 0x60000000u) != 0
+                           (d.context->attributeTable[d.text[0]] & 0x60000000u) != 0
                        ? 3
                        : 1;
     }
@@ -123,7 +123,7 @@ void update_case_on_letter(Decoder& d, int position, bool capital) {
     bool letterBefore = false;
     for (int i = 0; i < position && !letterBefore; ++i)
       letterBefore = d.context->attributeTable != nullptr &&
-                     (d.context->attributeTable[e.text[i]] & 0x60000000u) != 0;
+                     (d.context->attributeTable[d.text[i]] & 0x60000000u) != 0;
     e.caseCode = letterBefore ? 3 : 1;
   }
 }
@@ -137,7 +137,6 @@ void begin_entry(Decoder& d, uint8_t header) {
   bool previousCapitals = e.capitalsFollow;
   uint32_t oldMap[2] = {e.map[0], e.map[1]};
   Entry fresh;
-  std::memcpy(fresh.text, e.text, sizeof fresh.text);
   fresh.length = kept;
   fresh.previousCapitals = previousCapitals;
   fresh.number = e.number;
@@ -163,7 +162,7 @@ void begin_entry(Decoder& d, uint8_t header) {
   e = fresh;
   d.entry.textLength = 0;
   d.entry.elementsUsed = 0;
-  if (d.context->listVersion != 0) RFColCSetString(&d.entry, e.text, static_cast<uint16_t>(kept));
+  if (d.context->listVersion != 0) RFColCSetString(&d.entry, d.text, static_cast<uint16_t>(kept));
   d.step = kLetters;
 }
 
@@ -181,7 +180,7 @@ void add_letter(Decoder& d, unsigned char ch) {
   }
   e.ownLetters = true;
   update_case_on_letter(d, e.length, capital);
-  e.text[e.length++] = ch;
+  d.text[e.length++] = ch;
   if (d.context->listVersion != 0) RFColCAppendCharacter(&d.entry, ch);
 }
 
@@ -212,7 +211,7 @@ bool passes_usage_and_capitals(const Decoder& d) {
 // The entry recapitalised into `out` (kRfWord bytes); its length.
 int recapitalised(const Decoder& d, unsigned char* out) {
   const Entry& e = d.e;
-  std::memcpy(out, e.text, static_cast<size_t>(e.length));
+  std::memcpy(out, d.text, static_cast<size_t>(e.length));
   out[e.length] = 0;
   if (e.caseCode != 0 && d.context->attributeTable != nullptr)
     SLrecap(out, static_cast<int16_t>(e.length), e.caseCode, e.map, 0, d.context->attributeTable);
@@ -325,7 +324,7 @@ void lookup_request(Decoder& d) {
     if (common != d.length) return;
     if (common == e.length) {
       s->wordFound = 1;
-    } else if (e.text[common] == ' ') {
+    } else if (d.text[common] == ' ') {
       s->wordBegins = 1;
       d.answer = 0;
     }
@@ -384,14 +383,14 @@ void wildcard_or_anagram(Decoder& d) {
   int n = recapitalised(d, out);
   if (s->requestCode == 5) {
     unsigned char plain[kRfWord];
-    std::memcpy(plain, e.text, static_cast<size_t>(e.length));
+    std::memcpy(plain, d.text, static_cast<size_t>(e.length));
     plain[e.length] = 0;
     if (SLWildCmp(plain, d.word, d.context->doubleByteMode) != 1) return;
     ++d.matchesInBlock;
     if (s->batchTop >= 0 && s->batchBlocks[s->batchTop] == static_cast<uint16_t>(d.block) &&
         d.matchesInBlock <= s->batchPositions[s->batchTop])
       return;
-  } else if (RFanachk(e.text, static_cast<int16_t>(e.length), s->anagramLetterCounts) != 1) {
+  } else if (RFanachk(d.text, static_cast<int16_t>(e.length), s->anagramLetterCounts) != 1) {
     return;
   }
   int32_t added = list_add(d, out, n);
@@ -435,8 +434,8 @@ void end_of_base_text(Decoder& d, int drop) {
   int total = keep + e.baseLength;
   if (total > kRfWord - 1) return;
   unsigned char form[kRfWord];
-  std::memcpy(form, e.text, static_cast<size_t>(keep));
-  std::memcpy(form + keep, e.base, static_cast<size_t>(e.baseLength));
+  std::memcpy(form, d.text, static_cast<size_t>(keep));
+  std::memcpy(form + keep, d.base, static_cast<size_t>(e.baseLength));
   form[total] = 0;
   if (request == 10) {
     if (!e.selected) return;
@@ -491,7 +490,7 @@ void item_text_done(Decoder& d) {
     return;
   }
   RfRecord& r = s->records[slot];
-  copy_text(r.text, s->recordTextSize, e.base, e.textBytes);
+  copy_text(r.text, s->recordTextSize, d.base, e.textBytes);
   if (!keep_rule(d, &r)) return;
   r.entryNumber = static_cast<uint32_t>(e.number);
   r.baseCode = e.baseCode;
@@ -570,7 +569,7 @@ bool take_sense(Decoder& d, uint16_t pair) {
     e.previousSense = sense;
     e.complete = true;
     if (!e.handed) numbers_complete(d);  // the first pair completes the entry
-    if (e.matched && e.length == d.length && std::memcmp(e.text, d.word, e.length) == 0 &&
+    if (e.matched && e.length == d.length && std::memcmp(d.text, d.word, e.length) == 0 &&
         !excluded(d) && (sense & 0x1FFF) >= e.highestSense) {
       e.highestSense = sense & 0x1FFF;
       if (s->senseList && s->senseCount < s->senseCapacity && s->senseCount < kRfMaxSenses) {
@@ -669,7 +668,7 @@ void feed(Decoder& d, unsigned char byte) {
       return;
     case kBaseText:
       if (!e.baseEscape && byte >= 32) {
-        if (e.baseLength < kMaxBase) e.base[e.baseLength++] = byte;
+        if (e.baseLength < kMaxBase) d.base[e.baseLength++] = byte;
         return;
       }
       if (!e.baseEscape && byte == 31) {
@@ -724,7 +723,7 @@ void feed(Decoder& d, unsigned char byte) {
       return;
     case kItemText:
       if (byte != 0) {
-        if (e.textBytes < kMaxBase) e.base[e.textBytes++] = byte;
+        if (e.textBytes < kMaxBase) d.base[e.textBytes++] = byte;
         return;
       }
       item_text_done(d);
@@ -768,6 +767,7 @@ const unsigned char* read_block(Decoder& d, int16_t block) {
 bool decode_block(Decoder& d, const unsigned char* bytes, bool searchPhase, bool* aboveWord) {
   RfContext* c = d.context;
   const int width = c->codeWidth;
+  if (width < 1 || width > 16 || c->codeTable == nullptr || c->codeLengths == nullptr) return false;
   const uint32_t totalBits = uint32_t{c->blockSize} * 8;
   uint32_t bit = 0;
   uint16_t stack[kExpansionStack];
@@ -778,9 +778,14 @@ bool decode_block(Decoder& d, const unsigned char* bytes, bool searchPhase, bool
   d.matchesInBlock = 0;
   bool firstTerminator = true;
   while (bit + width <= totalBits) {
-    uint32_t code = 0;
-    for (int i = 0; i < width; ++i, ++bit)
-      code = (code << 1) | ((bytes[bit >> 3] >> (7 - (bit & 7))) & 1u);
+    // The code's bits lie in at most three bytes from bit's byte on.
+    const uint32_t at = bit >> 3;
+    const uint32_t size = c->blockSize;
+    uint32_t window = uint32_t{bytes[at]} << 16;
+    if (at + 1 < size) window |= uint32_t{bytes[at + 1]} << 8;
+    if (at + 2 < size) window |= bytes[at + 2];
+    const uint32_t code = (window >> (24 - (bit & 7) - width)) & ((1u << width) - 1);
+    bit += static_cast<uint32_t>(width);
     if (code == 0) break;
     if (code >= c->codeCount) return false;
     int top = 0;
