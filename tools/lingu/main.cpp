@@ -75,7 +75,7 @@ std::string join(const std::vector<std::string>& list) {
 
 // Prints the wrong words of one line; answers false on an engine failure.
 bool check_line(Speller& speller, const std::string& line, int& wrong) {
-  for (const lingu::host::Word& w : lingu::host::split_words(line)) {
+  for (const lingu::host::Word& w : lingu::host::split_words(line, speller.colonInWords())) {
     Speller::Verdict v = speller.check(w.host, true);
     if (v.kind == Speller::Kind::kCorrect) continue;
     if (v.kind == Speller::Kind::kFailure) {

@@ -24,7 +24,7 @@ struct Char {
 
 }  // namespace
 
-std::vector<Word> split_words(std::string_view line) {
+std::vector<Word> split_words(std::string_view line, bool colonInside) {
   std::vector<Char> chars;
   for (size_t at = 0; at < line.size();) {
     const Decoded d = decode_one(line, at);
@@ -43,7 +43,7 @@ std::vector<Word> split_words(std::string_view line) {
     while (end < chars.size()) {
       if (letter_or_digit(chars[end].byte)) {
         ++end;
-      } else if (chars[end].byte == '\'' && end + 1 < chars.size() &&
+      } else if ((chars[end].byte == '\'' || (colonInside && chars[end].byte == ':')) && end + 1 < chars.size() &&
                  letter_or_digit(chars[end + 1].byte)) {
         end += 2;
       } else {

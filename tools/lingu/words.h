@@ -15,6 +15,8 @@ struct Word {
   size_t offset;       // characters before it in the line
 };
 
-std::vector<Word> split_words(std::string_view line);
+// With colonInside, a colon between a letter or digit and a letter stays in
+// the word (Finnish endings after abbreviations and numbers: EU:ssa, 12:een).
+std::vector<Word> split_words(std::string_view line, bool colonInside = false);
 
 }  // namespace lingu::host
