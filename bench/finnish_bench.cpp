@@ -5,7 +5,8 @@
 //     messages of coreutils, bash and tar in text order, a fresh database per
 //     run;
 //   - words per second through Morfo operation 3 with the budget of 128 bytes
-//     and with the whole lexicon in memory, with the window refills per word;
+//     and with the whole lexicon in memory, with the seeks and reads of the
+//     morph file per word;
 //   - worst cases: a compound and an unknown word whose alternatives are all
 //     re-analysed;
 //   - hyphenation words per second (Morfo operation 3 with hyphenation);
@@ -139,14 +140,20 @@ void BM_MorfoBudget(benchmark::State& state) {
   if (!ready(state)) return;
   const int32_t budget = static_cast<int32_t>(state.range(0));
   size_t words = 0;
+  double seeks = 0, reads = 0;
   for (auto _ : state) {
     Module m(budget, false);
     for (const std::string& w : tokens().host) {
       benchmark::DoNotOptimize(m.analyse(w));
       ++words;
     }
+    const auto* c = reinterpret_cast<const lingu::finnish::MorfoContext*>(m.context.data());
+    seeks += c->seeks;
+    reads += c->reads;
   }
   state.counters["words/s"] = benchmark::Counter(static_cast<double>(words), benchmark::Counter::kIsRate);
+  state.counters["seeks/word"] = seeks / static_cast<double>(words);
+  state.counters["reads/word"] = reads / static_cast<double>(words);
   state.SetLabel(budget == 128 ? "budget 128 (the word layer's)" : "whole lexicon in memory");
 }
 BENCHMARK(BM_MorfoBudget)->Arg(128)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();

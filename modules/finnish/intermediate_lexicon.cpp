@@ -33,6 +33,9 @@ int IntermLexCompare(uint16_t offset, const WordRecord* word, MorfoContext* c) {
                       uint32_t{offset} + n <= uint32_t{c->intermWindowOffset} + 64;
   if (!inside) {
     c->intermWindowValid = 0;
+    c->filePositionKnown = 0;  // the main lexicon's window must seek again
+    ++c->seeks;
+    ++c->reads;
     if (SLSeek(c->lexFile, c->intermBodyPosition + offset, 0) != 0) return -1;
     uint32_t got = 0;
     std::memset(c->intermWindow, 0, sizeof c->intermWindow);

@@ -279,8 +279,17 @@ int CheckPtr(BitCursor* k, MorfoContext* c) {
   const bool held = keep == 0 && c->windowValid != 0 && c->windowPos == readPosition;
   if (!held) {
     c->windowValid = 0;
-    if (SLSeek(c->lexFile, readPosition, 0) != 0) return 0;
+    // The seek is left out when the last read of the file ended here.
+    if (c->filePositionKnown == 0 || c->filePosition != readPosition) {
+      c->filePositionKnown = 0;
+      ++c->seeks;
+      if (SLSeek(c->lexFile, readPosition, 0) != 0) return 0;
+    }
+    ++c->reads;
+    c->filePositionKnown = 0;
     if (SLFRead(c->lexFile, toRead, c->windowBuffer + keep, &got) != 0) return 0;
+    c->filePosition = readPosition + got;
+    c->filePositionKnown = 1;
     c->windowPos = readPosition - static_cast<uint32_t>(keep);
     c->windowValid = keep == 0 && got == toRead ? 1 : 0;
   }

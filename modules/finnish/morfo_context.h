@@ -240,6 +240,9 @@ struct MorfoContext {
   uint16_t windowSize;
   uint32_t windowPos;
   uint8_t windowValid;
+  uint8_t filePositionKnown;   // the morph file stands at filePosition (no seek needed)
+  uint32_t filePosition;
+  uint32_t seeks, reads;       // on-demand seeks and reads of the morph file, for measurements
   unsigned char* windowBuffer;
   BlockEntry* blockTable;
   unsigned char* lexData;

@@ -66,6 +66,17 @@ TEST(LinguHost, KeepsJoinedTokensWhole) {
   }
 }
 
+TEST(LinguHost, ColonInsideWordsWhenAsked) {
+  const auto words = split_words("EU:ssa esim:ss\xC3\xA4 12:een a: :b", {}, false, true);
+  ASSERT_EQ(words.size(), 5u);
+  EXPECT_EQ(words[0].host, "EU:ssa");
+  EXPECT_EQ(words[1].host, "esim:ss\xE4");
+  EXPECT_EQ(words[2].host, "12:een");
+  EXPECT_EQ(words[3].host, "a");
+  EXPECT_EQ(words[4].host, "b");
+  EXPECT_EQ(split_words("EU:ssa").size(), 2u);
+}
+
 TEST(LinguHost, InvalidTextSeparatesWords) {
   const auto words = split_words("ab\xFF\xFE" "cd\x01" "ef\xE2\x82");
   ASSERT_EQ(words.size(), 3u);

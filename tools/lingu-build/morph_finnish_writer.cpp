@@ -279,16 +279,16 @@ bool write_dividers(const FinnishMorphData& d, Bytes& b, std::string& error) {
         error = "ending letter outside ?..Z: " + x.text;
         return false;
       }
-      uint8_t& child = nodes[node].bytes[static_cast<size_t>(1 + c - 63)];
-      if (child == 0) {
+      const size_t slot = static_cast<size_t>(1 + c - 63);
+      if (nodes[node].bytes[slot] == 0) {
         if (nodes.size() >= 255) {
           error = "more than 254 divider nodes";
           return false;
         }
-        child = static_cast<uint8_t>(nodes.size());
+        nodes[node].bytes[slot] = static_cast<uint8_t>(nodes.size());
         nodes.emplace_back();
       }
-      node = child;
+      node = nodes[node].bytes[slot];
     }
     DAction a{};
     a.condition = continuations.add(x.condition, error);

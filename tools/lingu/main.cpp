@@ -382,6 +382,8 @@ int main(int argc, char** argv) {
   // English words with digits are checked as Aspell checks them, letters
   // only; other languages' engines judge numbered words (1st, 3fach) whole.
   session.digitsSeparate = files->language == 16;
+  // Finnish writes endings after a colon (EU:ssa): the colon belongs to the word.
+  session.colonJoins = files->language == 14;
   if (c.command == "check" || c.command == "list") return finish(run_check(session, c));
   if (c.command == "hyphenate") return finish(run_hyphenate(session, c));
   return finish(lingu::host::run_pipe(session, protocol_name(files->tag), c.encoding));

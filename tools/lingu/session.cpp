@@ -19,8 +19,8 @@ bool all_capitals(const std::string& word) {
 }
 
 std::vector<Word> Session::words(std::string_view line) const {
-  if (!may_hold_skipped_text(line, tex)) return split_words(line, extraChars, digitsSeparate);
-  return split_words(blank_skipped(line, tex), extraChars, digitsSeparate);
+  if (!may_hold_skipped_text(line, tex)) return split_words(line, extraChars, digitsSeparate, colonJoins);
+  return split_words(blank_skipped(line, tex), extraChars, digitsSeparate, colonJoins);
 }
 
 Speller::Verdict Session::check(const Word& word, bool withProposals) {

@@ -57,6 +57,8 @@ class Speller {
 
   // Checks one word; a wrong word gets its proposals when asked for.
   Verdict check(const std::string& word, bool withProposals);
+  // Finnish writes endings after a colon (EU:ssa): the colon belongs to the word.
+  bool colonInWords() const { return db_.language == 14; }
 
   // Hyphenates one word (the engine's limit is 64 letters; a longer word is
   // refused here rather than cut).

@@ -70,7 +70,8 @@ const bool* word_bytes(std::string_view extra, bool digitsSeparate) {
 
 }  // namespace
 
-std::vector<Word> split_words(std::string_view line, std::string_view extra, bool digitsSeparate) {
+std::vector<Word> split_words(std::string_view line, std::string_view extra, bool digitsSeparate,
+                              bool colonJoins) {
   const bool* inWord = word_bytes(extra, digitsSeparate);
   std::vector<Word> words;
   const size_t n = line.size();
@@ -106,7 +107,8 @@ std::vector<Word> split_words(std::string_view line, std::string_view extra, boo
     for (;;) {
       if (inWord[c.byte]) {
         take(c);
-      } else if (joiner(c.byte) && at + c.size < n && inWord[char_at(line, at + c.size).byte]) {
+      } else if ((joiner(c.byte) || (colonJoins && c.byte == ':')) && at + c.size < n &&
+                 inWord[char_at(line, at + c.size).byte]) {
         take(c);
         take(char_at(line, at));
       } else {

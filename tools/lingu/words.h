@@ -19,8 +19,10 @@ struct Word {
 
 // `extra` holds further characters (UTF-8) that belong to words (-w). With
 // `digitsSeparate` digits are no part of words, as in Aspell: "helo2" is the
-// word "helo".
+// word "helo". With `colonJoins` a colon between a letter or digit and a
+// letter stays in the word (Finnish endings after abbreviations and numbers:
+// EU:ssa, 12:een).
 std::vector<Word> split_words(std::string_view line, std::string_view extra = {},
-                              bool digitsSeparate = false);
+                              bool digitsSeparate = false, bool colonJoins = false);
 
 }  // namespace lingu::host
