@@ -17,8 +17,10 @@ trap 'rm -rf "$work"' EXIT
 for ((r = 0; r < rounds; ++r)); do
   for side in before after; do
     program="$before"; [ "$side" = after ] && program="$after"
-    "$program" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null |
-      awk -F, -v side="$side" 'NR > 1 && $4 != "" { gsub(/"/, "", $1); print side, $1, $4, $5 }' \
+    # The console table: name, time, unit, CPU time, unit, iterations ...
+    "$program" --benchmark_filter="$filter" --benchmark_format=console --benchmark_color=false \
+        2>/dev/null |
+      awk -v side="$side" '$1 ~ /^BM_/ && NF >= 6 && $6 ~ /^[0-9]+$/ { print side, $1, $4, $5 }' \
       >> "$work/times"
   done
 done
