@@ -1,7 +1,10 @@
 // Runs a fuzz harness without libFuzzer: feeds it a fixed number of
 // pseudo-random inputs (a fixed seed, so a failure repeats), many of them
 // mutations of the harness's own seed inputs. Used as a test in every build.
+// With "--write-seeds DIR" it writes the seed inputs into DIR instead, as the
+// start of a libFuzzer corpus.
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -14,9 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) void LinguFuzzSeeds(std::vector<std::string>* seeds);
 
 int main(int argc, char** argv) {
-  long runs = argc > 1 ? std::atol(argv[1]) : 10000;
   std::vector<std::string> seeds;
   if (LinguFuzzSeeds != nullptr) LinguFuzzSeeds(&seeds);
+  if (argc > 2 && std::string(argv[1]) == "--write-seeds") {
+    for (size_t k = 0; k < seeds.size(); ++k) {
+      const std::string path = std::string(argv[2]) + "/seed-" + std::to_string(k);
+      std::FILE* out = std::fopen(path.c_str(), "wb");
+      if (out == nullptr || std::fwrite(seeds[k].data(), 1, seeds[k].size(), out) != seeds[k].size() ||
+          std::fclose(out) != 0)
+        return 1;
+    }
+    return 0;
+  }
+  long runs = argc > 1 ? std::atol(argv[1]) : 10000;
   std::mt19937 random(12345);
   for (long run = 0; run < runs; ++run) {
     std::string input;

@@ -118,6 +118,9 @@ TEST_P(Damage, AMutantFailsTheOpenOrAnswersAsTheGoodFile) {
 
 INSTANTIATE_TEST_SUITE_P(EnglishData, Damage,
                          ::testing::Values(DamageCase{"01-spell.dat", false},
-                                           DamageCase{"01-hyph.dat", true}));
+                                           DamageCase{"01-hyph.dat", true}),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) {
+                           return std::string(info.param.hyphenation ? "Hyphenation" : "Spelling");
+                         });
 
 }  // namespace
