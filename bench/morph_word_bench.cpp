@@ -3,7 +3,9 @@
 //   - PRword function 3 words per second over the words of a text, on a
 //     fresh database (its open counted separately) and again on the same
 //     database, at cache bytes 8192 (what the component layer gives) and
-//     with the whole morph file cached; the block reads per word;
+//     32768 (the largest a database open can pass: its cache size is 16
+//     bits); the block reads per word; and the module's speller alone with
+//     the whole Polish morph file cached, which no database open can ask for;
 //   - for Polish, GNU Aspell (aspell-pl) over the same words, and the ratio;
 //   - proposals (function 8, the module's default passes) for misspellings
 //     of 5 to 15 letters and for a 30-letter unknown word, time per word.
@@ -74,7 +76,10 @@ class Database {
     std::memcpy(morph_.path, dir.c_str(), dir.size() + 1);
     morph_.name = morphName_.data();
     app_.flags = 1;  // words in the engine's code page 4250
-    if (PRapp(&app_, 1, 0) != 0) return;
+    if (const int32_t a = PRapp(&app_, 1, 0); a != 0) {
+      std::fprintf(stderr, "PRapp: %d\n", a);
+      return;
+    }
     db_.appId = app_.appId;
     db_.special[3] = 255;
     db_.extraByte = 1;
@@ -86,7 +91,11 @@ class Database {
     db_.cacheBytes = cacheBytes;
     db_.lexicon = &lexicon_;
     db_.hungarianMorph = &morph_;
-    if ((PRdb(&db_, 1, 0) & ~4) != 0) return;
+    const int32_t rc = PRdb(&db_, 1, 0);
+    if ((rc & ~4) != 0) {
+      std::fprintf(stderr, "PRdb: %d, error %d\n", rc, db_.status.errorNumber);
+      return;
+    }
     word_.appId = app_.appId;
     word_.dbId = db_.dbId;
     word_.splitPunctuation = 1;
@@ -123,7 +132,7 @@ class Database {
   _SLFSPEC lexicon_{};
   _SLFSPEC morph_{};
   std::string lexName_, morphName_;
-  unsigned char work_[256] = {};
+  unsigned char work_[kPrWorkBlockSize] = {};
   bool ok_ = false;
 };
 
@@ -181,22 +190,69 @@ void pass(benchmark::State& state, const Language& lang, uint32_t cacheBytes, bo
 }
 
 constexpr uint32_t kComponentCache = 8192;
-constexpr uint32_t kWholeFile = 64u << 20;
+// The largest cache the database open can pass (its cache size is 16 bits):
+// 61 block slots, the whole Hungarian file but not the Polish one.
+constexpr uint32_t kLargestOpen = 32768;
 
 void BM_HungarianFirstPass8192(benchmark::State& s) { pass(s, kHungarian, kComponentCache, true); }
 void BM_HungarianAgain8192(benchmark::State& s) { pass(s, kHungarian, kComponentCache, false); }
-void BM_HungarianFirstPassWholeFile(benchmark::State& s) { pass(s, kHungarian, kWholeFile, true); }
+void BM_HungarianFirstPassCache32768(benchmark::State& s) { pass(s, kHungarian, kLargestOpen, true); }
 void BM_PolishFirstPass8192(benchmark::State& s) { pass(s, kPolish, kComponentCache, true); }
 void BM_PolishAgain8192(benchmark::State& s) { pass(s, kPolish, kComponentCache, false); }
-void BM_PolishFirstPassWholeFile(benchmark::State& s) { pass(s, kPolish, kWholeFile, true); }
-void BM_PolishAgainWholeFile(benchmark::State& s) { pass(s, kPolish, kWholeFile, false); }
+void BM_PolishFirstPassCache32768(benchmark::State& s) { pass(s, kPolish, kLargestOpen, true); }
+void BM_PolishAgainCache32768(benchmark::State& s) { pass(s, kPolish, kLargestOpen, false); }
 BENCHMARK(BM_HungarianFirstPass8192)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HungarianAgain8192)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HungarianFirstPassWholeFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HungarianFirstPassCache32768)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PolishFirstPass8192)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PolishAgain8192)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PolishFirstPassWholeFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PolishAgainWholeFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolishFirstPassCache32768)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PolishAgainCache32768)->Unit(benchmark::kMillisecond);
+
+// The module's speller alone with every block of the morph file cached (one
+// slot per index entry, preloaded), which the database open cannot ask for.
+void module_pass(benchmark::State& state, const Language& lang, bool whole) {
+  std::vector<std::string> words = words_of(lang.text);
+  const lingu::hungarian::CharsetRequest request{'.', ',', '-', '-', '-',
+                                                 lang.number == 4 ? lingu::hungarian::kModuleHungarian
+                                                                  : lingu::hungarian::kModulePolish,
+                                                 lingu::hungarian::kCodePage4250};
+  lingu::hungarian::charset* set = nullptr;
+  lingu::hungarian::charset_init(&set, &request);
+  HUstate h{};
+  const int32_t wholeCache[6] = {0, 0, 0, 1, 1, 1};
+  const int32_t componentCache[6] = {6, 0, 0, 1, 1, 1};
+  const std::string path = std::string(LINGU_DATA_DIR) + "/" + lang.prefix + "-morph.dat";
+  const auto start = std::chrono::steady_clock::now();
+  if (words.empty() || lingu::hungarian::spell_init(&h, set, path.c_str(), whole ? wholeCache : componentCache) != 0) {
+    state.SkipWithError("no data or no text");
+    return;
+  }
+  const double openMs = 1000 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  uint64_t total = 0;
+  for (auto _ : state) {
+    for (const std::string& w : words) {
+      char word[65];
+      std::memcpy(word, w.data(), w.size() + 1);
+      lingu::hungarian::WordBlock b{};
+      b.word = word;
+      b.length = static_cast<int32_t>(w.size());
+      b.flags = lingu::hungarian::kWbFrequent;
+      benchmark::DoNotOptimize(lingu::hungarian::spell_check(h.speller, &b));
+    }
+    total += words.size();
+  }
+  state.counters["words/s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+  state.counters["reads/word"] =
+      static_cast<double>(lingu::hungarian::an_block_reads(h.speller->an)) / static_cast<double>(total);
+  state.counters["open_ms"] = openMs;
+  lingu::hungarian::spell_finish(h.speller);
+  lingu::hungarian::charset_finish(set);
+}
+void BM_PolishSpellerWholeFileCached(benchmark::State& s) { module_pass(s, kPolish, true); }
+void BM_PolishSpellerCache8192(benchmark::State& s) { module_pass(s, kPolish, false); }
+BENCHMARK(BM_PolishSpellerWholeFileCached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolishSpellerCache8192)->Unit(benchmark::kMillisecond);
 
 #if LINGU_HAVE_ASPELL
 void BM_PolishAspell(benchmark::State& state) {
@@ -238,13 +294,18 @@ void proposals(benchmark::State& state, const Language& lang, bool longWord) {
     return;
   }
   uint64_t n = 0;
+  double seconds = 0, worst = 0;
   for (auto _ : state)
     for (std::string t : typos) {
+      const auto start = std::chrono::steady_clock::now();
       db.propose(t);
+      const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      seconds += took;
+      worst = took > worst ? took : worst;
       ++n;
     }
-  state.counters["ms/word"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["ms/word"] = state.counters["ms/word"].value * 1000;
+  state.counters["ms/word"] = 1000 * seconds / static_cast<double>(n);
+  state.counters["worst_ms"] = 1000 * worst;
 }
 void BM_HungarianProposals(benchmark::State& s) { proposals(s, kHungarian, false); }
 void BM_HungarianProposals30Letters(benchmark::State& s) { proposals(s, kHungarian, true); }

@@ -42,7 +42,7 @@ struct Session {
   _PR_WORD_IO word{};
   _SLFSPEC lexicon{}, morph{}, hyph{};
   std::string lexName = "36-spell.dat", morphName = "36-morph.dat", hyphName = "36-hyph.dat";
-  unsigned char work[256] = {};
+  unsigned char work[kPrWorkBlockSize] = {};
   bool ok = false;
   Session() {
     const lingu::fuzz::InputDirectory& dir = lingu::fuzz::input_directory("words", "unused");

@@ -107,9 +107,12 @@ int run_morph_hungarian_polish(const std::vector<std::string>& args, const std::
     const PolishImportFigures figures =
         import_polish_paradigms(*arguments.value("paradigms"), arguments.value("whole-words").value_or(""), source);
     if (!quiet)
-      std::printf("paradigms: %llu forms, %llu lemmas, %llu forms stored whole, %llu skipped\n",
+      std::printf("paradigms: %llu forms of %llu lemmas; %llu paradigms with classes, %llu lemmas as stems of them, "
+                  "%llu forms stored whole; %llu list words stored whole, %llu skipped\n",
                   static_cast<unsigned long long>(figures.forms), static_cast<unsigned long long>(figures.lemmas),
-                  static_cast<unsigned long long>(figures.whole), static_cast<unsigned long long>(figures.skipped));
+                  static_cast<unsigned long long>(figures.paradigms), static_cast<unsigned long long>(figures.stems),
+                  static_cast<unsigned long long>(figures.wholeForms), static_cast<unsigned long long>(figures.whole),
+                  static_cast<unsigned long long>(figures.skipped));
   }
   MorphFileFigures figures;
   write(*arguments.value("out"), build_morph_file(source, static_cast<uint32_t>(blockSize), &figures));

@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "tools/lingu-build/hyphenation_liang.h"
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/speller.h"
 
@@ -147,7 +148,7 @@ std::vector<std::string> edits(const std::string& word, const std::vector<uint32
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string lang, data, messages, review, aspellLang;
+  std::string lang, data, messages, review, aspellLang, texPatterns;
   std::vector<std::string> texts, lists;
   size_t top = 300, misspellings = 1000, sample = 100000;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
     else if (a == "--words") lists.push_back(v);
     else if (a == "--review") review = v;
     else if (a == "--aspell") aspellLang = v;
+    else if (a == "--tex-patterns") texPatterns = v;
     else if (a == "--top") top = std::stoul(v);
     else if (a == "--sample") sample = std::stoul(v);
     else { std::fprintf(stderr, "unknown option %s\n", a.c_str()); return 2; }
@@ -171,7 +173,7 @@ int main(int argc, char** argv) {
   }
   lingu::host::use_code_page_4250(true);
   std::string error;
-  std::unique_ptr<Speller> speller = Speller::open(data, *files, error, false);
+  std::unique_ptr<Speller> speller = Speller::open(data, *files, error, !texPatterns.empty());
   if (speller == nullptr) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
@@ -312,6 +314,44 @@ int main(int argc, char** argv) {
       }
       std::printf("\n");
     }
+  }
+  // Breaks beside TeX's patterns (through the data builder's Liang
+  // hyphenator), over the distinct words of the texts.
+  if (!texPatterns.empty()) {
+    lingu::build::LiangHyphenator liang(files->language);
+    std::ifstream in(texPatterns);
+    std::ostringstream patterns;
+    patterns << in.rdbuf();
+    if (!liang.add_patterns(patterns.str(), texPatterns, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    std::set<std::string> distinct(textTokens.begin(), textTokens.end());
+    distinct.insert(messageTokens.begin(), messageTokens.end());
+    size_t words = 0, same = 0, texBreaks = 0, moduleBreaks = 0, both = 0;
+    std::vector<std::string> differ;
+    for (const std::string& w : distinct) {
+      const std::string h = host(w);
+      if (h.find('\x01') != std::string::npos || h.size() > 64 || h.find('-') != std::string::npos) continue;
+      if (!verifies(w)) continue;
+      const Speller::Breaks b = speller->hyphenate(h);
+      if (b.kind != Speller::Breaks::Kind::kDone) continue;
+      const uint64_t m = (uint64_t{b.mask.bits[0]} << 32) | b.mask.bits[1];
+      const uint64_t t = liang.breaks(h, 2, 2);
+      ++words;
+      same += m == t ? 1 : 0;
+      texBreaks += static_cast<size_t>(__builtin_popcountll(t));
+      moduleBreaks += static_cast<size_t>(__builtin_popcountll(m));
+      both += static_cast<size_t>(__builtin_popcountll(m & t));
+      if (m != t && differ.size() < 60)
+        differ.push_back(lingu::host::to_utf8(lingu::build::show_breaks(h, m)) + " / TeX " +
+                         lingu::host::to_utf8(lingu::build::show_breaks(h, t)));
+    }
+    std::printf("%s: breaks of %zu words beside TeX's patterns: %zu the same; %.1f %% of TeX's breaks given by "
+                "the module, %.1f %% of the module's breaks given by TeX\n",
+                lang.c_str(), words, same, texBreaks ? 100.0 * static_cast<double>(both) / static_cast<double>(texBreaks) : 0.0,
+                moduleBreaks ? 100.0 * static_cast<double>(both) / static_cast<double>(moduleBreaks) : 0.0);
+    for (const std::string& d : differ) std::printf("  %s\n", d.c_str());
   }
   // Proposals for one-edit misspellings of frequent words.
   if (!bases.empty()) {

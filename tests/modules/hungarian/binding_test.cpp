@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/proof/app_table.h"
+#include "engine/proof/database.h"
 #include "engine/proof/language_modules.h"
+#include "engine/proof/word_call.h"
 #include "engine/proof/word_request.h"
 #include "tests/modules/hungarian/module_fixture.h"
 #include "tools/lingu/speller.h"
@@ -76,6 +79,48 @@ TEST(HungarianModule, HyphenatesWithChangedSpellings) {
   // within the changed spelling's 64 letters.
   b = s->hyphenate(std::string(60, 'a') + cp4250("ssza"));
   EXPECT_LE(b.changed.size(), 64u);
+}
+
+TEST(HungarianModule, RejoinsAWordTypedWithABreak) {
+  lingu::test::ModuleFiles files(true);
+  _PR_APP_IO app{};
+  app.flags = 1;  // words in code page 4250
+  ASSERT_EQ(PRapp(&app, 1, 0), 0);
+  _SLFSPEC lexicon{}, morph{}, hyph{};
+  std::string lexName = "36-spell.dat", morphName = "36-morph.dat", hyphName = "36-hyph.dat";
+  for (_SLFSPEC* f : {&lexicon, &morph, &hyph}) std::snprintf(f->path, sizeof f->path, "%s", files.dir().c_str());
+  lexicon.name = lexName.data();
+  morph.name = morphName.data();
+  hyph.name = hyphName.data();
+  _PR_DB_IO db{};
+  db.appId = app.appId;
+  db.language = 4;
+  db.optionsAsked = 128;
+  db.dialectAsked = 128;
+  db.cacheBytes = 8192;
+  db.lexicon = &lexicon;
+  db.hungarianMorph = &morph;
+  db.hyphenation = &hyph;
+  db.request = 2;
+  db.special[4] = '=';  // the hyphen character the host types at a break
+  ASSERT_EQ(PRdb(&db, 1, 0) & ~4, 0);
+  unsigned char work[kPrWorkBlockSize] = {};
+  _PR_WORD_IO word{};
+  word.appId = app.appId;
+  word.dbId = db.dbId;
+  word.splitPunctuation = 1;
+  word.workBlock = work;
+  // "asz=szony": a line break typed inside the doubled sz of asszony ('='
+  // is the ignorable character). Verified and hyphenated, it is retried
+  // rejoined; the break of asszony changes its spelling, so the rejoined
+  // word comes back as the changed spelling.
+  std::string text = "asz=szony";
+  word.word = reinterpret_cast<unsigned char*>(text.data());
+  PRword(&word, 103, 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(word.changedSpelling), "asszony");
+  PRword(&word, 17, 0);
+  PRdb(&db, 2, 0);
+  PRapp(&app, 2, 0);
 }
 
 TEST(PolishModule, VerifiesAndHyphenates) {
