@@ -113,7 +113,7 @@ TEST(LexiconFile, FormatsDecideTheAttributeTableAndThePlaceBytes) {
     Opened o(lexicon_file(sample(308)));
     ASSERT_EQ(o.answer, 0);
     EXPECT_EQ(o.file.attributeTable, o.file.ownAttributes);
-    EXPECT_EQ(o.file.ownAttributes['A'], SLLngToA(16)['A']);
+    EXPECT_EQ(o.file.ownAttributes[unsigned{'A'}], SLLngToA(16)[unsigned{'A'}]);
     EXPECT_EQ(lookup(o.file, "beta"), 10);
   }
   {

@@ -5,6 +5,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -84,6 +87,34 @@ TEST_F(Leftovers, ASaveRemovesStaleTemporariesBesideItsTarget) {
   folder.expect_only_the_stale_one_removed();
   EXPECT_TRUE(other.exists("saved.dic"));
   EXPECT_EQ(close(did), 0);
+}
+
+// A process killed with its dictionary open leaves its replacement-text file;
+// once it is old, the next open here removes it and keeps its own.
+TEST_F(Leftovers, WhatAKilledProcessLeftIsRemovedOnceOld) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PdDbRequest request = db_request("killed.dic", kPdTypeNew);
+    PDdb(&request, kPdDbOpenEdit);
+    kill(getpid(), SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(temporary_files(dir_.path()), 1);
+  DIR* d = opendir(dir_.path().c_str());
+  ASSERT_NE(d, nullptr);
+  while (const dirent* e = readdir(d))
+    if (e->d_name[0] != '.' || e->d_name[1] == 'l') age(dir_.file(e->d_name), kOld);
+  closedir(d);
+  uint16_t did = open_new("t.dic");
+  ASSERT_NE(did, 0);
+  EXPECT_EQ(temporary_files(dir_.path()), 1);  // this open's own
+  EXPECT_TRUE(dir_.exists("killed.dic"));
+  EXPECT_EQ(close(did), 0);
+  EXPECT_EQ(temporary_files(dir_.path()), 0);
 }
 
 TEST(EngineTemporaries, NamesAreExclusiveAndOfTheirPattern) {
