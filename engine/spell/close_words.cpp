@@ -124,11 +124,49 @@ bool decode_listed(const unsigned char* word, int16_t length, SfContext* ctx, Sf
   return answer != 8;
 }
 
+// Where the step's own proposals begin: their first slot and the first
+// byte of their texts (the step only appends, so its texts follow these).
+struct StepMark {
+  int16_t words;
+  int16_t used;
+};
+
+// Drops the step's proposals further than `bound` edits from the word and
+// frees their room, keeping the order of the others.
+void drop_far_proposals(const unsigned char* word, int length, const StepMark& mark, const SfContext* ctx,
+                        SfState* state, int bound) {
+  unsigned char kept[kCloseWordsAdded * (kSfMaxWord + 1)];
+  int16_t lengths[kCloseWordsAdded];
+  int count = 0;
+  int used = 0;
+  for (int k = mark.words; k < state->listWords && count < kCloseWordsAdded; ++k) {
+    const uint16_t at = state->listOffsets[k];
+    if (at >= state->listSize) continue;
+    int pl = 0;
+    while (at + pl < state->listSize && pl <= kLongest && state->listText[at + pl] != 0) ++pl;
+    if (pl > kLongest) continue;
+    if (bounded_edit_distance(state->listText + at, pl, word, length, bound, ctx->attributeTable) > bound)
+      continue;
+    std::memcpy(kept + used, state->listText + at, static_cast<std::size_t>(pl));
+    lengths[count++] = static_cast<int16_t>(pl);
+    used += pl;
+  }
+  state->listWords = mark.words;
+  state->listUsed = mark.used;
+  used = 0;
+  for (int k = 0; k < count; ++k) {
+    SFadd1(kept + used, lengths[k], state, 0);
+    used += lengths[k];
+  }
+}
+
 // Decodes, in table order, the blocks of every beginning within `keyBound`
 // edits of the word's beginning, 500 beginnings at a time; stops when the
-// list is full. False when the decoder failed.
+// list is full. With `onlyClose` set, the proposals further than `bound`
+// edits are dropped after every decoding, so that the list fills only with
+// close words. False when the decoder failed.
 bool decode_close_beginnings(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state,
-                             int keyBound) {
+                             int keyBound, const StepMark* onlyClose, int bound) {
   BeginningScan scan(ctx, state);
   if (!scan.usable()) return true;
   unsigned char lead[2];
@@ -146,13 +184,33 @@ bool decode_close_beginnings(const unsigned char* word, int16_t length, SfContex
       const int k = key_length(key);
       const int distance = k < 4 ? beginning_distance(key, k, word, length, keyBound, true) : rows.distance(key);
       if (distance > keyBound) continue;
-      if (list_key(state, key)) continue;
+      // Keeping only close words, every beginning is decoded on its own:
+      // a decoding stops when the list is full, and far words are dropped
+      // only after it.
+      const bool listed = list_key(state, key);
+      if (listed && onlyClose == nullptr) continue;
       if (!decode_listed(word, length, ctx, state)) return false;
+      if (onlyClose != nullptr) drop_far_proposals(word, length, *onlyClose, ctx, state, bound);
       if (state->listWords >= state->listMax) return true;
-      list_key(state, key);
+      if (!listed) list_key(state, key);
     }
   }
-  return decode_listed(word, length, ctx, state);
+  if (!decode_listed(word, length, ctx, state)) return false;
+  if (onlyClose != nullptr) drop_far_proposals(word, length, *onlyClose, ctx, state, bound);
+  return true;
+}
+
+// The two scans of the step: beginnings one edit away first (far fewer than
+// those two edits away, which are only read when the nearer ones hold
+// nothing within the bound). False when the decoder failed.
+bool scan_close_beginnings(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state,
+                           int bound, const StepMark* onlyClose) {
+  if (!decode_close_beginnings(word, length, ctx, state, 1, onlyClose, bound)) return false;
+  // (The comparison takes swaps and doubled letters for free, so what it
+  // finds is not always within the bound.)
+  if (bound > 1 && !has_close_proposal(word, length, state, ctx->attributeTable, bound))
+    return decode_close_beginnings(word, length, ctx, state, bound, onlyClose, bound);
+  return true;
 }
 
 // Moves the proposals one edit away before those two edits away, keeping
@@ -278,13 +336,19 @@ int32_t close_word_step(const unsigned char* word, int16_t length, SfContext* ct
   // Room is left for what later passes find.
   const int16_t listMax = state->listMax;
   state->listMax = static_cast<int16_t>(std::min<int>(listMax, mark + kCloseWordsAdded));
-  // Beginnings one edit away first: far fewer than those two edits away,
-  // which are only read when the nearer ones hold nothing.
-  bool decoded = decode_close_beginnings(word, length, ctx, state, 1);
-  // (The comparison takes swaps and doubled letters for free, so what it
-  // finds is not always within the bound.)
-  if (decoded && bound > 1 && !has_close_proposal(word, length, state, ctx->attributeTable, bound))
-    decoded = decode_close_beginnings(word, length, ctx, state, bound);
+  const StepMark stepMark{mark, state->listUsed};
+  bool decoded = scan_close_beginnings(word, length, ctx, state, bound, nullptr);
+  // A list filled with words the comparison took although they are further
+  // than the bound would hide the close ones later beginnings lead to: the
+  // scan runs again keeping only close words, and when it finds none the
+  // first scan's words stand.
+  if (decoded && state->listWords >= state->listMax &&
+      !has_close_proposal(word, length, state, ctx->attributeTable, bound)) {
+    state->listWords = stepMark.words;
+    state->listUsed = stepMark.used;
+    decoded = scan_close_beginnings(word, length, ctx, state, bound, &stepMark);
+    if (decoded && state->listWords == mark) decoded = scan_close_beginnings(word, length, ctx, state, bound, nullptr);
+  }
   state->listMax = listMax;
   if (state->listWords > mark + 1) {
     SFcorsrt(word, mark, static_cast<int16_t>(state->listWords - 1), ctx, state);
