@@ -248,7 +248,6 @@ int32_t entry_call(RE_ent_blk* block, uint16_t function, uint16_t command) {
           REErrAPI(err, kReError, kErrReadBegin, kModEntry);
           return kReError;
         }
-        block->savedPosition = 0;
       }
       break;
     }
@@ -321,7 +320,7 @@ int32_t REgetdat(RE_ent_blk* block, uint16_t function, uint16_t command) {
     REErrSet(err, kReError, kErrNoReadRecord, kModGetDat);
     return kReError;
   }
-  if (command == kCmdNext && record->positioned && record->position != block->savedPosition) {
+  if (command == kCmdNext && record->position != block->savedPosition) {
     // Another block read through this handle: begin again and pass the
     // characters this block has already had.
     ReadRecord again{};

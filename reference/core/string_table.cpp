@@ -52,7 +52,7 @@ int32_t REstrtab(RE_strtab_blk* block, uint16_t function, uint16_t command) {
   if (block == nullptr || block->err == nullptr) return kReError;
   RE_err_rec* err = block->err;
   REErrClear(err);
-  if (block->buffer == nullptr || block->bufferSize == 0) {
+  if (block->buffer == nullptr) {
     REErrAPI(err, kReError, kErrNoBuffer, kModStringTable);
     return kReError;
   }
