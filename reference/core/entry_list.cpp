@@ -69,9 +69,10 @@ struct Lookup {
   std::vector<uint16_t> listOffsets;
 };
 
-// The forms tried in order until one reaches an entry: the word as given,
-// then lowered, then with hyphens as blanks, blanks as hyphens, and hyphens
-// removed.
+// The forms looked up, in order: the word as given, then lowered, then with
+// hyphens as blanks, blanks as hyphens, and both removed. The entries of
+// all of them are listed, as a reader of "ice-cream" expects those of "ice
+// cream" too.
 std::vector<std::string> variants(const std::string& word) {
   std::vector<std::string> forms{word};
   std::string low = word;
@@ -85,7 +86,7 @@ std::vector<std::string> variants(const std::string& word) {
     std::replace(blanks.begin(), blanks.end(), '-', ' ');
     std::replace(hyphens.begin(), hyphens.end(), ' ', '-');
     for (char c : base)
-      if (c != '-') joined += c;
+      if (c != '-' && c != ' ') joined += c;
     add(blanks);
     add(hyphens);
     add(joined);
@@ -100,22 +101,31 @@ int32_t entries_of(Lookup& look, const std::string& form, std::vector<int32_t>* 
   int32_t answer = look.run(form);
   if (answer == kReError || look.s.readFailed) return kReError;
   if (answer != 10) return kReOk;
+  size_t before = entries->size();
   for (int i = 0; i < look.s.slotCount && i < static_cast<int>(kRecords); ++i)
-    if (look.records[i].entryNumber != 0) entries->push_back(static_cast<int32_t>(look.records[i].entryNumber));
-  if (!entries->empty()) *reached = form;
-  std::vector<std::string> bases;
+    if (look.records[i].entryNumber != 0)
+      entries->push_back(static_cast<int32_t>(look.records[i].entryNumber));
+  if (reached->empty() && entries->size() > before) *reached = form;
+  // Base forms with the parts of speech they are base forms in.
+  std::vector<std::pair<std::string, RfBasePos>> bases;
   for (int k = 0; k < kRfBaseSlots; ++k) {
     const auto* base = reinterpret_cast<const char*>(look.s.baseSlots[k]);
     size_t n = strnlen(base, kRfWord);
-    if (n > 0 && n < kRfWord) bases.emplace_back(base, n);
+    if (n > 0 && n < kRfWord) bases.emplace_back(std::string(base, n), look.s.basePos[k]);
   }
-  for (const std::string& base : bases) {
-    if (base == form) continue;
-    size_t before = entries->size();
+  for (const auto& [base, pos] : bases) {
+    before = entries->size();
     if (look.run(base) == 10)
-      for (int i = 0; i < look.s.slotCount && i < static_cast<int>(kRecords); ++i)
-        if (look.records[i].entryNumber != 0)
-          entries->push_back(static_cast<int32_t>(look.records[i].entryNumber));
+      for (int i = 0; i < look.s.slotCount && i < static_cast<int>(kRecords); ++i) {
+        const RfRecord& r = look.records[i];
+        if (r.entryNumber == 0) continue;
+        // "scrubbing" is a form of the verb "scrub": the nouns of "scrub"
+        // are not its meanings.
+        bool posMatches = pos.count == 0;
+        for (uint8_t c = 0; c < pos.count && c < 6; ++c)
+          if (pos.codes[c] == r.usage) posMatches = true;
+        if (posMatches) entries->push_back(static_cast<int32_t>(r.entryNumber));
+      }
     // A base form without entries of its own costs nothing: the word's own
     // entries stay found.
     if (reached->empty() && entries->size() > before) *reached = base;
@@ -195,7 +205,6 @@ int32_t REentlst(RE_entlst_blk* block, uint16_t function, uint16_t command) {
         answer = kReError;
         break;
       }
-      if (!entries.empty()) break;
     }
   }
   RESleepDatabase(block->handleId, kHandleIdle, err);
