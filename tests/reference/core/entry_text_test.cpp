@@ -2,13 +2,16 @@
 // headword list and the entry parser, over databases the builder wrote.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "reference/core/calls.h"
 #include "reference/core/entry_list.h"
 #include "reference/core/entry_parser.h"
 #include "reference/core/entry_text.h"
 #include "reference/core/markup.h"
+#include "reference/core/navigation.h"
 #include "reference/core/string_table.h"
 #include "tests/reference/core/fixture.h"
 
@@ -338,6 +341,40 @@ TEST(EntryParser, CommandsAndFunctions) {
   EXPECT_EQ(REetpar(nullptr, 500, 470), 8);
   RE_etpar_blk block{};
   EXPECT_EQ(REetpar(&block, 500, 470), 8);  // no database
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntryTextTest, NavigationPassesUnselectedEntries) {
+  open(lingu::test::thesaurus_with_toc(40));
+  auto* nav = make<RE_nav_blk>(db->db, kReNavBlock);
+  nav->handleId = db->db->handleId;
+  nav->entry = 1;
+  EXPECT_EQ(REnav(nav, 186, 470), 4);
+  EXPECT_EQ(nav->err->warningCode, -353);
+  ASSERT_EQ(REnav(nav, 184, 470), 0);
+  EXPECT_EQ(nav->entry, 2);
+  EXPECT_STREQ(reinterpret_cast<const char*>(nav->headword), "noun: entry 2");
+  nav->entry = 40;
+  EXPECT_EQ(REnav(nav, 184, 470), 4);
+  EXPECT_EQ(nav->err->warningCode, kWarnEntryEnded);
+  nav->entry = 41;
+  EXPECT_EQ(REnav(nav, 184, 470), 8);
+  EXPECT_EQ(REnav(nav, 185, 470), 8);
+  // Leave node b (entries 10 to 19) out of the selection: from 9 the next
+  // entry is 20, from 20 the previous one is 9.
+  ASSERT_EQ(db->db->selectableCount, 5);
+  const uint8_t codes[5] = {0, 6, 0, 0, 0};
+  std::memcpy(db->db->codes, codes, sizeof codes);
+  ASSERT_EQ(REdb(db->db, 100, 460), 0);
+  nav->entry = 9;
+  ASSERT_EQ(REnav(nav, 184, 470), 0);
+  EXPECT_EQ(nav->entry, 20);
+  ASSERT_EQ(REnav(nav, 186, 470), 0);
+  EXPECT_EQ(nav->entry, 9);
+  release(&nav, kReNavBlock);
 }
 
 }  // namespace
