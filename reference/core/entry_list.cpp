@@ -23,6 +23,8 @@ unsigned char lower(unsigned char c) {
   return c;
 }
 
+bool is_capital(unsigned char c) { return lower(c) != c; }
+
 // One word-index look-up with its own records and buffers.
 struct Lookup {
   explicit Lookup(RfContext* c) : context(c) {
@@ -224,11 +226,12 @@ int32_t REentlst(RE_entlst_blk* block, uint16_t function, uint16_t command) {
   if (block->second) copy_bounded(block->second, size_t{block->secondSize} + 1, reached);
   size_t headwordSize = size_t{block->wordSize} + 1;
   std::vector<unsigned char> line(headwordSize + 64);
+  struct Found {
+    int32_t entry;
+    std::vector<unsigned char> headword;
+  };
+  std::vector<Found> found;
   for (int32_t e : listed) {
-    if (block->count >= block->capacity) {
-      REErrAPI(err, kReWarning, kWarnListFull, kModEntryList);
-      break;
-    }
     uint32_t length = 0;
     RE_err_rec readErr{};
     if (read_whole_entry(block->handleId, e, line.data(), static_cast<uint32_t>(line.size()),
@@ -236,10 +239,27 @@ int32_t REentlst(RE_entlst_blk* block, uint16_t function, uint16_t command) {
       REErrAPI(err, kReError, -211, kModEntryList);
       return kReError;
     }
+    Found f{e, std::vector<unsigned char>(headwordSize)};
+    extractWord(line.data(), length, f.headword.data(), headwordSize);
+    found.push_back(std::move(f));
+  }
+  // German: a query with an initial capital (a noun) lists the entries whose
+  // headword has one, when there are such; otherwise every entry.
+  if (rdb->language == 6 && is_capital(block->word[0])) {
+    std::vector<Found> capitals;
+    for (const Found& f : found)
+      if (is_capital(f.headword[0])) capitals.push_back(f);
+    if (!capitals.empty()) found.swap(capitals);
+  }
+  for (const Found& f : found) {
+    if (block->count >= block->capacity) {
+      REErrAPI(err, kReWarning, kWarnListFull, kModEntryList);
+      break;
+    }
     RE_entlst_item& item = block->items[block->count++];
-    item.entry = e;
+    item.entry = f.entry;
     memset(item.data, 0, sizeof item.data);
-    extractWord(line.data(), length, item.headword, headwordSize);
+    memcpy(item.headword, f.headword.data(), headwordSize);
   }
   return err->status;
 }

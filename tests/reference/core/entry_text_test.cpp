@@ -281,6 +281,10 @@ TEST_F(EntryTextTest, GermanWordsGetEveryLineThatHoldsThem) {
             (std::vector<std::string>{"Auto", "Wagen (ugs.)", "Karre (ugs., abwertend)",
                                       "Kraftfahrzeug"}));
   EXPECT_EQ(wagen[1].synonyms, (std::vector<std::string>{"Wagen", "Fuhrwerk", "Kutsche"}));
+  // An initial capital lists the entries with a capitalised headword when
+  // there are such: "Fission" reaches only the line headed "Fission", while
+  // "schnell" has none and keeps its line.
+  EXPECT_EQ(meanings_of(db->db, "Schnell", &listWord, &answer).size(), 1u);
   // Lower case reaches the capitalised word; nothing found is a warning.
   EXPECT_EQ(meanings_of(db->db, "haus", &listWord, &answer).size(), 1u);
   EXPECT_TRUE(meanings_of(db->db, "Zzzz", &listWord, &answer).empty());
