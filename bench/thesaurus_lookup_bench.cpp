@@ -25,6 +25,7 @@ extern "C" {
 #include <wn.h>
 }
 
+#include "component/thesaurus_adapter.h"
 #include "reference/core/calls.h"
 #include "reference/core/entry_list.h"
 #include "reference/core/entry_parser.h"
@@ -96,9 +97,12 @@ struct Lingu {
   }
 };
 
-int wordnet_look_up(const std::string& word) {
+int wordnet_look_up(const std::string& text) {
   static const int kPtr[] = {0, HYPERPTR, HYPERPTR, SIMPTR, SYNS};
   int senses = 0;
+  // WordNet's library joins the words of a collocation with '_', as wn does.
+  std::string word = text;
+  std::replace(word.begin(), word.end(), ' ', '_');
   std::vector<char> w(word.begin(), word.end());
   w.push_back(0);
   for (int pos = NOUN; pos <= ADV; ++pos) {
@@ -115,8 +119,11 @@ int wordnet_look_up(const std::string& word) {
   return senses;
 }
 
+// Look-ups per CPU second of the last run of each side, for the ratio.
+double linguRate = 0;
+
 template <typename F>
-void run_lookups(benchmark::State& state, F look_up) {
+double run_lookups(benchmark::State& state, F look_up) {
   const auto& list = words();
   std::vector<double> micros;
   micros.reserve(list.size());
@@ -135,6 +142,9 @@ void run_lookups(benchmark::State& state, F look_up) {
   state.counters["p50_us"] = micros[micros.size() / 2];
   state.counters["p99_us"] = micros[micros.size() * 99 / 100];
   state.counters["found%"] = 100.0 * static_cast<double>(found) / static_cast<double>(state.iterations());
+  double cpu = 0;
+  for (double m : micros) cpu += m;
+  return cpu > 0 ? static_cast<double>(micros.size()) * 1e6 / cpu : 0;
 }
 
 void BM_LinguLookup(benchmark::State& state) {
@@ -143,7 +153,7 @@ void BM_LinguLookup(benchmark::State& state) {
     state.SkipWithError("no 01_thes.dat: build the data first");
     return;
   }
-  run_lookups(state, [](const std::string& w) { return lingu.look_up(w); });
+  linguRate = run_lookups(state, [](const std::string& w) { return lingu.look_up(w); });
 }
 BENCHMARK(BM_LinguLookup)->Iterations(20000);
 
@@ -153,9 +163,33 @@ void BM_WordNetLibraryLookup(benchmark::State& state) {
     state.SkipWithError("WordNet's library could not open its database");
     return;
   }
-  run_lookups(state, wordnet_look_up);
+  double rate = run_lookups(state, wordnet_look_up);
+  if (linguRate > 0 && rate > 0) state.counters["lingu/wordnet"] = linguRate / rate;
 }
 BENCHMARK(BM_WordNetLibraryLookup)->Iterations(20000);
+
+// The adapter's look-up as the thesaurus service makes it: with the
+// language set once, and with SetLanguage before every look-up (which closes
+// and reopens the database).
+void BM_AdapterLookUp(benchmark::State& state) {
+  lingu::component::Thesaurus t(kData);
+  t.SetLanguage(0x0409);
+  if (t.status == 8) {
+    state.SkipWithError("no 01_thes.dat: build the data first");
+    return;
+  }
+  const auto& list = words();
+  size_t i = 0;
+  for (auto _ : state) {
+    if (state.range(0)) t.SetLanguage(0x0409);
+    benchmark::DoNotOptimize(t.LookUp(list[i]));
+    if (++i == list.size()) i = 0;
+  }
+  t.EndLookUp();
+  state.counters["lookups/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AdapterLookUp)->Arg(0)->Arg(1)->Iterations(3000);
 
 // Seconds for one fresh process per word over the first 1,000 words.
 double processes(const std::vector<std::string>& prefix, const std::vector<std::string>& suffix) {
