@@ -25,6 +25,7 @@ using lingu::read_le32;
 namespace {
 
 struct ReadRecord {
+  const RE_rdb* database = nullptr;  // the shared state the record was begun on
   int32_t entry = 0;
   bool positioned = false;   // startCode is known
   uint32_t startCode = 0;
@@ -296,6 +297,7 @@ int32_t REgetini(int16_t handle, int32_t entry, uint16_t size, const char* query
   }
   ReadRecord& record = read_records()[handle];
   record = ReadRecord{};
+  record.database = rdb;
   record.entry = entry;
   sleep(handle, err);
   return kReOk;
@@ -315,6 +317,12 @@ int32_t REgetdat(RE_ent_blk* block, uint16_t function, uint16_t command) {
   RE_vdb* vdb = nullptr;
   if (!wake(block->handleId, &rdb, &vdb, err, kModGetDat)) return kReError;
   ReadRecord* record = record_of(block->handleId);
+  // A record left by a closed handle whose id was given again is no record.
+  if (record != nullptr && (record->database != rdb || record->entry < 1 ||
+                            record->entry > rdb->entryCount)) {
+    read_records().erase(block->handleId);
+    record = nullptr;
+  }
   if (record == nullptr) {
     sleep(block->handleId, err);
     REErrSet(err, kReError, kErrNoReadRecord, kModGetDat);
@@ -324,6 +332,7 @@ int32_t REgetdat(RE_ent_blk* block, uint16_t function, uint16_t command) {
     // Another block read through this handle: begin again and pass the
     // characters this block has already had.
     ReadRecord again{};
+    again.database = record->database;
     again.entry = record->entry;
     *record = again;
     std::vector<unsigned char> skipped(block->savedPosition);
