@@ -4,6 +4,7 @@
 
 #include "reference/core/blocks.h"
 #include "reference/core/calls.h"
+#include "tools/lingu/thesaurus_lookup.h"
 
 namespace lingu::host {
 
@@ -25,8 +26,15 @@ void print_codes(const char* what, const RE_err_rec* err) {
 
 int run_thesaurus(const std::string& lang, const std::string& dataDirectory,
                   const std::vector<std::string>& args) {
-  if (args.size() != 1 || args[0] != "--info") {
-    std::fprintf(stderr, "usage: lingu thesaurus --info [--lang en-US|en-GB|de-DE] [--data DIR]\n");
+  bool info = args.size() == 1 && args[0] == "--info";
+  bool words = !args.empty();
+  for (const std::string& a : args)
+    if (a.size() > 1 && a[0] == '-') words = false;
+  if (words) return run_thesaurus_lookup(lang, dataDirectory, args);
+  if (!info) {
+    std::fprintf(stderr,
+                 "usage: lingu thesaurus [--lang en-US|en-GB|de-DE|de-CH] [--data DIR] WORD...\n"
+                 "       lingu thesaurus --info [--lang en-US|en-GB|de-DE] [--data DIR]\n");
     return 2;
   }
   const Language* language = nullptr;

@@ -1,0 +1,178 @@
+#include "tools/lingu/thesaurus_lookup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "reference/core/blocks.h"
+#include "reference/core/calls.h"
+#include "reference/core/entry_list.h"
+#include "reference/core/entry_parser.h"
+#include "tools/lingu/encoding.h"
+
+namespace lingu::host {
+
+namespace {
+
+struct Language {
+  const char* tag;
+  const char* file;
+};
+constexpr Language kLanguages[] = {{"en-US", "01_thes.dat"},
+                                   {"en-GB", "44_thes.dat"},
+                                   {"de-DE", "49_thes.dat"},
+                                   {"de-CH", "49_thes.dat"}};
+
+void print_codes(const char* what, const RE_err_rec* err) {
+  std::fprintf(stderr, "lingu thesaurus: %s: call-level code %d, internal code %d, module %u\n",
+               what, err->callCode, err->internalCode, err->module);
+}
+
+// UTF-8 to the engine's 8-bit text; false when a character has no byte.
+bool to_engine(const std::string& utf8, std::string* out) {
+  out->clear();
+  for (size_t at = 0; at < utf8.size();) {
+    Decoded d = decode_one(utf8, at);
+    if (d.byte == 0) return false;
+    out->push_back(static_cast<char>(d.byte));
+    at += static_cast<size_t>(d.size);
+  }
+  return true;
+}
+
+std::string shown(const char* text) { return to_utf8(text ? text : ""); }
+
+// The synonyms of a meaning as the thesaurus service shows them.
+std::string synonym_line(const RE_mng_elmt* m) {
+  std::string line;
+  for (uint16_t i = 0; i < m->synonymCount; ++i) {
+    const RE_syn_elmt* s = m->synonyms[i];
+    if (!line.empty()) line += ", ";
+    line += shown(s->word);
+    if (s->label != nullptr && s->label[0] == '*')
+      line += shown(s->label);
+    else if (s->label != nullptr && s->label[0] != 0)
+      line += " (" + shown(s->label) + ")";
+  }
+  return line;
+}
+
+void print_meanings(const RE_syn_hdr* parsed) {
+  for (int16_t i = 0; parsed != nullptr && i < parsed->meaningCount; ++i) {
+    const RE_mng_elmt* m = parsed->meanings[i];
+    std::string text = shown(m->text);
+    if (m->secondText != nullptr && m->secondText[0] != 0) text += " (" + shown(m->secondText) + ")";
+    std::printf("  %s\n", text.c_str());
+    std::string synonyms = synonym_line(m);
+    if (!synonyms.empty()) std::printf("    %s\n", synonyms.c_str());
+  }
+}
+
+// 0 printed, 1 no meaning, 2 failure.
+int look_up(RE_db_blk* db, RE_entlst_blk* list, RE_etpar_blk* parser, const std::string& word) {
+  std::string engineWord;
+  std::printf("%s\n", word.c_str());
+  if (!to_engine(word, &engineWord) || engineWord.empty() || engineWord.size() > list->wordSize) {
+    std::printf("  (no meaning)\n");
+    return 1;
+  }
+  memcpy(list->word, engineWord.c_str(), engineWord.size() + 1);
+  int32_t answer = REentlst(list, 240, 470);
+  if (answer == 8) {
+    print_codes(word.c_str(), list->err);
+    return 2;
+  }
+  if (list->count == 0) {
+    std::printf("  (no meaning)\n");
+    return 1;
+  }
+  parser->database = db;
+  parser->listWord = list->second;
+  parser->listItems = list->items;
+  parser->itemCount = list->count;
+  int meanings = 0;
+  bool layout1 = (db->factFlags & 0x01) != 0;
+  // One entry holds all meanings of a word in layout 1: each listed entry is
+  // parsed on its own; in layout 2 one call parses every listed entry.
+  for (uint16_t i = 0; i < (layout1 ? list->count : 1); ++i) {
+    parser->entryIndex = static_cast<int16_t>(i);
+    if (REetpar(parser, layout1 ? 510 : 500, 470) == 8) {
+      print_codes(word.c_str(), parser->err);
+      REetpar(parser, 500, 480);
+      return 2;
+    }
+    const auto* parsed = static_cast<const RE_syn_hdr*>(parser->parsed);
+    if (parsed != nullptr) meanings += parsed->meaningCount;
+    print_meanings(parsed);
+    REetpar(parser, 500, 480);
+  }
+  if (meanings == 0) {
+    std::printf("  (no meaning)\n");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+const char* thesaurus_file_of(const std::string& lang) {
+  for (const Language& l : kLanguages)
+    if (lang == l.tag) return l.file;
+  return nullptr;
+}
+
+int run_thesaurus_lookup(const std::string& lang, const std::string& dataDirectory,
+                         const std::vector<std::string>& words) {
+  const char* file = thesaurus_file_of(lang);
+  if (file == nullptr) {
+    std::fprintf(stderr, "lingu thesaurus: unknown language %s (en-US, en-GB, de-DE or de-CH)\n",
+                 lang.c_str());
+    return 2;
+  }
+  std::string directory = dataDirectory;
+  if (!directory.empty() && directory.back() != '/') directory += '/';
+  std::string fileName = file;
+  RE_app_blk* app = nullptr;
+  if (REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0) != 0 ||
+      REapp(app, 100, 470) != 0) {
+    std::fprintf(stderr, "lingu thesaurus: the engine could not start\n");
+    if (app) REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
+    return 2;
+  }
+  RE_path_rec path{directory.data(), fileName.data()};
+  RE_db_blk* db = nullptr;
+  RE_entlst_blk* list = nullptr;
+  RE_etpar_blk* parser = nullptr;
+  int status = 0;
+  if (REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0) != 0) {
+    status = 2;
+  } else {
+    db->path = &path;
+    db->requestedMask = 128;
+    if (REdb(db, 100, 470) != 0) {
+      print_codes((directory + fileName).c_str(), db->err);
+      status = 2;
+    } else {
+      if (REmemory(reinterpret_cast<void**>(&list), db, kReEntLstBlock, 470, 0) != 0 ||
+          REmemory(reinterpret_cast<void**>(&parser), db, kReEtParBlock, 470, 0) != 0) {
+        std::fprintf(stderr, "lingu thesaurus: out of memory\n");
+        status = 2;
+      } else {
+        list->handleId = db->handleId;
+        for (const std::string& word : words) {
+          int answer = look_up(db, list, parser, word);
+          if (answer > status) status = answer;
+          if (answer == 2) break;
+        }
+      }
+      if (parser) REmemory(reinterpret_cast<void**>(&parser), nullptr, kReEtParBlock, 480, 0);
+      if (list) REmemory(reinterpret_cast<void**>(&list), nullptr, kReEntLstBlock, 480, 0);
+      REdb(db, 100, 480);
+    }
+    REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
+  }
+  REapp(app, 100, 480);
+  REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
+  return status;
+}
+
+}  // namespace lingu::host
