@@ -75,6 +75,7 @@ class Speller {
   _SLFSPEC hyphenation_{};
   std::string hyphenationName_;
   std::string hyphenationFile_;
+  uint8_t language_ = 0;   // engine language number
   bool appOpen_ = false;
   bool dbOpen_ = false;
   _PR_WORD_IO word_{};
