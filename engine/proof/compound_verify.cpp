@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/proof/compound_case.h"
+#include "engine/proof/compound_hyphenation.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
 #include "engine/support/suggestions.h"
@@ -53,6 +54,32 @@ int32_t verify_as(unsigned char* text, int16_t length, uint8_t caseClass, IcRequ
   const int32_t answer = ICverify(text, length, r);
   s->wordCaseClass = kept;
   return answer;
+}
+
+// The spelling of the word or compound at a hyphenation point, or back from
+// it, and with hyphenation the compound's HyphenMask. A proposal stays a
+// proposal; a word accepted with a flag (3) keeps that answer.
+int32_t spelling_at_break(IcRequest* r, int32_t result) {
+  IcContext* c = r->context;
+  SfState* s = c->sfState;
+  CmpState* cmp = c->cmpBlock;
+  if (result == 11) return result;
+  int32_t changed = 11;
+  // The parts' masks are still there for the changed spelling's mask.
+  compound_changed_mask(r);
+  if ((c->wordState & kWsCompound) != 0 || (r->wordFlags & 0x200) != 0) {
+    if (r->hyphenate != 0 || ((cmp->firstFlags | cmp->lastFlags) & 0x40) != 0) changed = ICcmpfnd(r);
+  } else if (r->hyphenate == 0 && (s->entryFlags & 0x240) != 0 &&
+             (r->language != kLangGerman || (r->optAsked & 32) != 0)) {
+    changed = ICcmpmnd(r);
+  }
+  if (changed != 11 && result != 3 && !(changed == 10 && result == 2)) result = changed;
+  if (r->hyphenate != 0 && (c->wordState & kWsCompound) != 0) {
+    const unsigned char* text =
+        (c->wordState & kWsReplaced) != 0 && r->sugCount > 0 ? r->sugBuf + r->sugIndex[0] : r->word;
+    ICcmphyp(text, r);
+  }
+  return result;
 }
 
 }  // namespace
@@ -605,6 +632,7 @@ int32_t ICcmpver(IcRequest* r) {
   // The word keeps its letters: a proposal stands in the suggestion list.
   std::memcpy(r->word, keptWord, static_cast<size_t>(wordLength) + 1);
   r->wordLen = wordLength;
+  result = spelling_at_break(r, result);
   if (r->hyphenate == 0 && (s->hyphenMask.bits[0] | s->hyphenMask.bits[1]) != 0 &&
       ((r->wordResult & 1) != 0 || (r->wordResult & 64) == 0))
     s->hyphenMask = HyphenMask{};

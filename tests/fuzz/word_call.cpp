@@ -6,6 +6,9 @@
 // its classes, a rejected word always comes with an error list, and the
 // proposal list stays well formed.
 //
+// The German session also opens its hyphenation file (LINGU_FUZZ_HYPHENATION),
+// and byte 0's bit 4 verifies the word while hyphenating it (function 103).
+//
 // Input: byte 0 chooses the function and the split, the rest is the word.
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +39,10 @@ struct Session {
   _PR_DB_IO db{};
   _SLFSPEC spec{};
   std::string name = LINGU_FUZZ_FILE;
+#ifdef LINGU_FUZZ_HYPHENATION
+  _SLFSPEC hyphSpec{};
+  std::string hyphName = LINGU_FUZZ_HYPHENATION;
+#endif
   _PR_WORD_IO io{};
   unsigned char work[kPrWorkBlockSize] = {};
   bool open = false;
@@ -54,6 +61,12 @@ struct Session {
     db.cacheBytes = 8192;
     db.numberFormat = 6;
     db.lexicon = &spec;
+#ifdef LINGU_FUZZ_HYPHENATION
+    hyphSpec.name = hyphName.data();
+    std::strncpy(hyphSpec.path, dir.c_str(), sizeof hyphSpec.path - 1);
+    db.request = 2;
+    db.hyphenation = &hyphSpec;
+#endif
     if ((PRdb(&db, 1, 0) & ~4) != 0) return;
     io.appId = app.appId;
     io.dbId = db.dbId;
@@ -82,7 +95,8 @@ extern "C" void LinguFuzzSeeds(std::vector<std::string>* seeds) {
   if (LINGU_FUZZ_LANGUAGE == 6) {
     for (const char* s : {"\x00Donaudampfschiff", "\x01Arbeitmarkt", "\x02Stoffetzen",
                           "\x03donaudampfschiff", "\x00Donau-", "\x01a-/-/b", "\x02" "3fach",
-                          "\x03STRA\xDF" "ENBAHN", "\x00Haus-T\xFCr"})
+                          "\x03STRA\xDF" "ENBAHN", "\x00Haus-T\xFCr", "\x04Stoffetzen",
+                          "\x05Stofffetzen", "\x04" "3fach", "\x06Donau-"})
       seeds->push_back(std::string(s, std::strlen(s + 1) + 1));
     return;
   }
@@ -106,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   _PR_WORD_IO& io = session.io;
   io.word = reinterpret_cast<unsigned char*>(word.data());
   io.splitPunctuation = (data[0] & 2) != 0 ? 0 : 1;
-  const int32_t verified = PRword(&io, 3, 0);
+  const int32_t verified = PRword(&io, (data[0] & 4) != 0 ? 103 : 3, 0);
   // An empty word is no word: the word layer refuses it (220).
   if (word.empty()) {
     check(verified == 220);

@@ -59,7 +59,7 @@ constexpr const char* kUsage =
     "             line, with a '-' wherever a word may be broken: hy-phen-ation.\n"
     "             A word whose spelling changes when it is broken is printed as\n"
     "             the word, a colon and the changed spelling with its breaks:\n"
-    "             Zucker: Zuk-ker. A word that cannot be hyphenated (no\n"
+    "             Stoffetzen: Stoff-fet-zen. A word that cannot be hyphenated (no\n"
     "             hyphenation data for the language, a word too long for the\n"
     "             engine, which takes at most 64 letters) is printed unchanged\n"
     "             with a note on standard error, and the exit status is 1\n"

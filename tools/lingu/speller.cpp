@@ -90,6 +90,7 @@ std::unique_ptr<Speller> Speller::open(const std::string& dataDir, const Languag
   io.extraWord = 30;
   io.numberFormat = 6;
   io.language = files.language;
+  s->language_ = files.language;
   io.optionsAsked = files.options;
   io.dialectAsked = 128;
   io.cacheBytes = 8192;
@@ -180,7 +181,11 @@ Speller::Breaks Speller::hyphenate(const std::string& word) {
   }
   std::string text = word;
   word_.word = reinterpret_cast<unsigned char*>(text.data());
-  const int32_t rc = PRword(&word_, 7, 0);
+  // German words are verified while hyphenated, so that a compound the
+  // lexicon does not hold whole is broken at its seam and its parts' breaks
+  // (and takes the spelling it has at the seam); the plain hyphenation call
+  // knows only the patterns.
+  const int32_t rc = PRword(&word_, language_ == 6 ? 103 : 7, 0);
   if (rc == kPrBadCall && word_.status.errorNumber == kPrErrHyphenationUnavailable) {
     b.kind = Breaks::Kind::kUnavailable;
     return b;

@@ -86,6 +86,7 @@ class Speller {
   _SLFSPEC morph_{};
   std::string morphName_;
   std::string hyphenationFile_;
+  uint8_t language_ = 0;   // engine language number
   bool appOpen_ = false;
   bool dbOpen_ = false;
   _PR_WORD_IO word_{};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/proof/compound_hyphenation.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
 #include "tests/engine/proof/word_layer_fixture.h"
@@ -149,4 +150,129 @@ TEST(GermanCompoundData, DamagedSectionsFindNothing) {
 }
 
 }  // namespace
+// Hyphen masks of compounds, built on the German layer's blocks with the
+// parts' facts set as the compound analysis leaves them.
+namespace hyph = lingu::LINGU_INSTANCE_NS;
+
+std::vector<int> breaks_of(const uint32_t mask[2]) {
+  std::vector<int> out;
+  for (int k = 0; k < 64; ++k)
+    if (map_test(mask, k)) out.push_back(k);
+  return out;
+}
+
+class CompoundMasks : public ::testing::Test {
+ protected:
+  static WordLayer& layer() {
+    static WordLayer layer(german_lexicon(), 8192, 128, 6);
+    return layer;
+  }
+  void SetUp() override {
+    ASSERT_EQ(layer().opened(), 0);
+    r_ = &layer().request();
+    c_ = r_->context;
+    std::memset(c_->cmpBlock, 0, sizeof *c_->cmpBlock);
+    c_->wordState = kWsCompound;
+    c_->sfState->hyphenMask = HyphenMask{};
+    r_->changedWord[0] = 0;
+    r_->changedMask[0] = r_->changedMask[1] = 0;
+    r_->wordResult = 0;
+    r_->wordFlags = 0;
+  }
+  void TearDown() override {
+    r_->hyphenate = 0;
+    c_->wordState = 0;
+  }
+  IcRequest* r_ = nullptr;
+  IcContext* c_ = nullptr;
+};
+
+TEST(CompoundExtraBreak, CodeGivesLettersBeforeThePosition) {
+  struct Case {
+    int16_t code;
+    std::vector<int> breaks;
+  };
+  for (const Case& t : {Case{1, {9}}, Case{2, {8}}, Case{4, {7}}, Case{3, {}}, Case{0, {}}}) {
+    uint32_t mask[2] = {0, 0};
+    hyph::ICcmpsup(mask, t.code, 10);
+    EXPECT_EQ(breaks_of(mask), t.breaks) << t.code;
+  }
+  uint32_t mask[2] = {0, 0};
+  hyph::ICcmpsup(mask, 4, 2);  // before the word: nothing
+  EXPECT_EQ(breaks_of(mask), std::vector<int>{});
+}
+
+TEST_F(CompoundMasks, PartsAndSeam) {
+  CmpState* cmp = c_->cmpBlock;
+  // Do-nau | dampf-schiff
+  cmp->firstLen = 5;
+  cmp->lastBegin = 5;
+  map_set(cmp->firstHyphMask, 1);
+  map_set(cmp->lastHyphMask, 4);
+  const auto* word = reinterpret_cast<const unsigned char*>("donaudampfschiff");
+  hyph::ICcmphyp(word, r_);
+  EXPECT_EQ(breaks_of(c_->sfState->hyphenMask.bits), (std::vector<int>{1, 4, 9}));
+  // Two letters written for three: no break at the seam.
+  cmp->outcome = hyph::kCmpTwoForThree;
+  hyph::ICcmphyp(word, r_);
+  EXPECT_EQ(breaks_of(c_->sfState->hyphenMask.bits), (std::vector<int>{1, 9}));
+  // A hyphen before the seam is the break.
+  cmp->outcome = 0;
+  cmp->lastBegin = 6;
+  hyph::ICcmphyp(reinterpret_cast<const unsigned char*>("donau-dampfschiff"), r_);
+  EXPECT_EQ(breaks_of(c_->sfState->hyphenMask.bits), (std::vector<int>{1, 10}));
+  // Not a compound: the mask stays.
+  c_->wordState = 0;
+  c_->sfState->hyphenMask = HyphenMask{};
+  hyph::ICcmphyp(word, r_);
+  EXPECT_EQ(breaks_of(c_->sfState->hyphenMask.bits), std::vector<int>{});
+}
+
+TEST_F(CompoundMasks, ChangedSpellingAtTheSeam) {
+  // stoffetzen is broken as stoff-fet-zen.
+  CmpState* cmp = c_->cmpBlock;
+  r_->hyphenate = 1;
+  std::strcpy(reinterpret_cast<char*>(r_->word), "stoffetzen");
+  r_->wordLen = 10;
+  std::strcpy(reinterpret_cast<char*>(r_->changedWord), "stofffetzen");
+  cmp->outcome = static_cast<int16_t>(hyph::kCmpSpellingAtBreak | hyph::kCmpTwoForThree);
+  cmp->firstLen = 4;
+  cmp->lastBegin = 4;
+  map_set(cmp->lastHyphMask, 2);
+  hyph::compound_changed_mask(r_);
+  EXPECT_EQ(breaks_of(r_->changedMask), (std::vector<int>{4, 7}));
+  // Without hyphenation nothing is built.
+  r_->changedMask[0] = r_->changedMask[1] = 0;
+  r_->hyphenate = 0;
+  hyph::compound_changed_mask(r_);
+  EXPECT_EQ(breaks_of(r_->changedMask), std::vector<int>{});
+}
+
+TEST_F(CompoundMasks, UserPointsDisagree) {
+  uint32_t part[2] = {0, 0};
+  map_set(part, 2);
+  uint32_t user[2] = {0, 0};
+  hyph::icsfthypchk(6, part, user, 0, r_);
+  EXPECT_NE(r_->wordFlags & kWfHyphenPoints, 0) << "no user points";
+  r_->wordFlags = 0;
+  map_set(user, 7);
+  hyph::icsfthypchk(10, part, user, 5, r_);
+  EXPECT_EQ(r_->wordFlags & kWfHyphenPoints, 0) << "the part's first break is the user's";
+  hyph::icsfthypchk(10, part, user, 4, r_);
+  EXPECT_NE(r_->wordFlags & kWfHyphenPoints, 0) << "the user broke elsewhere";
+}
+
+TEST_F(CompoundMasks, OrdinarySpellingOfABrokenPart) {
+  unsigned char out[65];
+  uint32_t mask[2] = {0, 0};
+  // Three equal letters at a break are two in the ordinary spelling.
+  c_->wordState = 0;
+  EXPECT_EQ(hyph::ICcmpsmh(reinterpret_cast<const unsigned char*>("schifff"), out, mask, 1, 7, r_),
+            10);
+  EXPECT_STREQ(reinterpret_cast<const char*>(out), "schiff");
+  EXPECT_EQ(hyph::ICcmpsmh(reinterpret_cast<const unsigned char*>("haus"), out, mask, 1, 4, r_), 11);
+  EXPECT_STREQ(reinterpret_cast<const char*>(out), "haus");
+  EXPECT_EQ(hyph::ICcmpsmh(reinterpret_cast<const unsigned char*>("h"), out, mask, 0, 1, r_), 11);
+}
+
 }  // namespace lingu::test

@@ -64,9 +64,11 @@ std::vector<std::string> list_words(const char* path) {
 
 class German : public ::testing::Test {
  protected:
-  void open(const char* file, int16_t options) {
+  void open(const char* file, int16_t options, const char* hyphenation = nullptr) {
     const std::string dir = std::string(LINGU_TEST_DATA) + "/";
     if (!std::ifstream(dir + file).good()) GTEST_SKIP() << "no data in " << dir;
+    if (hyphenation != nullptr && !std::ifstream(dir + hyphenation).good())
+      GTEST_SKIP() << "no hyphenation data in " << dir;
     app_.flags = 0;
     ASSERT_EQ(PRapp(&app_, 1, 0), 0);
     name_ = file;
@@ -82,6 +84,13 @@ class German : public ::testing::Test {
     db_.dialectAsked = 128;
     db_.cacheBytes = 8192;
     db_.lexicon = &spec_;
+    if (hyphenation != nullptr) {
+      hyphName_ = hyphenation;
+      hyphSpec_.name = hyphName_.data();
+      std::strcpy(hyphSpec_.path, dir.c_str());
+      db_.request = 2;
+      db_.hyphenation = &hyphSpec_;
+    }
     ASSERT_EQ(PRdb(&db_, 1, 0) & ~4, 0);
     io_.appId = app_.appId;
     io_.dbId = db_.dbId;
@@ -126,6 +135,8 @@ class German : public ::testing::Test {
   _PR_DB_IO db_{};
   _SLFSPEC spec_{};
   std::string name_;
+  _SLFSPEC hyphSpec_{};
+  std::string hyphName_;
   _PR_WORD_IO io_{};
   unsigned char work_[kPrWorkBlockSize] = {};
   std::string text_;
@@ -194,6 +205,55 @@ TEST_F(German, OddTokensGetAnAnswer) {
     const int32_t rc = verify(token);
     EXPECT_TRUE(rc == 0 || rc == 210) << token << " " << rc;
     proposals(token);
+  }
+}
+
+// The word with a '-' at each break of the mask.
+std::string with_breaks(const std::string& word, const HyphenMask& mask) {
+  std::string out;
+  for (size_t k = 0; k < word.size(); ++k) {
+    out += word[k];
+    const bool set = k < 64 && (mask.bits[k / 32] & (0x80000000u >> (k % 32))) != 0;
+    if (set && k + 1 < word.size()) out += '-';
+  }
+  return out;
+}
+
+// Verified while hyphenated, compounds the list does not hold break at their
+// seams and at their parts' breaks; two letters written for three take the
+// third at the break.
+TEST_F(German, CompoundsBreakAtTheirSeams) {
+  open("49-ospell.dat", 128, "49-ohyph.dat");
+  struct Case {
+    const char* word;
+    const char* broken;   // the word's breaks
+    const char* changed;  // the spelling at the seam with its breaks, or null
+  };
+  const Case cases[] = {
+      {"Donaudampfschiff", "Do-nau-dampf-schiff", nullptr},
+      {"Baumhaus", "Baum-haus", nullptr},
+      {"Bahnhofsvorsteher", "Bahn-hofs-vor-ste-her", nullptr},
+      {"Stoffetzen", nullptr, "Stoff-fet-zen"},
+  };
+  std::vector<std::string> list;
+  if (std::ifstream(german_list()).good()) list = list_words(german_list().c_str());
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::find(list.begin(), list.end(), c.word), list.end()) << c.word;
+    text_ = c.word;
+    io_.word = reinterpret_cast<unsigned char*>(text_.data());
+    const int32_t rc = PRword(&io_, 103, 0);
+    EXPECT_TRUE(rc == 0 || rc == 4) << c.word << " " << rc;
+    const std::string changed(reinterpret_cast<const char*>(io_.changedSpelling),
+                              strnlen(reinterpret_cast<const char*>(io_.changedSpelling),
+                                      sizeof io_.changedSpelling));
+    if (c.broken != nullptr) {
+      EXPECT_EQ(with_breaks(c.word, io_.hyphenMask), c.broken);
+    }
+    if (c.changed != nullptr) {
+      EXPECT_EQ(with_breaks(changed, io_.changedMask), c.changed) << c.word;
+    } else {
+      EXPECT_TRUE(changed.empty() || changed == c.word) << c.word << ": " << changed;
+    }
   }
 }
 
