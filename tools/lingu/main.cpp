@@ -10,6 +10,7 @@
 //       speaks the ispell pipe protocol that editors use
 //   lingu options [NAME=VALUE...]     the linguistic options
 //   lingu dict [new|add|remove|show]  the user dictionaries
+//   lingu addins                      the add-in libraries found
 //
 // The data directory is --data, else the environment variable LINGU_DATA,
 // else the data that the build made.
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lingu/addins_command.h"
 #include "tools/lingu/breaks.h"
 #include "tools/lingu/component_host.h"
 #include "tools/lingu/encoding.h"
@@ -42,6 +44,7 @@ constexpr const char* kUsage =
     "       lingu options [NAME=VALUE...]\n"
     "       lingu dict [new NAME [--negative|--mixed] [--lang TAG] | add NAME WORD [REPLACEMENT]\n"
     "                  | remove NAME WORD | show NAME]\n"
+    "       lingu addins\n"
     "\n"
     "  check      checks the words given, or the text on standard input, and prints\n"
     "             each wrong word with its proposals (exit status 1 when one is wrong)\n"
@@ -61,6 +64,11 @@ constexpr const char* kUsage =
     "             directory (--dict-dir DIR, else $LINGU_DICT_DIR, else\n"
     "             ~/.local/share/lingu/dict); add, remove and show edit and print one.\n"
     "             The options live in $LINGU_CONFIG, else ~/.config/lingu/registry\n"
+    "  addins     lists the add-in libraries (*.so) of the addin folders of the data\n"
+    "             directory, its dict/ and the user's dictionary directory: index,\n"
+    "             name and what each offers, or why it was refused (a file or\n"
+    "             folder that others can write, a link, not owned by the user or\n"
+    "             root). lingu options OtherLinguIndex=N selects one\n"
     "\n"
     "  --lang TAG   en-US (default) or en-GB\n"
     "  --data DIR   the data directory; else $LINGU_DATA, else the build's data\n";
@@ -216,6 +224,8 @@ int run_pipe(Speller& speller) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (lingu::host::IsAddinsCommand(argc, argv))
+    return lingu::host::RunAddinsCommand(argc, argv, LINGU_DEFAULT_DATA);
   if (lingu::host::ComponentCommandOf(argc, argv) != nullptr)
     return lingu::host::RunComponentCommand(argc, argv, LINGU_DEFAULT_DATA);
   Options o;
