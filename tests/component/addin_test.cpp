@@ -551,6 +551,14 @@ TEST_F(FullAddinTest, AddWordAndOptionDialog) {
   EXPECT_EQ(calls(), "");
 }
 
+TEST_F(FullAddinTest, RemoteServerAddsNoWordAndOpensNoDialog) {
+  Application::SetRemoteServer(true);
+  EXPECT_EQ(w().AddWord(0, "word", kEnglish), 0);
+  EXPECT_EQ(w().StartOptionDialog(0), 0);
+  Application::SetRemoteServer(false);
+  EXPECT_EQ(calls(), "");
+}
+
 // The selection service over the process's wrapper.
 TEST_F(AddinTest, SelectionService) {
   install("full.so", "a.so");
