@@ -10,9 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <functional>
 #include <sstream>
+#include <thread>
+#include <vector>
 
+#include "component/lingu_mutex.h"
 #include "component/o_wrapper.h"
 #include "component/other_lingu.h"
 #include "host/framework/application.h"
@@ -557,6 +561,33 @@ TEST_F(FullAddinTest, RemoteServerAddsNoWordAndOpensNoDialog) {
   EXPECT_EQ(w().StartOptionDialog(0), 0);
   Application::SetRemoteServer(false);
   EXPECT_EQ(calls(), "");
+}
+
+// Threads switching between two add-ins as the services do, each request
+// under the lingu mutex: every answer comes from the add-in just selected.
+TEST_F(AddinTest, ThreadsSwitchingAddins) {
+  install("full.so", "a.so");
+  install("spell30.so", "b.so");
+  ::unsetenv("LINGU_TEST_ADDIN_LOG");
+  O_Wrapper w;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&w, &wrong, t] {
+      for (int i = 0; i < 200; ++i) {
+        const int16_t index = static_cast<int16_t>((t + i) % 2);
+        HqGuard guard(GetLinguMutex());
+        if (!w.HasSpellChecker(index) || !w.SetActive(index)) {
+          ++wrong;
+          continue;
+        }
+        const int16_t failure = w.GetSpellFailure("word", kEnglish);
+        const int16_t count = w.GetProposals("word", kEnglish, false)->getAlternativesCount();
+        if (failure != (index == 0 ? -1 : 4) || count != (index == 0 ? 0 : 25)) ++wrong;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // The selection service over the process's wrapper.
