@@ -2,6 +2,7 @@
 
 #include "component/dic_list.h"
 #include "component/dictionary.h"
+#include "component/other_lingu.h"
 #include "component/props.h"
 
 namespace {
@@ -18,6 +19,7 @@ constexpr ServiceRow kServices[] = {
     {DictionaryVek_writeRegEntry, DictionaryVek_getFactory},
     {DicList_writeRegEntry, DicList_getFactory},
     {LinguProps_writeRegEntry, LinguProps_getFactory},
+    {OtherLingu_writeRegEntry, OtherLingu_getFactory},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 namespace {
 std::atomic<uint16_t> appLanguage{0};
+std::atomic<bool> remoteServer{false};
 }
 
 WmqIniManager* WmqIniManager::Get() { return WmqApplication::GetOrCreate()->GetIniManager(); }
@@ -70,3 +71,7 @@ void WmqApplication::ResetIniManager(bool present) {
 International Application::GetAppInternational() { return International(appLanguage.load()); }
 
 void Application::SetAppLanguage(uint16_t language) { appLanguage = language; }
+
+bool Application::IsRemoteServer() { return remoteServer.load(); }
+
+void Application::SetRemoteServer(bool remote) { remoteServer = remote; }

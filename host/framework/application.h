@@ -59,5 +59,8 @@ class Application {
   // The application's language facts; its language is 0 until set.
   static International GetAppInternational();
   static void SetAppLanguage(uint16_t language);
-  static bool IsRemoteServer() { return false; }
+  // Whether the application runs as a remote server (no dialogs, no
+  // changes on the user's behalf); false unless the host says so.
+  static bool IsRemoteServer();
+  static void SetRemoteServer(bool remote);
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lingu/addins_command.h"
 #include "tools/lingu/breaks.h"
 #include "tools/lingu/command_line.h"
 #include "tools/lingu/component_host.h"
@@ -46,6 +47,7 @@ constexpr const char* kUsage =
     "       lingu options [NAME=VALUE...]\n"
     "       lingu dict [new NAME [--negative|--mixed] [--lang TAG] | add NAME WORD [REPLACEMENT]\n"
     "                  | remove NAME WORD | show NAME]\n"
+    "       lingu addins\n"
     "       lingu dicts | lingu config KEY | lingu --version | lingu --help\n"
     "\n"
     "  check      checks the files or words given, or the text on standard input,\n"
@@ -73,6 +75,11 @@ constexpr const char* kUsage =
     "             directory (--dict-dir DIR, else $LINGU_DICT_DIR, else\n"
     "             ~/.local/share/lingu/dict); add, remove and show edit and print one.\n"
     "             The options live in $LINGU_CONFIG, else ~/.config/lingu/registry\n"
+    "  addins     lists the add-in libraries (*.so) of the addin folders of the data\n"
+    "             directory, its dict/ and the user's dictionary directory: index,\n"
+    "             name and what each offers, or why it was refused (a file or\n"
+    "             folder that others can write, a link, not owned by the user or\n"
+    "             root). lingu options OtherLinguIndex=N selects one\n"
     "  dicts      lists the languages; config KEY prints a setting (dict-dir and\n"
     "             data-dir: the editors' folder of the data, lang, encoding), as\n"
     "             Aspell's clients ask\n"
@@ -335,6 +342,8 @@ int main(int argc, char** argv) {
   // command line.
   if (lingu::host::ComponentCommandOf(argc, argv) != nullptr)
     return lingu::host::RunComponentCommand(argc, argv, LINGU_DEFAULT_DATA);
+  if (lingu::host::IsAddinsCommand(argc, argv))
+    return lingu::host::RunAddinsCommand(argc, argv, LINGU_DEFAULT_DATA);
   if (argc > 1 && (std::string(argv[1]) == "grammar" || std::string(argv[1]) == "rules"))
     return lingu::host::run_grammar_command(argc, argv, LINGU_DEFAULT_DATA);
   CommandLine c;

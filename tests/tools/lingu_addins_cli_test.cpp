@@ -1,0 +1,59 @@
+// lingu addins: the add-ins of the data directory's addin folder listed
+// with what they offer, a refused one with its reason; the index is the
+// one lingu options OtherLinguIndex selects.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "tests/addins/addin_folder.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;
+};
+
+class LinguAddinsCli : public ::testing::Test {
+ protected:
+  Outcome run(const std::string& args) {
+    const std::string command = "LINGU_CONFIG='" + dir_.file("registry") + "' LINGU_DICT_DIR='" +
+                                dir_.file("dict") + "' LINGU_DATA='" + dir_.path() + "' '" +
+                                LINGU_HOST_PATH + "' " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  }
+  lingu::test::TempDir dir_;
+};
+
+TEST_F(LinguAddinsCli, ListsOffersAndRefusals) {
+  Outcome none = run("addins");
+  EXPECT_EQ(none.status, 0);
+  EXPECT_NE(none.out.find("lingu: no add-ins in "), std::string::npos) << none.out;
+
+  const std::string folder = lingu::test::MakeAddinFolder(dir_.path());
+  lingu::test::InstallAddin(LINGU_TEST_ADDINS, "full.so", folder, "bad.so", 0664);
+  lingu::test::InstallAddin(LINGU_TEST_ADDINS, "full.so", folder);
+  lingu::test::InstallAddin(LINGU_TEST_ADDINS, "ver2.so", folder);
+  Outcome listed = run("addins");
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.out,
+            "0\tbad.so\trefused\n"
+            "lingu: add-in " + folder + "bad.so refused: writable by group\n"
+            "1\tfull.so\tspell,thesaurus,hyphenator,dialog\n"
+            "2\tver2.so\tnone\n");
+  EXPECT_EQ(run("addins extra").status, 2);
+  EXPECT_EQ(run("options OtherLinguIndex=1").status, 0);
+  EXPECT_NE(run("options").out.find("OtherLinguIndex=1\n"), std::string::npos);
+}
+
+}  // namespace
