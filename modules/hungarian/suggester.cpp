@@ -20,21 +20,21 @@ const char* const kHungarianTables[9] = {
     "gy dj, ggy dj, ny nj, nny nj, jj lj, ts cs, tt dt, ty tj, tty tj, ggy gyj, ss szs, cc tc, m n",
     "b p, c dz, d t, f v, g k, s zs, z sz, cs dzs, gy ty",
     "i y, j y, J Y, v w, V W, c cz, cs ch, cs ts, t th, t dt, g gh, s sh, sh sch, s sch",
-    "é á, ő ú, ű ú, ö ü, ü ó, ó ű, á ű, q w, w e, e r, r t, t y, t z, y u, z u, u i, i o, o p, p ő, a s, "
-    "s d, d f, f g, g h, h j, j k, k l, l é, í z, í y, z x, y x, x c, c v, v b, b n, n m, - ü, - Ü, 0 ö, 0 Ö",
+    ("é á, ő ú, ű ú, ö ü, ü ó, ó ű, á ű, q w, w e, e r, r t, t y, t z, y u, z u, u i, i o, o p, p ő, a s, "
+     "s d, d f, f g, g h, h j, j k, k l, l é, í z, í y, z x, y x, x c, c v, v b, b n, n m, - ü, - Ü, 0 ö, 0 Ö"),
     "0 O, 0 o, 1 l"};
 const char* const kPolishTables[9] = {
     "y z, Y Z",
-    "ż rz, ó u, Ż Rz, Ż RZ, Ó U, sz s, sz z, cz c, cz z, ch c, ch h, dz d, dz z, rz r, rz z, dż d, dż ż, "
-    "dź d, dź ź, Sz S, Cz C, Ch C, Dz D, Rz R, Dż D, Dź D",
+    ("ż rz, ó u, Ż Rz, Ż RZ, Ó U, sz s, sz z, cz c, cz z, ch c, ch h, dz d, dz z, rz r, rz z, dż d, dż ż, "
+     "dź d, dź ź, Sz S, Cz C, Ch C, Dz D, Rz R, Dż D, Dź D"),
     "ź ż, Ź Ż",
     "ą a, ć c, ę e, ł l, ń n, ś s, ó o, ź x, ź z, ż z, Ą A, Ć C, Ę E, Ł L, Ń N, Ś S, Ó O, Ź X, Ź Z, Ż Z",
-    "i j, ke kie, ge gie, ę en, ę em, ą on, ą om, ń ni, ś si, ź zi, ć ci, i y, I J, Ke Kie, Ge Gie, Ń Ni, "
-    "Ś Si, Ź Zi, Ć Ci, I Y, KE KIE, GE GIE, Ń NI, Ś SI, Ź ZI, Ć CI",
+    ("i j, ke kie, ge gie, ę en, ę em, ą on, ą om, ń ni, ś si, ź zi, ć ci, i y, I J, Ke Kie, Ge Gie, Ń Ni, "
+     "Ś Si, Ź Zi, Ć Ci, I Y, KE KIE, GE GIE, Ń NI, Ś SI, Ź ZI, Ć CI"),
     "b p, d t, f w, g k, s z, c dz",
     "x ks, q qu, v w, Q QU, V W",
-    "q w, w e, e r, r t, t y, t z, y u, z u, u i, i o, o p, p ż, P ń, ż ś, ń ć, a s, s d, d f, f g, g h, "
-    "h j, j k, k l, l ł, L ę, ł ą, ę ź, ą ó, z x, y x, x c, c v, v b, b n, n m",
+    ("q w, w e, e r, r t, t y, t z, y u, z u, u i, i o, o p, p ż, P ń, ż ś, ń ć, a s, s d, d f, f g, g h, "
+     "h j, j k, k l, l ł, L ę, ł ą, ę ź, ą ó, z x, y x, x c, c v, v b, b n, n m"),
     "0 O, 0 o, 1 l"};
 
 // Converts an internal-code text to host bytes (false when a code has none).

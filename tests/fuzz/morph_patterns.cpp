@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hyphenator* h = nullptr;
     if (hyphen_init(&h, set, input.file, input.file, kHyphLoadUser) == 0) {
       static const char* const kWords[] = {"asszonyokkal", "almafa", "briddzsel", "meghaz", "a", "xx-yy/zz",
-                                           "tekstu", "zrobili\xB6" "cie", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"};
+                                           "tekstu", ("zrobili\xB6" "cie"), "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"};
       for (const char* w : kWords) {
         char word[66] = {}, boundary[66], hyphens[66];
         std::strncpy(word, w, 64);

@@ -322,7 +322,23 @@ int main(int argc, char** argv) {
     std::ifstream in(texPatterns);
     std::ostringstream patterns;
     patterns << in.rdbuf();
-    if (!liang.add_patterns(patterns.str(), texPatterns, error)) {
+    // The builder's pattern reader takes UTF-8 through the host's set
+    // (Windows-1252) and the language's host-to-engine conversion (host
+    // ISO 8859-2); each letter is written as the character whose byte there
+    // becomes its code page 4250 byte.
+    std::vector<uint32_t> reencoded;
+    for (uint32_t cp : code_points(patterns.str())) {
+      const unsigned char engine = lingu::host::byte_4250(cp);
+      if (cp < 0x80 || engine == 0) {
+        reencoded.push_back(cp);
+        continue;
+      }
+      const unsigned char hostByte = engine >= 0x90 && engine <= 0x9F   ? static_cast<unsigned char>(engine + 0x10)
+                                     : engine >= 0xA0 && engine <= 0xAF ? static_cast<unsigned char>(engine - 0x10)
+                                                                        : engine;
+      reencoded.push_back(hostByte);
+    }
+    if (!liang.add_patterns(utf8(reencoded), texPatterns, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
