@@ -63,6 +63,7 @@ class KOB_Wrapper {
   // True when the last spell test failed in the engine (class 220 or 230):
   // the word counted as correct without being known to be.
   bool LastCheckFailed() const { return lastCheckFailed_; }
+  void ResetCheckFailed() { lastCheckFailed_ = false; }
   int32_t LastResult() const { return lastResult_; }
 
   XHyphenatedWordRef Hyphenate(const String& word, int16_t language, int16_t maxLeading);

@@ -24,6 +24,7 @@
 #include "tools/lingu/breaks.h"
 #include "tools/lingu/component_host.h"
 #include "tools/lingu/encoding.h"
+#include "tools/lingu/service_speller.h"
 #include "tools/lingu/speller.h"
 #include "tools/lingu/words.h"
 
@@ -62,6 +63,7 @@ constexpr const char* kUsage =
     "             ~/.local/share/lingu/dict); add, remove and show edit and print one.\n"
     "             The options live in $LINGU_CONFIG, else ~/.config/lingu/registry\n"
     "\n"
+    "  --max N      hyphenate: only the break nearest before N letters\n"
     "  --lang TAG   en-US (default) or en-GB\n"
     "  --data DIR   the data directory; else $LINGU_DATA, else the build's data\n";
 
@@ -69,6 +71,7 @@ struct Options {
   std::string command;
   std::string lang = "en-US";
   std::string data;
+  int maxLeading = -1;  // hyphenate --max N: the one break before N letters
   std::vector<std::string> words;
 };
 
@@ -87,7 +90,7 @@ std::string join(const std::vector<std::string>& list) {
 }
 
 // Prints the wrong words of one line; answers false on an engine failure.
-bool check_line(Speller& speller, const std::string& line, int& wrong) {
+bool check_line(auto& speller, const std::string& line, int& wrong) {
   for (const lingu::host::Word& w : lingu::host::split_words(line)) {
     Speller::Verdict v = speller.check(w.host, true);
     if (v.kind == Speller::Kind::kCorrect) continue;
@@ -102,7 +105,7 @@ bool check_line(Speller& speller, const std::string& line, int& wrong) {
   return true;
 }
 
-int run_check(Speller& speller, const Options& o) {
+int run_check(auto& speller, const Options& o) {
   int wrong = 0;
   bool ok = true;
   if (!o.words.empty()) {
@@ -119,7 +122,7 @@ int run_check(Speller& speller, const Options& o) {
 // Prints the words of one line with their breaks; answers false when one of
 // them was printed unchanged. The note on missing hyphenation data is given
 // once.
-bool hyphenate_line(Speller& speller, const std::string& line, const Options& o,
+bool hyphenate_line(auto& speller, const std::string& line, const Options& o,
                     bool& unavailableNoted) {
   bool ok = true;
   for (const lingu::host::Word& w : lingu::host::split_words(line)) {
@@ -153,7 +156,7 @@ bool hyphenate_line(Speller& speller, const std::string& line, const Options& o,
   return ok;
 }
 
-int run_hyphenate(Speller& speller, const Options& o) {
+int run_hyphenate(auto& speller, const Options& o) {
   bool ok = true;
   bool unavailableNoted = false;
   if (!o.words.empty()) {
@@ -168,7 +171,7 @@ int run_hyphenate(Speller& speller, const Options& o) {
   return ok ? 0 : 1;
 }
 
-int run_pipe(Speller& speller) {
+int run_pipe(auto& speller) {
   std::printf("@(#) International Ispell Version 3.1.20 (but really lingu 0.1)\n");
   std::fflush(stdout);
   bool terse = false;
@@ -181,10 +184,15 @@ int run_pipe(Speller& speller) {
       if (c == '!') { terse = true; continue; }
       if (c == '%') { terse = false; continue; }
       if (c == '*' || c == '@') {
-        for (const lingu::host::Word& w : lingu::host::split_words(line.substr(1))) accepted.insert(w.host);
+        for (const lingu::host::Word& w : lingu::host::split_words(line.substr(1)))
+          if (speller.accept(w.host, c == '*')) accepted.insert(w.host);
         continue;
       }
-      if (c == '#' || c == '~' || c == '+' || c == '-' || c == '&' || c == '$') continue;
+      if (c == '#') {
+        if (!speller.store()) std::fprintf(stderr, "lingu: the personal dictionary was not stored\n");
+        continue;
+      }
+      if ( c == '~' || c == '+' || c == '-' || c == '&' || c == '$') continue;
     }
     // Offsets count the characters of the line as sent, the '^' included.
     size_t shift = 0;
@@ -228,6 +236,12 @@ int main(int argc, char** argv) {
     if (a == "--lang" || a == "--data") {
       if (i + 1 >= argc) return usage_error("a value is missing after ", a);
       (a == "--lang" ? o.lang : o.data) = argv[++i];
+    } else if (a == "--max" && o.command == "hyphenate") {
+      if (i + 1 >= argc) return usage_error("a value is missing after ", a);
+      char* end = nullptr;
+      const long n = std::strtol(argv[++i], &end, 10);
+      if (end == argv[i] || *end != 0 || n < 0 || n > 32767) return usage_error("--max takes 0 to 32767: ", argv[i]);
+      o.maxLeading = static_cast<int>(n);
     } else if (a.rfind("--lang=", 0) == 0) {
       o.lang = a.substr(7);
     } else if (a.rfind("--data=", 0) == 0) {
@@ -255,13 +269,20 @@ int main(int argc, char** argv) {
     o.data = env != nullptr && env[0] != 0 ? env : LINGU_DEFAULT_DATA;
   }
   std::string error;
-  std::unique_ptr<Speller> speller =
-      Speller::open(o.data, *files, error, o.command == "hyphenate");
+  std::unique_ptr<lingu::host::ServiceSpeller> speller =
+      lingu::host::ServiceSpeller::open(o.data, files->tag, error, o.maxLeading);
   if (speller == nullptr) {
     std::fprintf(stderr, "lingu: %s\n", error.c_str());
     return 2;
   }
-  if (o.command == "check") return run_check(*speller, o);
-  if (o.command == "hyphenate") return run_hyphenate(*speller, o);
-  return run_pipe(*speller);
+  int status = 0;
+  if (o.command == "check") {
+    status = run_check(*speller, o);
+  } else if (o.command == "hyphenate") {
+    status = run_hyphenate(*speller, o);
+  } else {
+    status = run_pipe(*speller);
+  }
+  if (!speller->finish()) std::fprintf(stderr, "lingu: the options could not be saved\n");
+  return status;
 }
