@@ -191,3 +191,36 @@ TEST_F(SpellChecker1Test, FrontAnswersAsTheService) {
 
 }  // namespace
 }  // namespace lingu::test
+
+namespace lingu::test {
+namespace {
+
+class KobWrapperTest : public ServicesFixture {};
+
+TEST_F(KobWrapperTest, LanguagesAndWordLimit) {
+  KOB_Wrapper& k = KOB_Wrapper::GetOrCreate();
+  EXPECT_EQ(k.GetSuppLang(), (Sequence<int16_t>{255, 0x0409, 0x0809}));
+  EXPECT_EQ(k.CheckPotLangStatus(255), 1);
+  EXPECT_EQ(k.CheckPotLangStatus(0x7777), 0);
+  EXPECT_EQ(k.CheckPotLangStatus(0x0407), 0);  // no German data on the path
+  EXPECT_TRUE(k.GetSuppLangIdentifier(0x0409).empty());
+  EXPECT_EQ(GetKobLanguagePos(0x0807), 3);
+  EXPECT_EQ(GetKobLangStatusPos(0x0807), 2);
+  EXPECT_EQ(GetKobLanguagePos(255), -1);
+  // A word of 70 bytes is checked as its first 63; its answer carries all 70.
+  const std::string longWord = std::string(63, 'q') + "zzzzzzz";
+  EXPECT_EQ(k.GetSpellFailure(longWord, 0x0409), 4);
+  XSpellAlternativesRef a = k.GetProposals(longWord, 0x0409, false);
+  ASSERT_TRUE(a.is());
+  EXPECT_EQ(a->getWord().size(), 70u);
+  EXPECT_EQ(k.GetSpellFailure("hello", 0x0409), -1);
+  EXPECT_FALSE(k.GetProposals("hello", 0x0409, false).is());
+  EXPECT_TRUE(k.GetProposals("helo", 0x0409, true).is());
+  // A language without a database reaches the engine with no database: not wrong.
+  EXPECT_EQ(k.GetSpellFailure("helo", 0x0407), -1);
+  EXPECT_FALSE(k.Hyphenate("", 0x0409, 10).is());
+  EXPECT_FALSE(k.QueryAlternativeSpelling("hyphenation", 0x0409, 64).is());
+}
+
+}  // namespace
+}  // namespace lingu::test
