@@ -2,6 +2,7 @@
 
 #include "component/helpers.h"
 #include "component/lingu_mutex.h"
+#include "component/spell_checker.h"
 
 namespace {
 
@@ -77,10 +78,12 @@ bool SpellChecker1::isValid(const HqString& word, int16_t language) {
   if (!speller_.is()) return true;
   const Locale locale = CreateLocale(static_cast<uint16_t>(language));
   if (!speller_->hasLocale(locale)) return true;
-  const String text = HqStringToString(word);
-  if (cache_->CheckWord(text, language, false)) return true;
+  String text;
+  // A word the 8-bit text cannot hold is never cached as another word.
+  const bool cacheable = SpellText(word, text);
+  if (cacheable && cache_->CheckWord(text, language, false)) return true;
   const bool valid = speller_->isValid(word, locale);
-  if (valid) cache_->AddWord(text, language);
+  if (valid && cacheable) cache_->AddWord(text, language);
   return valid;
 }
 
@@ -90,10 +93,11 @@ XSpellAlternativesRef SpellChecker1::spell(const HqString& word, int16_t languag
   if (!speller_.is()) return nullptr;
   const Locale locale = CreateLocale(static_cast<uint16_t>(language));
   if (!speller_->hasLocale(locale)) return nullptr;
-  const String text = HqStringToString(word);
-  if (cache_->CheckWord(text, language, false)) return nullptr;
+  String text;
+  const bool cacheable = SpellText(word, text);
+  if (cacheable && cache_->CheckWord(text, language, false)) return nullptr;
   XSpellAlternativesRef answer = speller_->spell(word, locale);
-  if (!answer.is()) cache_->AddWord(text, language);
+  if (!answer.is() && cacheable) cache_->AddWord(text, language);
   return answer;
 }
 
