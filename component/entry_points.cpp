@@ -3,7 +3,10 @@
 #include "component/dic_list.h"
 #include "component/dictionary.h"
 #include "component/other_lingu.h"
+#include "component/hyphenator.h"
 #include "component/props.h"
+#include "component/service_fronts.h"
+#include "component/spell_checker.h"
 
 namespace {
 
@@ -16,8 +19,12 @@ struct ServiceRow {
 // HyphenatorVek, ThesaurusVek, DicList, SpellChecker1, Hyphenator1,
 // LinguProps, OtherLingu. Services not built yet have no row.
 constexpr ServiceRow kServices[] = {
+    {SpellChecker_writeRegEntry, SpellChecker_getFactory},
     {DictionaryVek_writeRegEntry, DictionaryVek_getFactory},
+    {HyphenatorVek_writeRegEntry, HyphenatorVek_getFactory},
     {DicList_writeRegEntry, DicList_getFactory},
+    {SpellChecker1_writeRegEntry, SpellChecker1_getFactory},
+    {Hyphenator1_writeRegEntry, Hyphenator1_getFactory},
     {LinguProps_writeRegEntry, LinguProps_getFactory},
     {OtherLingu_writeRegEntry, OtherLingu_getFactory},
 };

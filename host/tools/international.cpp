@@ -39,6 +39,26 @@ unsigned char lowerByte(unsigned char c) {
   return c;
 }
 
+// A lower-case letter: the lower case of some other byte (0xDF and 0xFF
+// have no upper case of their own in the table but are letters).
+bool isLowerLetter(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return true;
+  if (c >= 0xDF && c != 0xF7) return true;
+  return c == 0x9A || c == 0x9C || c == 0x9E;
+}
+
+// String type 0x16: letters, all of them upper case (other characters may
+// stand between them).
+bool isAllUpper(const String& text) {
+  bool letter = false;
+  for (char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (isLowerLetter(c)) return false;
+    if (lowerByte(c) != c) letter = true;
+  }
+  return letter;
+}
+
 }  // namespace
 
 const char* const pDefWordDelim = " \t\n\r\f\v!\"#$%&()*+,-./:;<=>?@[\\]^_`{|}~";
@@ -50,6 +70,7 @@ String International::Lower(const String& text, int) const {
 }
 
 bool International::IsStringType(const String& text, int type, int) const {
+  if (type == 0x16) return isAllUpper(text);
   if (type != 2 || text.empty()) return false;
   bool digit = false;
   for (char c : text) {

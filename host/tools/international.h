@@ -14,7 +14,8 @@ class International {
   // Lower case of 8-bit text (Windows-1252 letters included).
   String Lower(const String& text, int encoding = kEncodingCp1252) const;
   // String type 2: numeric, a text of digits with at most separators
-  // ('.', ',', '-', '/', ':') between them.
+  // ('.', ',', '-', '/', ':') between them. String type 0x16: all upper
+  // case, at least one letter and no lower-case one.
   bool IsStringType(const String& text, int type, int encoding = kEncodingCp1252) const;
 
  private:

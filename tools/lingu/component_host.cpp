@@ -85,7 +85,7 @@ bool ComponentHost::finish() {
   if (finished_) return true;
   finished_ = true;
   desktop_->dispose();
-  const bool saved = registry_->save();
+  const bool saved = !saveRegistry_ || registry_->save();
   // The list and its dictionaries hold each other: disposing the
   // dictionaries takes them out of the list, so that everything goes.
   XDictionaryListRef list(service(u"com.zel.vorn.linguistic.DictionaryList"));

@@ -39,6 +39,8 @@ class ComponentHost {
   // Disposes the desktop (options and modified dictionaries are saved) and
   // writes the registry file; false when that file could not be written.
   bool finish();
+  // Whether finish writes the registry file (it does unless told otherwise).
+  void SetSaveRegistry(bool save) { saveRegistry_ = save; }
 
  private:
   HostSettings settings_;
@@ -48,6 +50,7 @@ class ComponentHost {
   XPropertySetRef properties_;
   bool ok_ = false;
   bool finished_ = false;
+  bool saveRegistry_ = true;
 };
 
 // lingu options and lingu dict; args are the words after the command.
