@@ -40,6 +40,8 @@ TEST_F(TriggeredRules, RulesFireWithTheirSuggestions) {
       {"They said their was none.", {{100, 1, 10, 9, "there was"}}},
       {"Their car is red.", {}},
       {"She must of known.", {{100, 2, 4, 7, "must have"}}},
+      {"It must of course go.", {}},
+      {"Use ifeq (,$(x)) here.", {}},
       {"Your welcome.", {{100, 3, 0, 12, "You're welcome"}}},
       {"Your welcome mat is here.", {}},
       {"We paid 1,000 dollars.", {}},
