@@ -7,10 +7,13 @@
 #include <string>
 
 #include "engine/grammar/rule_engine.h"
+#include "engine/proof/error_record.h"
+#include "engine/proof/language_tables.h"
 #include "engine/proof/sentence_state.h"
 #include "engine/proof/status.h"
 #include "engine/proof/token_node.h"
 #include "tests/engine/grammar/grammar_fixture.h"
+#include "tools/lingu-build/trigger_rules.h"
 
 namespace lingu::test {
 namespace {
@@ -171,6 +174,63 @@ TEST_F(TriggeredRules, DerivationGivesTheTextAndItsEndingForm) {
   EXPECT_EQ(PRDerive(element_, dbElement_, &t.nodes[0], 30, &forms), 230);
   EXPECT_EQ(status.errorNumber, 104);
   element_->status = nullptr;
+}
+
+// Condition programs compiled from the notation, run from a trigger token of
+// hand-made tokens with a rule record of class 100 subtype 1.
+TEST_F(TriggeredRules, ConditionProgramsHoldOrFailAsWritten) {
+  open();
+  Tokens t{{"a", 0x4000}, {"could", 0x4000}, {"of", 0x4000}, {"been", 0x4000}};
+  struct Case {
+    const char* program;
+    int trigger;
+    int32_t held;
+    int32_t status;   // status class afterwards
+  };
+  const Case cases[] = {
+      {"", 1, 1, 0},                              // END alone holds
+      {"^!p89 > ^of", 1, 1, 0},
+      {"^!p89 > ^been", 1, 0, 0},
+      {"p9 p9 > p9", 1, 0, 220},                  // two values at a step: 170
+      {"^!p89 >? ^been > ^been", 1, 1, 0},        // an optional part may fail
+      {"!p89 > ^been < ^could", 2, 1, 0},         // back to the word before the trigger
+      {"!p89 > ^been < ^of", 2, 0, 0},
+      {"!p89 > p57 > p9", 2, 0, 0},               // left the sentence, not optional
+      {"!p89 > p57 >? p9", 2, 1, 0},              // ... optional
+      {"!p89 > > p9", 1, 0, 220},                 // a step with no value
+      {"!p89 >[1] > p9", 3, 0, 0},                // left the sentence with a slot open
+      {"!p89 > p3:1 p110 &", 1, 0, 0},            // count 1: a failing token is false
+      {"!p89 > p3:2 p110 &", 1, 1, 0},            // count 2: true, cursor stays
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> code;
+    std::string error;
+    ASSERT_TRUE(lingu::build::compile_conditions(c.program, &code, &error)) << error;
+    code.insert(code.begin(), 1);  // the subtype
+    PrLangTables lt{};
+    lt.table108.data = code.data();
+    lt.table108.size = static_cast<uint32_t>(code.size());
+    lt.file = -1;
+    _PR_STATUS status{};
+    element_->status = &status;
+    _PR_ERROR* scratch = nullptr;
+    const int32_t held = PRmevrul(&t.nodes[c.trigger], -1, &lt, 0, 0, 0, 0, 0, 100, 0, &scratch,
+                                  element_, dbElement_, 0);
+    EXPECT_EQ(held, c.held) << c.program;
+    EXPECT_EQ(status.statusClass, c.status) << c.program;
+    if (c.status == 220) {
+      EXPECT_EQ(status.errorNumber, 170);
+    }
+    PRfreeErr(scratch);
+    for (TokenNode& n : t.nodes) {
+      while (n.errors != nullptr) {
+        _PR_ERROR* e = n.errors;
+        n.errors = e->next;
+        PRfreeErr(e);
+      }
+    }
+    element_->status = nullptr;
+  }
 }
 
 TEST_F(TriggeredRules, ManyTokensAndMarksStayBounded) {
