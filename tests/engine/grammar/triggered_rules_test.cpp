@@ -53,6 +53,9 @@ TEST_F(TriggeredRules, RulesFireWithTheirSuggestions) {
       {"A note see below) is here.", {{52, 31, 16, 1, ""}}},
       {"We met in order to talk.", {{160, 1, 7, 11, "to"}}},
       {"It is very unique.", {{160, 2, 6, 11, "unique"}}},
+      {"We like the color!!!!!", {{52, 99, 17, 5, ""}}},
+      {"Use a hyphen (\"-\") here.", {}},
+      {"Wow!!!! Fine.", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(check(c.text), c.expected) << c.text;
 }
