@@ -25,6 +25,7 @@
 #include "engine/proof/app_table.h"
 #include "engine/proof/database.h"
 #include "engine/proof/error_record.h"
+#include "engine/proof/language_tables.h"
 #include "engine/proof/word_call.h"
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/words.h"
@@ -256,6 +257,34 @@ void BM_TokensPerSentence(benchmark::State& state) {
 }
 
 }  // namespace
+
+// Function 14 (every level) with the triggered rules, and with their
+// sections hidden from the engine: the cost of the rules themselves.
+void function14(benchmark::State& state, bool rules) {
+  if (text().empty()) { state.SkipWithError("no policy.txt"); return; }
+  Walked w;
+  double seconds = 0;
+  for (auto _ : state) {
+    Engine e;
+    if (!e.open) { state.SkipWithError("no English data"); return; }
+    PrLangTables* lt = PRGetDbElem(e.app.appId, e.db.dbId)->tables;
+    const uint32_t triggers = lt->records7.size;
+    const uint16_t chains = static_cast<uint16_t>(lt->table98.size);
+    if (!rules) lt->records7.size = lt->table98.size = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    w = walk(e, text(), 14, 0);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    lt->records7.size = triggers;
+    lt->table98.size = chains;
+  }
+  state.counters["sentences/s"] =
+      static_cast<double>(w.sentences) * static_cast<double>(state.iterations()) / seconds;
+  state.counters["sentences"] = static_cast<double>(w.sentences);
+}
+void BM_Function14WithRules(benchmark::State& state) { function14(state, true); }
+void BM_Function14WithoutRules(benchmark::State& state) { function14(state, false); }
+BENCHMARK(BM_Function14WithRules)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Function14WithoutRules)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK(BM_Function13Sentences)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SpellOnlyPass)->Unit(benchmark::kMillisecond)->Iterations(3);

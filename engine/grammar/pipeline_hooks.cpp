@@ -1,5 +1,5 @@
 // Pipeline steps whose checks are built later (noun-phrase agreement,
-// punctuation, expression automata, ending agreement, triggered rules): each
+// punctuation, expression automata, ending agreement): each
 // answers 0, so a sentence goes on to the sentence and spacing checks.
 #include "engine/grammar/grammar_api.h"
 
@@ -7,4 +7,3 @@ int32_t PRNpBuilder(PrAppElem*, PrDbElem*, SentenceState*) { return 0; }
 int32_t PRPunct(PrAppElem*, PrDbElem*) { return 0; }
 int32_t PRExprMatch(SentenceState*, PrAppElem*, PrDbElem*) { return 0; }
 int32_t PRPostAgree(SentenceState*, PrAppElem*, PrDbElem*) { return 0; }
-int32_t PRmatchr(PrAppElem*, PrDbElem*) { return 0; }

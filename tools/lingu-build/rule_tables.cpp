@@ -114,11 +114,13 @@ uint32_t append_message(Bytes& b, const std::string& text) {
 unsigned width_of(uint32_t v) { return v == 0 ? 0 : v < 0x100 ? 1 : v < 0x10000 ? 2 : 3; }
 
 // An offset record: a header byte of four 2-bit byte counts and the offsets.
-// The first count (a grammar template) is always 0 here.
-void append_offsets(Bytes& b, const uint32_t offsets[3]) {
-  unsigned char header = 0;
+// The first count, the rule's template number, only in a rule's first record.
+void append_offsets(Bytes& b, const uint32_t offsets[3], uint32_t templateNumber = 0) {
+  unsigned char header = static_cast<unsigned char>(width_of(templateNumber) << 6);
   for (int k = 0; k < 3; ++k) header |= static_cast<unsigned char>(width_of(offsets[k]) << (4 - 2 * k));
   b.push_back(header);
+  for (unsigned n = width_of(templateNumber); n > 0; --n)
+    b.push_back(static_cast<unsigned char>(templateNumber >> (8 * (n - 1))));
   for (int k = 0; k < 3; ++k)
     for (unsigned n = width_of(offsets[k]); n > 0; --n)
       b.push_back(static_cast<unsigned char>(offsets[k] >> (8 * (n - 1))));
@@ -128,7 +130,8 @@ void append_offsets(Bytes& b, const uint32_t offsets[3]) {
 
 uint32_t rule_position_count(const RuleSource& source) { return layout_of(source).positions; }
 
-Bytes build_language_tables(const RuleSource& s, const GrammarSource* grammar) {
+Bytes build_language_tables(const RuleSource& s, const GrammarSource* grammar,
+                            const TriggerSections* triggers) {
   if (s.classes.empty()) fail("the source lists no rule class");
   if (s.classes.size() > 255) fail("more than 255 rule classes");
   if (s.variants.size() > 255) fail("more than 255 variants");
@@ -233,13 +236,29 @@ Bytes build_language_tables(const RuleSource& s, const GrammarSource* grammar) {
       b.insert(b.end(), bytes.begin(), bytes.end());
     }
   }
+  // Action templates of the triggered rules, at 4-byte boundaries; a rule's
+  // template number is its offset in 4-byte units.
+  std::vector<uint32_t> templateNumbers(l.rules, 0);
+  if (triggers != nullptr) {
+    for (const auto& t : triggers->templates) {
+      if (t.record.empty()) continue;
+      std::size_t i = 0;
+      while (i < c && s.classes[i].number != t.ruleClass) ++i;
+      if (i == c) fail("a template names an unknown class");
+      const uint32_t first = i == 0 ? 0 : l.cumulative[i - 1];
+      align4(b);
+      if (b.size() / 4 > 0xFFFFFF) fail("the templates are too large");
+      templateNumbers[first + t.subtype - 1] = static_cast<uint32_t>(b.size() / 4);
+      b.insert(b.end(), t.record.begin(), t.record.end());
+    }
+  }
   const std::size_t recordsAt = b.size();
   const uint32_t variantCount = variant_positions(s);
   for (uint32_t r = 0; r < l.rules; ++r) {
     const auto& o = offsets[r];
-    if (o[0] == 0 && o[1] == 0 && o[2] == 0) continue;
+    if (o[0] == 0 && o[1] == 0 && o[2] == 0 && templateNumbers[r] == 0) continue;
     put32(b, ruleOffsetsAt + 4 * r, b.size() - recordsAt);
-    for (uint32_t v = 0; v < variantCount; ++v) append_offsets(b, o.data());
+    for (uint32_t v = 0; v < variantCount; ++v) append_offsets(b, o.data(), v == 0 ? templateNumbers[r] : 0);
   }
   const std::size_t recordsSize = b.size() - recordsAt;
 
@@ -252,6 +271,32 @@ Bytes build_language_tables(const RuleSource& s, const GrammarSource* grammar) {
   if (grammar != nullptr) b.insert(b.end(), grammar->ignorable.begin(), grammar->ignorable.end());
   const std::size_t ignorableSize = b.size() - ignorableAt;
   if (ignorableSize > 255) fail("more than 255 ignorable classes");
+
+  // The triggered rules: trigger table, macro triggers, rule chains, class
+  // rule offsets and rule data.
+  std::size_t triggersAt = 0, macrosAt = 0, chainsAt = 0, ruleDataAt = 0;
+  if (triggers != nullptr) {
+    if (triggers->classRules.size() != c) fail("the triggered rules do not match the classes");
+    for (std::size_t i = 0; i < c; ++i) put32(b, classRulesAt + 4 * i, triggers->classRules[i]);
+    auto place = [&b](const Bytes& t) {
+      const std::size_t at = b.size();
+      b.insert(b.end(), t.begin(), t.end());
+      return t.empty() ? std::size_t{0} : at;
+    };
+    triggersAt = place(triggers->triggers);
+    macrosAt = place(triggers->macros);
+    chainsAt = place(triggers->chains);
+    ruleDataAt = place(triggers->ruleData);
+    put32(b, 84, triggersAt);
+    put32(b, 88, triggers->triggers.size());
+    put32(b, 92, macrosAt);
+    put16(b, 96, static_cast<uint32_t>(triggers->macros.size()));
+    put32(b, 98, chainsAt);
+    put16(b, 102, static_cast<uint32_t>(triggers->chains.size()));
+    put32(b, 108, ruleDataAt);
+    put32(b, 112, triggers->ruleData.size());
+    b[33] = triggers->probeLimit;
+  }
 
   // The header.
   if (s.name.size() > 32) fail("the language name has at most 32 bytes");
@@ -289,7 +334,8 @@ Bytes build_language_tables(const RuleSource& s, const GrammarSource* grammar) {
   return b;
 }
 
-Bytes merge_rule_sections(Bytes file, const RuleSource& source, const GrammarSource* grammar) {
+Bytes merge_rule_sections(Bytes file, const RuleSource& source, const GrammarSource* grammar,
+                          const TriggerSections* triggers) {
   if (file.size() < kDirectorySize || file[0] != 'C' || read_be16(file.data() + 384) != 6)
     fail("not a main-lexicon file");
   // A rule part written before lies at the end of the file: drop it.
@@ -299,7 +345,7 @@ Bytes merge_rule_sections(Bytes file, const RuleSource& source, const GrammarSou
   const std::size_t directoryBlock = file.size() / kBlock;
   const std::size_t tablesBlock = directoryBlock + kDirectorySize / kBlock;
   if (tablesBlock > 0xFFFF) fail("the lexicon is too large for a rule part");
-  const Bytes tables = build_language_tables(source, grammar);
+  const Bytes tables = build_language_tables(source, grammar, triggers);
   Bytes directory(kDirectorySize, 0);
   write_be16(directory.data() + kDirTablesBlock, static_cast<uint16_t>(tablesBlock));
   const std::size_t directoryAt = file.size();

@@ -11,6 +11,7 @@
 
 #include "tools/lingu-build/grammar_source.h"
 #include "tools/lingu-build/rule_source.h"
+#include "tools/lingu-build/trigger_rules.h"
 
 namespace lingu::build {
 
@@ -18,7 +19,8 @@ namespace lingu::build {
 // counted from the block's start. Throws std::runtime_error when the source
 // does not fit the format.
 std::vector<unsigned char> build_language_tables(const RuleSource& source,
-                                                const GrammarSource* grammar = nullptr);
+                                                const GrammarSource* grammar = nullptr,
+                                                const TriggerSections* triggers = nullptr);
 
 // Appends the directory and the language tables to a main-lexicon file and
 // sets its block number at byte 1000. A rule part that the file already
@@ -28,7 +30,8 @@ std::vector<unsigned char> build_language_tables(const RuleSource& source,
 // the rule-suppression list and the ignorable classes are written too.
 std::vector<unsigned char> merge_rule_sections(std::vector<unsigned char> lexicon,
                                                const RuleSource& source,
-                                               const GrammarSource* grammar = nullptr);
+                                               const GrammarSource* grammar = nullptr,
+                                               const TriggerSections* triggers = nullptr);
 
 // The number of rule positions of the source: one per class and subtype.
 uint32_t rule_position_count(const RuleSource& source);

@@ -33,6 +33,8 @@ constexpr const char* kHelp =
     "  --grammar FILE   the language's grammar source (data/grammar/*.grammar):\n"
     "                   character classes, special words, contractions,\n"
     "                   suppressions and ignorable classes\n"
+    "  --triggers FILE  the language's triggered rules (data/grammar/*.triggers):\n"
+    "                   trigger words and predicates, conditions, suggestions\n"
     "  --out FILE       the complete data file (may be the lexicon itself; it is\n"
     "                   replaced only when complete)\n"
     "  --quiet          print nothing but errors\n"
@@ -43,7 +45,7 @@ constexpr const char* kHelp =
 
 const std::vector<OptionSpec> kOptions = {
     {"help", false}, {"lexicon", true}, {"source", true}, {"out", true}, {"quiet", false},
-    {"grammar", true},
+    {"grammar", true}, {"triggers", true},
 };
 
 int usage_error(const std::string& message) {
@@ -96,9 +98,21 @@ int run_rules_command(const std::vector<std::string>& args) {
     if (!parse_grammar_source(std::string(grammarBytes.begin(), grammarBytes.end()), &grammar, &error))
       return failure(grammarPath + ": " + error);
   }
+  TriggerSource triggerSource;
+  const bool withTriggers = arguments.has("triggers");
+  if (withTriggers) {
+    const std::string path = *arguments.value("triggers");
+    std::vector<unsigned char> bytes;
+    if (!read_file(path, bytes)) return failure("cannot read " + path);
+    if (!parse_trigger_source(std::string(bytes.begin(), bytes.end()), &triggerSource, &error))
+      return failure(path + ": " + error);
+  }
   std::vector<unsigned char> file;
   try {
-    file = merge_rule_sections(std::move(lexicon), source, withGrammar ? &grammar : nullptr);
+    TriggerSections sections;
+    if (withTriggers) sections = assemble_triggers(triggerSource, source);
+    file = merge_rule_sections(std::move(lexicon), source, withGrammar ? &grammar : nullptr,
+                               withTriggers ? &sections : nullptr);
   } catch (const std::exception& e) {
     return failure(e.what());
   }

@@ -46,7 +46,7 @@ TEST(Database, OpensEnglishWithItsTablesAndVariantList) {
   PrDbElem* db = PRGetDbElem(engine.app(), io.dbId);
   ASSERT_NE(db, nullptr);
   ASSERT_NE(db->tables, nullptr);
-  EXPECT_EQ(db->tables->classCount, 13);
+  EXPECT_EQ(db->tables->classCount, 15);
   EXPECT_STREQ(db->tables->name, "English");
   EXPECT_EQ(db->request->userDictApp, engine.element()->userDictApp);
   ASSERT_NE(io.variantList, nullptr);
