@@ -624,13 +624,23 @@ ReaderPlace place_of(const Reader& r, int prevLength, int header) {
 // kept) unless the anchors the directory leads to can all be read in full,
 // stand in order, end with the directory's end entry, and are the very
 // entries a walk through the block meets as anchors.
-bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfAnchorFact>& out) {
+// The places block_facts records, kept from block to block so that their
+// room is taken once for the whole lexicon.
+struct AnchorPlaces {
+  std::vector<ReaderPlace> chain, walk;
+};
+
+bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfAnchorFact>& out,
+                 AnchorPlaces& places) {
   const int size = ctx->blockSize;
   const int limit = blk[size - 1];
   if (limit < 1) return false;
   unsigned char buf[kSfMaxWord + 1];
   unsigned char own[kCodeTextMax];
-  std::vector<ReaderPlace> chain, walk;
+  std::vector<ReaderPlace>& chain = places.chain;
+  std::vector<ReaderPlace>& walk = places.walk;
+  chain.clear();
+  walk.clear();
   const std::size_t base = out.size();
 
   // The anchors as jumps reach them.
@@ -1063,13 +1073,14 @@ const SfBlockAnchors* build_block_anchors(const SfContext* context) {
   auto* first = static_cast<uint32_t*>(std::calloc(static_cast<std::size_t>(count) + 1, sizeof(uint32_t)));
   if (first == nullptr) return nullptr;
   std::vector<SfAnchorFact> facts;
+  AnchorPlaces places;
   try {
     for (int b = 0; b < count; ++b) {
       first[b] = static_cast<uint32_t>(facts.size());
       const uint64_t offset = static_cast<uint64_t>(b) * size;
       if (offset + size > context->blockDataSize) continue;
       const std::size_t before = facts.size();
-      if (!block_facts(context, context->blockData + offset, facts)) facts.resize(before);
+      if (!block_facts(context, context->blockData + offset, facts, places)) facts.resize(before);
     }
   } catch (const std::bad_alloc&) {
     std::free(first);
