@@ -3,6 +3,7 @@
 #include "component/dic_list.h"
 #include "component/dictionary.h"
 #include "component/props.h"
+#include "component/thesaurus_vek.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ struct ServiceRow {
 // LinguProps, OtherLingu. Services not built yet have no row.
 constexpr ServiceRow kServices[] = {
     {DictionaryVek_writeRegEntry, DictionaryVek_getFactory},
+    {ThesaurusVek_writeRegEntry, ThesaurusVek_getFactory},
     {DicList_writeRegEntry, DicList_getFactory},
     {LinguProps_writeRegEntry, LinguProps_getFactory},
 };
