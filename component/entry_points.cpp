@@ -7,6 +7,7 @@
 #include "component/props.h"
 #include "component/service_fronts.h"
 #include "component/spell_checker.h"
+#include "component/thesaurus_vek.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr ServiceRow kServices[] = {
     {SpellChecker_writeRegEntry, SpellChecker_getFactory},
     {DictionaryVek_writeRegEntry, DictionaryVek_getFactory},
     {HyphenatorVek_writeRegEntry, HyphenatorVek_getFactory},
+    {ThesaurusVek_writeRegEntry, ThesaurusVek_getFactory},
     {DicList_writeRegEntry, DicList_getFactory},
     {SpellChecker1_writeRegEntry, SpellChecker1_getFactory},
     {Hyphenator1_writeRegEntry, Hyphenator1_getFactory},

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/support/charset.h"
 #include "reference/core/calls.h"
 #include "reference/core/entry_list.h"
 #include "reference/core/entry_parser.h"
@@ -41,13 +42,32 @@ void release(T** block, uint16_t id) {
   *block = nullptr;
 }
 
-std::string engine_text(const unsigned char* text) {
-  std::string s(reinterpret_cast<const char*>(text));
-  if (s.size() > kTextLimit) s.resize(kTextLimit);
-  return s;
+// The one buffer in which every text to or from the engine is converted;
+// used only under the thesaurus lock.
+unsigned char conversionBuffer[204];
+
+// An engine text as host text: at most kTextLimit characters, converted
+// from the engine's encoding (direction 0, conversion slot 0).
+String host_text(const char* text) {
+  if (text == nullptr) return String();
+  size_t n = strnlen(text, kTextLimit);
+  std::memcpy(conversionBuffer, text, n);
+  conversionBuffer[n] = 0;
+  if (RLchcnv(conversionBuffer, static_cast<int16_t>(n), conversionBuffer, 0, 0) != 0) conversionBuffer[n] = 0;
+  return String(reinterpret_cast<const char*>(conversionBuffer), n);
 }
 
-bool file_exists(const std::string& path) {
+// A host text for the engine: its first 199 characters converted to the
+// engine's encoding (direction 1, conversion slot 0).
+String engine_text(const String& text) {
+  size_t n = std::min<size_t>(text.size(), 199);
+  std::memcpy(conversionBuffer, text.data(), n);
+  conversionBuffer[n] = 0;
+  if (RLchcnv(conversionBuffer, static_cast<int16_t>(n), conversionBuffer, 1, 0) != 0) conversionBuffer[n] = 0;
+  return String(reinterpret_cast<const char*>(conversionBuffer), n);
+}
+
+bool file_exists(const String& path) {
   struct stat st{};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -62,7 +82,7 @@ const TQNames* GetTQNames(uint16_t language) {
   return nullptr;
 }
 
-std::string CustomStrip(const std::string& word, std::string& lead, std::string& trail) {
+String CustomStrip(const String& word, String& lead, String& trail) {
   const size_t n = word.size();
   size_t nl = 0;
   while (nl < n) {
@@ -81,12 +101,12 @@ std::string CustomStrip(const std::string& word, std::string& lead, std::string&
   // Marks that overlap (a word of marks only): the core is what follows the
   // leading marks.
   size_t end = nl + nt <= n ? n - nt : n;
-  std::string core = word.substr(nl, end - nl);
+  String core = word.substr(nl, end - nl);
   if (core.size() > 63) core.resize(63);
   return core;
 }
 
-Thesaurus::Thesaurus(const std::string& paths) : pathList(paths) {
+Thesaurus::Thesaurus(const String& paths) : pathList(paths) {
   InitAppSession();
   OpenDB(255);
 }
@@ -133,13 +153,13 @@ void Thesaurus::OpenDB(uint16_t lang) {
   }
   // The directories of the path list, empty ones passed over. The path is
   // kept at any length: a long path setting does not lose the language.
-  std::string found;
+  String found;
   bool have = false;
   size_t at = 0;
   while (at <= pathList.size() && !have) {
     size_t end = pathList.find(';', at);
-    if (end == std::string::npos) end = pathList.size();
-    std::string dir = pathList.substr(at, end - at);
+    if (end == String::npos) end = pathList.size();
+    String dir = pathList.substr(at, end - at);
     at = end + 1;
     if (dir.empty()) continue;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -191,14 +211,14 @@ void Thesaurus::ResetError() {
   status = 0;
 }
 
-bool Thesaurus::parsesAllEntries() const {
+bool Thesaurus::ParsesAllEntries() const {
   return language == 0x0C09 || language == 0x0809 || language == 0x0409 || language == 0x040B;
 }
 
-bool Thesaurus::LookUp(const std::string& text) {
+bool Thesaurus::LookUp(const String& text) {
   word = CustomStrip(text, leadMarks, trailMarks);
   size_t star = word.find('*');
-  if (star != std::string::npos) word.resize(star);
+  if (star != String::npos) word.resize(star);
   error = 0;
   status = 0;
   detail = 0;
@@ -224,7 +244,7 @@ void Thesaurus::EndLookUp() {
   TermEntryList();
 }
 
-void Thesaurus::InitEntryList(const std::string& text) {
+void Thesaurus::InitEntryList(const String& text) {
   if (database_ == nullptr || database_->handleId < 1 ||
       REmemory(reinterpret_cast<void**>(&entryList_), database_, kReEntLstBlock, 470, 0) != 0) {
     entryList_ = nullptr;
@@ -238,7 +258,7 @@ void Thesaurus::InitEntryList(const std::string& text) {
     error = -1;
     return;
   }
-  std::string engineWord = text.substr(0, 199);
+  String engineWord = engine_text(text);
   size_t n = std::min<size_t>(engineWord.size(), entryList_->wordSize);
   std::memcpy(entryList_->word, engineWord.data(), n);
   entryList_->word[n] = 0;
@@ -251,7 +271,7 @@ void Thesaurus::InitEntryList(const std::string& text) {
     return;
   }
   for (uint16_t i = 0; i < entryList_->count; ++i)
-    entries.push_back(engine_text(entryList_->items[i].headword));
+    entries.push_back(host_text(reinterpret_cast<const char*>(entryList_->items[i].headword)));
 }
 
 void Thesaurus::TermEntryList() {
@@ -280,7 +300,7 @@ void Thesaurus::Parse() {
   parser_->itemCount = entryList_->count;
   parser_->listWord = entryList_->second;
   uint16_t function;
-  if (parsesAllEntries()) {
+  if (ParsesAllEntries()) {
     parser_->entryIndex = 0;
     function = 500;
   } else {
@@ -302,12 +322,12 @@ void Thesaurus::TermParser() {
   synonyms.clear();
   if (parser_ == nullptr) return;
   if (parser_->parsed != nullptr)
-    status = static_cast<uint16_t>(REetpar(parser_, parsesAllEntries() ? 500 : 510, 480));
+    status = static_cast<uint16_t>(REetpar(parser_, ParsesAllEntries() ? 500 : 510, 480));
   release(&parser_, kReEtParBlock);
 }
 
 void Thesaurus::SetEntry(uint16_t index) {
-  if (parsesAllEntries()) {
+  if (ParsesAllEntries()) {
     SetMeaning(index);
     return;
   }
@@ -327,8 +347,7 @@ void Thesaurus::CreaMeaningLst(const RE_syn_hdr* entry) {
   meanings.clear();
   if (entry == nullptr) return;
   for (int16_t i = 0; i < entry->meaningCount; ++i) {
-    const char* text = entry->meanings[i]->text;
-    meanings.push_back(engine_text(reinterpret_cast<const unsigned char*>(text ? text : "")));
+    meanings.push_back(host_text(entry->meanings[i]->text));
   }
 }
 
@@ -338,11 +357,11 @@ void Thesaurus::CreaSynonymLst(const RE_syn_hdr* entry, uint16_t index) {
   const RE_mng_elmt* m = entry->meanings[index];
   for (uint16_t i = 0; i < m->synonymCount; ++i) {
     const RE_syn_elmt* s = m->synonyms[i];
-    std::string text = engine_text(reinterpret_cast<const unsigned char*>(s->word ? s->word : ""));
+    String text = host_text(s->word);
     if (s->label != nullptr && s->label[0] == '*')
-      text += s->label;
+      text += host_text(s->label);
     else if (s->label != nullptr)
-      text += std::string(" (") + s->label + ")";
+      text += " (" + host_text(s->label) + ")";
     if (text.size() > kComposedLimit) text.resize(kComposedLimit);
     synonyms.push_back(text);
   }

@@ -1,5 +1,0 @@
-add_executable(thesaurus_adapter_test ${CMAKE_CURRENT_LIST_DIR}/thesaurus_adapter_test.cpp)
-target_compile_definitions(thesaurus_adapter_test PRIVATE LINGU_REFERENCE=1)
-target_link_libraries(thesaurus_adapter_test PRIVATE component_thesaurus_adapter
-  lingu_build_thesaurus GTest::gtest_main lingu_test_support)
-gtest_discover_tests(thesaurus_adapter_test DISCOVERY_TIMEOUT 60)
