@@ -107,4 +107,24 @@ TEST(MakeEntries, SortsKeepsHomographsApartAndMergesDialects) {
   EXPECT_EQ(set.entries[1].attributeNumber, set.entries[3].attributeNumber);  // polish, the
 }
 
+TEST(MakeEntries, BothDialectsTakesTheOtherListsOwnWords) {
+  // Norwegian: bokmaal first, nynorsk second, one lexicon.
+  const auto nb = list_of({"ikke", "hus", "jeg"});
+  const auto nn = list_of({"ikkje", "hus", "eg"});
+  const lingu::build::EntrySet set =
+      lingu::build::make_entries(nb, &nn, lingu::build::kDialectFirst, 13, true);
+  ASSERT_EQ(set.entries.size(), 5u);
+  const char* order[] = {"eg", "hus", "ikke", "ikkje", "jeg"};
+  const uint8_t dialects[] = {0x40, 0xC0, 0x80, 0x40, 0x80};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(set.entries[i].spelling, order[i]) << i;
+    EXPECT_EQ(set.entries[i].dialects, dialects[i]) << order[i];
+  }
+  EXPECT_EQ(set.firstOnly, 2u);
+  EXPECT_EQ(set.secondOnly, 2u);
+  EXPECT_EQ(set.both, 1u);
+  // Without it the other list's own words stay out.
+  EXPECT_EQ(lingu::build::make_entries(nb, &nn, lingu::build::kDialectFirst, 13).entries.size(), 3u);
+}
+
 }  // namespace

@@ -86,6 +86,27 @@ TEST(ConvertWord, EnglishWordsInTheEngineSet) {
   }
 }
 
+TEST(ConvertWord, CatalanKeepsTheMiddleDotBetweenTwoL) {
+  const uint32_t* attributes = SLLngToA(3);
+  ASSERT_NE(attributes, nullptr);
+  const WordCase cases[] = {
+      {"col\xC2\xB7lecci\xC3\xB3", DropReason::kept, "col\xB7lecci\xF3"},
+      {"COL\xC2\xB7LECCI\xC3\x93", DropReason::kept, "COL\xB7LECCI\xD3"},
+      {"a\xC2\xB7" "b", DropReason::not_holdable, ""},  // not between two l
+      {"l\xC2\xB7", DropReason::not_holdable, ""},       // at the end
+      {"\xC2\xB7l", DropReason::not_holdable, ""},       // at the start
+  };
+  for (const WordCase& c : cases) {
+    std::string engine;
+    EXPECT_EQ(lingu::build::convert_word(c.utf8, 3, attributes, engine), c.reason) << c.utf8;
+    EXPECT_EQ(engine, c.engine) << c.utf8;
+  }
+  // Other languages hold no middle dot.
+  std::string engine;
+  EXPECT_EQ(lingu::build::convert_word("col\xC2\xB7lecci\xC3\xB3", 9, SLLngToA(9), engine),
+            DropReason::not_holdable);
+}
+
 TEST(ParseWordList, CountsLinesWordsAndDrops) {
   lingu::build::WordList list;
   std::string error;

@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kFilterProbes = 50;
 constexpr std::size_t kMaxFilterCells = 65535;  // the section size is a 16-bit field
+// First parts a full filter still takes with short probe chains (a third of
+// its cells).
+constexpr std::size_t kMaxFirstParts = kMaxFilterCells / 3;
 constexpr int16_t kAfrikaans = 17;
 
 bool fail(const std::string& name, std::size_t line, const std::string& message,
@@ -215,23 +218,52 @@ CompoundFacts mark_compound_parts(const CompoundSource& source,
     }
   }
 
-  const std::size_t original = entries.size();
+  // The first parts the list attests, with the compounds that attest each.
+  struct Attested {
+    std::string_view prefix;
+    bool bare = false;
+    std::vector<std::size_t> links;
+    std::size_t compounds = 0;
+  };
+  std::vector<Attested> qualified;
   for (const auto& [prefix, counts] : linkCounts) {
     std::size_t mostLinked = 0;
     for (std::size_t l = 1; l < links; ++l) mostLinked = std::max(mostLinked, counts[l]);
-    const bool bare = counts[0] >= source.threshold && 2 * counts[0] >= mostLinked;
-    std::vector<std::size_t> attested;
+    Attested a;
+    a.prefix = prefix;
+    a.bare = counts[0] >= source.threshold && 2 * counts[0] >= mostLinked;
     for (std::size_t l = 1; l < links; ++l)
-      if (counts[l] >= source.threshold) attested.push_back(l);
-    if (!bare && attested.empty()) continue;
-    if (attested.empty()) attested.push_back(0);
+      if (counts[l] >= source.threshold) a.links.push_back(l);
+    if (!a.bare && a.links.empty()) continue;
+    if (a.links.empty()) a.links.push_back(0);
+    for (std::size_t c : counts) a.compounds += c;
+    qualified.push_back(std::move(a));
+  }
+  // The filter holds a limited number of first parts: the most productive
+  // ones (attested by the most compounds) are kept, the rest left out.
+  if (qualified.size() > kMaxFirstParts) {
+    std::stable_sort(qualified.begin(), qualified.end(), [](const Attested& x, const Attested& y) {
+      return x.compounds > y.compounds;
+    });
+    facts.firstPartsLeftOut = qualified.size() - kMaxFirstParts;
+    qualified.resize(kMaxFirstParts);
+  }
+
+  // The homograph entries for further linking elements are added after
+  // the loops: the maps above point into the entries' letters.
+  const std::size_t original = entries.size();
+  std::vector<LexiconEntry> added;
+  for (const Attested& a : qualified) {
+    const std::string_view prefix = a.prefix;
+    const bool bare = a.bare;
+    const std::vector<std::size_t>& attested = a.links;
     ++facts.firstParts;
     const auto found = byLetters.find(prefix);
     if (found == byLetters.end()) continue;
     const std::vector<std::size_t> homographs = found->second;
     for (std::size_t index : homographs) {
       if (index >= original) continue;
-      const uint8_t dbl = double_kind(source.language, prefix, attributes);
+      const uint8_t dbl = double_kind(source.language, std::string(prefix), attributes);
       for (std::size_t k = 0; k < attested.size(); ++k) {
         LexiconEntry part = entries[index];
         part.branchBits[1] = static_cast<uint8_t>(part.branchBits[1] | 0x40);
@@ -241,7 +273,7 @@ CompoundFacts mark_compound_parts(const CompoundSource& source,
         if (k == 0) {
           entries[index] = part;
         } else {
-          entries.push_back(part);
+          added.push_back(std::move(part));
           ++facts.extraEntries;
         }
       }
@@ -269,12 +301,14 @@ CompoundFacts mark_compound_parts(const CompoundSource& source,
     }
   }
   // Homograph entries made for further linking elements share the ends.
-  for (std::size_t i = original; i < entries.size(); ++i) {
-    const auto found = byLetters.find(entries[i].letters);
+  for (LexiconEntry& part : added) {
+    const auto found = byLetters.find(part.letters);
     if (found != byLetters.end())
-      entries[i].branchBits[1] = static_cast<uint8_t>(
-          entries[i].branchBits[1] | (entries[found->second.front()].branchBits[1] & 0x18));
+      part.branchBits[1] = static_cast<uint8_t>(
+          part.branchBits[1] | (entries[found->second.front()].branchBits[1] & 0x18));
   }
+  entries.insert(entries.end(), std::make_move_iterator(added.begin()),
+                 std::make_move_iterator(added.end()));
   return facts;
 }
 

@@ -37,6 +37,7 @@ struct CompoundSections {
 
 struct CompoundFacts {
   std::size_t firstParts = 0, lastParts = 0, extraEntries = 0;
+  std::size_t firstPartsLeftOut = 0;  // attested, but beyond what the filter holds
 };
 
 // Finds the compounds of the list among `entries` (a compound is a listed
@@ -46,7 +47,9 @@ struct CompoundFacts {
 // attested linking element; it joins without one when the bare join is
 // attested as often as half its most frequent linking element; an attested
 // last part may end one, and so may every German noun (as a last part that
-// capitalises the compound). Entries are added to `entries`; sort them again afterwards.
+// capitalises the compound). When more first parts are attested than the
+// first-part filter holds, the most productive ones are kept and the rest
+// counted in `firstPartsLeftOut`. Entries are added to `entries`; sort them again afterwards.
 CompoundFacts mark_compound_parts(const CompoundSource& source,
                                   std::vector<LexiconEntry>& entries, const uint32_t* attributes);
 

@@ -38,6 +38,9 @@ constexpr const char* kHelp =
     "                           the other dialect's list: words in both lists get\n"
     "                           both dialects' usage bits (needs --dialect); its\n"
     "                           own words do not enter the lexicon\n"
+    "  --both-dialects          the other dialect's own words enter the lexicon\n"
+    "                           too, with its usage bit alone (one file for both\n"
+    "                           dialects: Norwegian bokmaal and nynorsk)\n"
     "  --no-skip-directories    plain blocks (lexicon version 5) instead of blocks\n"
     "                           with skip directories (version 6)\n"
     "  --code-width N           bits per code, 9 to 12 (default: the width that\n"
@@ -79,6 +82,7 @@ const std::vector<OptionSpec> kOptions = {
     {"no-skip-directories", false}, {"code-width", true},   {"block-size", true},
     {"supported-options", true},    {"en-mark", true},      {"quiet", false},
     {"corrections", true},    {"clitics", true},            {"compounds", true},
+    {"both-dialects", false},
 };
 
 int usage_error(const std::string& message) {
@@ -163,7 +167,7 @@ int run_lexicon_command(const std::vector<std::string>& args) {
   options.mark.clear();
   if (options.language == kEnglish) options.mark.push_back('C');
   if (a.has("en-mark")) {
-    const std::string mark = *a.value("en-mark");
+    const std::string mark = a.value("en-mark").value_or("");
     if (mark == "none") options.mark.clear();
     else if (mark == "C" || mark == "M") options.mark = mark;
     else return usage_error("--en-mark must be C, M or none");
@@ -191,7 +195,10 @@ int run_lexicon_command(const std::vector<std::string>& args) {
     pieces = drop_word_pieces(primary);
     if (haveOther) drop_word_pieces(other);
   }
-  EntrySet set = make_entries(primary, haveOther ? &other : nullptr, dialect, options.language);
+  if (a.has("both-dialects") && !haveOther)
+    return usage_error("--both-dialects needs --other-dialect-list");
+  EntrySet set = make_entries(primary, haveOther ? &other : nullptr, dialect, options.language,
+                              a.has("both-dialects"));
   if (a.has("clitics")) {
     apply_clitic_codes(clitics, set.entries, SLLngToA(static_cast<uint8_t>(options.language)));
     set.records.clear();
@@ -237,6 +244,11 @@ int run_lexicon_command(const std::vector<std::string>& args) {
       return failure(e.what());
     }
     options.compounds = &compoundSections;
+    if (compoundFacts.firstPartsLeftOut > 0)
+      std::fprintf(stderr,
+                   "lingu-build lexicon: the first-part filter is full: %zu first parts kept, %zu "
+                   "less productive ones left out\n",
+                   compoundFacts.firstParts, compoundFacts.firstPartsLeftOut);
   }
   BuiltLexicon built = build_lexicon(set.entries, set.records, options);
   append_digest(built.bytes);

@@ -127,7 +127,7 @@ void finish_entries(std::vector<LexiconEntry>& entries, std::vector<AttributeRec
 }
 
 EntrySet make_entries(const WordList& primary, const WordList* other, uint8_t dialect,
-                      int16_t language) {
+                      int16_t language, bool addOther) {
   const uint32_t* attributes = SLLngToA(language);
   if (attributes == nullptr) throw std::runtime_error("no character tables for the language");
   const uint8_t otherDialect = dialect == 0 ? 0 : static_cast<uint8_t>(dialect ^ 0xC0);
@@ -148,12 +148,20 @@ EntrySet make_entries(const WordList& primary, const WordList* other, uint8_t di
   if (other != nullptr && dialect != 0) {
     for (const WordListLine& w : other->words) {
       auto it = index.find(w.engine);
-      if (it != index.end()) set.entries[it->second].dialects |= otherDialect;
+      if (it != index.end()) {
+        set.entries[it->second].dialects |= otherDialect;
+      } else if (addOther) {
+        index.emplace(w.engine, set.entries.size());
+        LexiconEntry e = make_entry(w.engine, attributes);
+        e.dialects = otherDialect;
+        set.entries.push_back(std::move(e));
+      }
     }
   }
   for (const LexiconEntry& e : set.entries) {
     if (e.dialects == 0) continue;
-    if (e.dialects == dialect) ++(dialect == kDialectFirst ? set.firstOnly : set.secondOnly);
+    if (e.dialects == kDialectFirst) ++set.firstOnly;
+    else if (e.dialects == kDialectSecond) ++set.secondOnly;
     else ++set.both;
   }
   finish_entries(set.entries, set.records, language);

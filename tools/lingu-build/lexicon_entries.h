@@ -66,11 +66,13 @@ struct EntrySet {
 // Builds the entries of a lexicon from the words of `primary` (the lexicon's
 // own list). `dialect` is the dialect bit of the primary list, 0 for none;
 // words of `primary` also present in `other` (the other dialect's list, may be
-// null) belong to both dialects. Entries are sorted by their stored letters as
+// null) belong to both dialects; with `addOther` the words only `other` lists
+// become entries of the other dialect alone (one lexicon for both dialects,
+// as Norwegian's). Entries are sorted by their stored letters as
 // unsigned bytes; homographs (same letters, other capitals) stay separate
 // entries, the one with fewer capitals first.
 EntrySet make_entries(const WordList& primary, const WordList* other, uint8_t dialect,
-                      int16_t language);
+                      int16_t language, bool addOther = false);
 
 // Sorts entries and numbers their attribute records (shared by make_entries
 // and tests that build entries by hand; entries' `dialects` must be set).

@@ -27,6 +27,16 @@ int host_byte(uint32_t cp) {
 }
 
 constexpr unsigned char kHostApostrophe = 0x92;
+constexpr int16_t kCatalan = 3;
+constexpr unsigned char kMiddleDot = 0xB7;
+
+// Catalan's l·l: the middle dot between two l (either capital) stays in the
+// word, as the engine's Catalan lexicon writes it.
+bool catalan_ela_geminada(const std::string& word, std::size_t dot) {
+  if (dot == 0 || dot + 1 >= word.size()) return false;
+  const auto ell = [](char c) { return c == 'l' || c == 'L'; };
+  return ell(word[dot - 1]) && ell(word[dot + 1]);
+}
 
 bool is_holdable(unsigned char b, const uint32_t* attributes) {
   if (b == '\'' || b == '-' || b == '.') return true;
@@ -105,8 +115,9 @@ DropReason convert_word(std::string_view utf8, int16_t language, const uint32_t*
     return DropReason::not_in_host_set;
   out.resize(host.size());
   bool letter = false;
-  for (char c : out) {
-    const auto b = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if (language == kCatalan && b == kMiddleDot && catalan_ela_geminada(out, i)) continue;
     if (!is_holdable(b, attributes)) return DropReason::not_holdable;
     if ((attributes[b] & kAttrLetter) != 0) letter = true;
   }

@@ -85,10 +85,14 @@ constexpr const char* kUsage =
     "             Aspell's clients ask\n"
     "\n"
     "  -d, --lang, --dict TAG   en-US (default), en-GB, fr-FR, de-DE (German in\n"
-    "                           the traditional spelling), hu-HU, pl-PL or fi-FI;\n"
+    "                           the traditional spelling), hu-HU, pl-PL, fi-FI,\n"
+    "                           it-IT, ca-ES, da-DK, nl-NL, sv-SE, nb-NO or nn-NO\n"
+    "                           (Norwegian bokmaal and nynorsk);\n"
     "                           also en_US, en, en_GB, american, british, fr,\n"
     "                           french, de, german, hu, hungarian, pl, polish, fi,\n"
-    "                           finnish\n"
+    "                           finnish, it, italian, ca, catalan, da, danish, nl,\n"
+    "                           dutch, sv, swedish, nb, no, bokmal, norwegian, nn,\n"
+    "                           nynorsk\n"
     "  -p, --personal FILE      the personal word list (words added in pipe mode\n"
     "                           with * or & and saved with #); default\n"
     "                           $LINGU_DICT_DIR/personal-words.txt, else\n"
@@ -358,7 +362,8 @@ int main(int argc, char** argv) {
     return finish(0);
   }
   if (c.command == "dicts") {
-    std::printf("de\nde_DE\nen\nen_GB\nen_US\nfi\nfi_FI\nfr\nfr_FR\nhu\nhu_HU\npl\npl_PL\n");
+    std::printf("ca\nca_ES\nda\nda_DK\nde\nde_DE\nen\nen_GB\nen_US\nfi\nfi_FI\nfr\nfr_FR\nhu\nhu_HU\n"
+                "it\nit_IT\nnb\nnb_NO\nnl\nnl_NL\nnn\nnn_NO\npl\npl_PL\nsv\nsv_SE\n");
     return finish(0);
   }
   if (c.command == "config") return finish(run_config(c));
@@ -366,9 +371,13 @@ int main(int argc, char** argv) {
     return finish(lingu::host::run_thesaurus(c.lang, data_directory(c), c.args));
   if (c.command == "pipe" && !c.args.empty()) return usage_error("pipe takes no words");
   const lingu::host::LanguageFiles* files = lingu::host::language_of(c.lang);
+  if (files == nullptr && lingu::host::without_data(c.lang) != nullptr) {
+    std::fprintf(stderr, "lingu: %s\n", lingu::host::without_data(c.lang));
+    return finish(2);
+  }
   if (files == nullptr)
-    return usage_error("unknown language (en-US, en-GB, fr-FR, de-DE, hu-HU, pl-PL or fi-FI): " +
-                       c.lang);
+    return usage_error("unknown language (en-US, en-GB, fr-FR, de-DE, hu-HU, pl-PL, fi-FI, it-IT, "
+                       "ca-ES, da-DK, nl-NL, sv-SE, nb-NO or nn-NO): " + c.lang);
   // Hungarian and Polish words cross in the module's own code page.
   lingu::host::use_code_page_4250(files->language == 4 || files->language == 18);
 
@@ -393,6 +402,7 @@ int main(int argc, char** argv) {
   session.digitsSeparate = files->language == 16;
   // Finnish writes endings after a colon (EU:ssa): the colon belongs to the word.
   session.colonJoins = files->language == 14;
+  session.ellJoins = files->language == 3;
   if (c.command == "check" || c.command == "list") return finish(run_check(session, c));
   if (c.command == "hyphenate") return finish(run_hyphenate(session, c));
   return finish(lingu::host::run_pipe(session, protocol_name(files->tag), c.encoding));

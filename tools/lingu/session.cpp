@@ -19,8 +19,10 @@ bool all_capitals(const std::string& word) {
 }
 
 std::vector<Word> Session::words(std::string_view line) const {
-  if (!may_hold_skipped_text(line, tex)) return split_words(line, extraChars, digitsSeparate, colonJoins);
-  return split_words(blank_skipped(line, tex), extraChars, digitsSeparate, colonJoins);
+  if (!may_hold_skipped_text(line, tex))
+    return split_words(line, extraChars, digitsSeparate, colonJoins, ellJoins);
+  return split_words(blank_skipped(line, tex), extraChars, digitsSeparate, colonJoins,
+                     ellJoins);
 }
 
 Speller::Verdict Session::check(const Word& word, bool withProposals) {

@@ -28,6 +28,7 @@ class Session {
   std::string extraChars;  // further characters of words (UTF-8)
   bool digitsSeparate = false;  // digits are no part of words
   bool colonJoins = false;      // a colon before letters stays in the word
+  bool ellJoins = false;        // Catalan: l·l and l.l stay in the word
 
   // The words of a UTF-8 line that are checked.
   std::vector<Word> words(std::string_view line) const;

@@ -21,6 +21,27 @@ const LanguageFiles kLanguages[] = {
     {"hu-HU", 4, 128, "36-spell.dat", "36-hyph.dat", "36-morph.dat"},
     {"pl-PL", 18, 128, "48-spell.dat", "48-hyph.dat", "48-morph.dat"},
     {"fi-FI", 14, 128, "35-spell.dat", "35-hyph.dat", "35-morph.dat"},
+    {"it-IT", 9, 128, "39-spell.dat", "39-hyph.dat"},
+    {"ca-ES", 3, 128, "34c-spell.dat", "34c-hyph.dat"},
+    {"da-DK", 10, 128, "45-spell.dat", "45-hyph.dat"},
+    {"nl-NL", 11, 128, "31-spell.dat", "31-hyph.dat"},
+    {"sv-SE", 7, 128, "46-spell.dat", "46-hyph.dat"},
+    // Bokmaal and nynorsk share one lexicon: its first and second dialect.
+    {"nb-NO", 13, 128, "47-spell.dat", "47-hyph.dat"},
+    {"nn-NO", 13, 64, "47-spell.dat", "47n-hyph.dat"},
+};
+
+// Further names of the tags above (after the lower-casing of `lower`).
+struct LanguageAlias {
+  const char* name;
+  const char* tag;
+};
+const LanguageAlias kAliases[] = {
+    {"it", "it-IT"},       {"italian", "it-IT"}, {"ca", "ca-ES"},     {"catalan", "ca-ES"},
+    {"da", "da-DK"},       {"danish", "da-DK"},  {"nl", "nl-NL"},     {"dutch", "nl-NL"},
+    {"sv", "sv-SE"},       {"swedish", "sv-SE"}, {"nb", "nb-NO"},     {"no", "nb-NO"},
+    {"no-no", "nb-NO"},    {"bokmal", "nb-NO"},  {"norwegian", "nb-NO"}, {"nn", "nn-NO"},
+    {"nynorsk", "nn-NO"},
 };
 
 std::string lower(std::string s) {
@@ -60,6 +81,18 @@ const LanguageFiles* language_of(const std::string& tag) {
   if (t == "hu-hu" || t == "hu" || t == "hungarian") return &kLanguages[4];
   if (t == "pl-pl" || t == "pl" || t == "polish") return &kLanguages[5];
   if (t == "fi-fi" || t == "fi" || t == "finnish") return &kLanguages[6];
+  std::string wanted = t;
+  for (const LanguageAlias& alias : kAliases)
+    if (t == alias.name) wanted = lower(alias.tag);
+  for (const LanguageFiles& files : kLanguages)
+    if (wanted == lower(files.tag)) return &files;
+  return nullptr;
+}
+
+const char* without_data(const std::string& tag) {
+  const std::string t = lower(tag);
+  if (t == "af-za" || t == "af" || t == "afrikaans")
+    return "no data is built for af-ZA: Debian has no Afrikaans word list of independent origin";
   return nullptr;
 }
 

@@ -24,6 +24,9 @@ struct LanguageFiles {
 
 // The language of a tag (en-US, en_us, en, en-GB ...), or null.
 const LanguageFiles* language_of(const std::string& tag);
+// Why an engine language lingu knows has no data files (Afrikaans: Debian
+// has no word list of independent origin), or null.
+const char* without_data(const std::string& tag);
 
 class Speller {
  public:

@@ -68,10 +68,17 @@ const bool* word_bytes(std::string_view extra, bool digitsSeparate) {
   return table;
 }
 
+// Catalan's l·l, also typed l.l: the dot between two l stays in the word.
+bool ell_dot(unsigned char byte, unsigned char before, std::string_view line, size_t next) {
+  const auto ell = [](unsigned char b) { return b == 'l' || b == 'L'; };
+  if ((byte != 0xB7 && byte != '.') || !ell(before) || next >= line.size()) return false;
+  return ell(char_at(line, next).byte);
+}
+
 }  // namespace
 
 std::vector<Word> split_words(std::string_view line, std::string_view extra, bool digitsSeparate,
-                              bool colonJoins) {
+                              bool colonJoins, bool ellJoins) {
   const bool* inWord = word_bytes(extra, digitsSeparate);
   std::vector<Word> words;
   const size_t n = line.size();
@@ -107,8 +114,9 @@ std::vector<Word> split_words(std::string_view line, std::string_view extra, boo
     for (;;) {
       if (inWord[c.byte]) {
         take(c);
-      } else if ((joiner(c.byte) || (colonJoins && c.byte == ':')) && at + c.size < n &&
-                 inWord[char_at(line, at + c.size).byte]) {
+      } else if ((joiner(c.byte) || (colonJoins && c.byte == ':') ||
+                  (ellJoins && ell_dot(c.byte, previous.byte, line, at + c.size))) &&
+                 at + c.size < n && inWord[char_at(line, at + c.size).byte]) {
         take(c);
         take(char_at(line, at));
       } else {

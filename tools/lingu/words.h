@@ -19,10 +19,12 @@ struct Word {
 
 // `extra` holds further characters (UTF-8) that belong to words (-w). With
 // `digitsSeparate` digits are no part of words, as in Aspell: "helo2" is the
-// word "helo". With `colonJoins` a colon between a letter or digit and a
+// word "helo". With `ellJoins` (Catalan) a middle dot or period between
+// two l stays in the word (col·lecció, col.lecció). With `colonJoins` a colon between a letter or digit and a
 // letter stays in the word (Finnish endings after abbreviations and numbers:
 // EU:ssa, 12:een).
 std::vector<Word> split_words(std::string_view line, std::string_view extra = {},
-                              bool digitsSeparate = false, bool colonJoins = false);
+                              bool digitsSeparate = false, bool colonJoins = false,
+                              bool ellJoins = false);
 
 }  // namespace lingu::host

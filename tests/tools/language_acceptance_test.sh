@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Acceptance of one language's data: every word the builder kept verifies,
+# and a table of cases (tests/tools/data/languages/TAG.cases) answers as it
+# says. Skipped (77) when the language's data or its word list is not there
+# (cmake --build <build> --target lingu_language_data builds them).
+#
+#   language_acceptance_test.sh LINGU DATA-DIR CASES-DIR TAG
+#
+# A case line is "WORD<TAB>ok", "WORD<TAB>wrong" or "WORD<TAB>wrong<TAB>PROPOSAL"
+# (the proposal must be among lingu's) or "WORD<TAB>hyphenate<TAB>BREAKS" (as
+# TeX's patterns break the word: co-sti-tu-zio-ne); "#" starts a comment.
+set -uo pipefail
+lingu="$1" data="$2" cases="$3/$4.cases" tag="$4"
+sources="${XDG_CACHE_HOME:-$HOME/.cache}/lingu/sources/$tag"
+case "$tag" in
+  it-IT) file=39-spell.dat ;; ca-ES) file=34c-spell.dat ;; da-DK) file=45-spell.dat ;;
+  nl-NL) file=31-spell.dat ;; sv-SE) file=46-spell.dat ;; nb-NO|nn-NO) file=47-spell.dat ;;
+  *) echo "no data file known for $tag" >&2; exit 1 ;;
+esac
+if [ ! -s "$data/$file" ] || [ ! -s "$sources/words.txt" ]; then
+  echo "skipped: no $tag data in $data (build target lingu_language_data)"
+  exit 77
+fi
+failures=0
+
+# Every word of the list the builder kept verifies (a Norwegian list in its
+# own dialect). Words the builder drops (outside the host set, too long,
+# without a letter) and list entries the word finder splits (digits, a
+# space, a period, a slash or a hyphen before an apostrophe inside, a
+# hyphen or an apostrophe at an end)
+# are left out.
+list="$sources/words.txt"
+[ "$tag" = nn-NO ] && list="$sources/words2.txt"
+wrong="$(python3 -c '
+import sys
+for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
+    w = line.rstrip("\r\n")
+    if not w or len(w.encode("utf-8")) > 63 or any(c in w for c in " ./0123456789"):
+        continue
+    if w[0] in "-\x27" or w[-1] in "-\x27" or "-\x27" in w:
+        continue
+    try:
+        w.encode("cp1252")
+    except UnicodeEncodeError:
+        continue
+    print(w)
+' "$list" | "$lingu" list --lang "$tag" --data "$data" | head -20)"
+if [ -n "$wrong" ]; then
+  echo "FAIL: list words rejected in $tag:"; echo "$wrong"
+  failures=$((failures + 1))
+fi
+
+while IFS=$'\t' read -r word expect proposal; do
+  [ -z "$word" ] || [ "${word:0:1}" = "#" ] && continue
+  answer="$("$lingu" check --lang "$tag" --data "$data" -- "$word" 2>&1)"
+  status=$?
+  case "$expect" in
+    ok) [ "$status" = 0 ] || { echo "FAIL: $word should verify in $tag: $answer"; failures=$((failures + 1)); } ;;
+    wrong)
+      if [ "$status" != 1 ]; then
+        echo "FAIL: $word should be wrong in $tag (status $status): $answer"; failures=$((failures + 1))
+      elif [ -n "${proposal:-}" ] && ! grep -q -- "[:,] $proposal\(,\|\$\)" <<<"$answer"; then
+        echo "FAIL: $word should propose $proposal in $tag: $answer"; failures=$((failures + 1))
+      fi ;;
+    hyphenate)
+      answer="$("$lingu" hyphenate --lang "$tag" --data "$data" -- "$word" 2>&1)"
+      [ "$answer" = "$proposal" ] ||
+        { echo "FAIL: $word should hyphenate as $proposal in $tag: $answer"; failures=$((failures + 1)); } ;;
+    *) echo "FAIL: bad case line for $word"; failures=$((failures + 1)) ;;
+  esac
+done <"$cases"
+[ "$failures" = 0 ] && echo "$tag: all cases pass"
+[ "$failures" = 0 ]
