@@ -271,6 +271,17 @@ TEST_F(LinguProgram, ListAndFileChecks) {
   EXPECT_EQ(r.out.rfind("lingu: unknown option -x\n", 0), 0u) << r.out;
 }
 
+// Engine languages without data say why, with status 2.
+TEST_F(LinguProgram, LanguagesWithoutDataSayWhy) {
+  for (const char* tag : {"af-ZA", "es-ES", "el-GR"}) {
+    const Outcome r = run(lingu_ + " check --lang " + tag + " word 2>&1");
+    EXPECT_EQ(r.status, 2) << tag;
+    EXPECT_NE(r.out.find("no data is built for"), std::string::npos) << tag << ": " << r.out;
+  }
+  EXPECT_NE(run(lingu_ + " check --lang af-ZA word 2>&1").out.find("Afrikaans word list"),
+            std::string::npos);
+}
+
 TEST_F(LinguProgram, EncodingsAndVersion) {
   const Outcome r = pipe("caf\xE9 h\xE9lo\n", "--encoding=iso-8859-1");
   EXPECT_NE(r.out.find("\n*\n& h\xE9lo "), std::string::npos) << r.out;

@@ -93,6 +93,10 @@ const char* without_data(const std::string& tag) {
   const std::string t = lower(tag);
   if (t == "af-za" || t == "af" || t == "afrikaans")
     return "no data is built for af-ZA: Debian has no Afrikaans word list of independent origin";
+  for (const char* tag : {"es-es", "es", "pt-pt", "pt-br", "pt", "cs-cz", "cs", "ru-ru", "ru",
+                          "el-gr", "el"})
+    if (t == tag)
+      return "no data is built for this language yet: tools/build-data has no sources for it";
   return nullptr;
 }
 
