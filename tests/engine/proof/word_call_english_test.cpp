@@ -5,117 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "engine/proof/app_table.h"
-#include "engine/proof/database.h"
-#include "engine/proof/error_record.h"
 #include "engine/proof/message_texts.h"
-#include "engine/proof/string_list.h"
-#include "engine/proof/word_call.h"
-#include "engine/support/files.h"
+#include "tests/engine/proof/word_call_data_fixture.h"
 
 namespace {
 
-// UTF-8 to Windows-1252 for the lists' words (all of their letters have a
-// byte there), with the typographic apostrophe written as "'".
-std::string host(const std::string& utf8) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-    } else if ((b & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-      out += static_cast<char>(((b & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
-    } else if (b == 0xE2 && i + 2 < utf8.size() && utf8.compare(i, 3, "\xE2\x80\x99") == 0) {
-      out += '\'';
-      i += 2;
-    } else {
-      out += '?';
-    }
-  }
-  return out;
-}
+using namespace word_call_data;
 
-std::vector<std::string> list_words(const char* path) {
-  std::vector<std::string> words;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty()) words.push_back(host(line));
-  return words;
-}
-
-class English : public ::testing::Test {
+class English : public WordCallData {
  protected:
-  void open(const char* file, int16_t options) {
-    const std::string dir = std::string(LINGU_TEST_DATA) + "/";
-    if (!std::ifstream(dir + file).good()) GTEST_SKIP() << "no data in " << dir;
-    app_.flags = 0;
-    ASSERT_EQ(PRapp(&app_, 1, 0), 0);
-    name_ = file;
-    spec_.name = name_.data();
-    std::strcpy(spec_.path, dir.c_str());
-    db_.appId = app_.appId;
-    db_.special[3] = 255;
-    db_.extraByte = 1;
-    db_.extraWord = 30;
-    db_.numberFormat = 6;
-    db_.language = 16;
-    db_.optionsAsked = options;
-    db_.dialectAsked = 128;
-    db_.cacheBytes = 8192;
-    db_.lexicon = &spec_;
-    ASSERT_EQ(PRdb(&db_, 1, 0) & ~4, 0);
-    io_.appId = app_.appId;
-    io_.dbId = db_.dbId;
-    io_.splitPunctuation = 1;
-    io_.workBlock = work_;
-    open_ = true;
-  }
-  void TearDown() override {
-    if (!open_) return;
-    PRword(&io_, 17, 0);
-    PRdb(&db_, 2, 0);
-    PRapp(&app_, 2, 0);
-  }
-  int32_t verify(std::string word) {
-    text_ = std::move(word);
-    io_.word = reinterpret_cast<unsigned char*>(text_.data());
-    return PRword(&io_, 3, 0);
-  }
-  std::vector<std::string> proposals(const std::string& word) {
-    text_ = word;
-    io_.word = reinterpret_cast<unsigned char*>(text_.data());
-    int32_t rc = PRword(&io_, 8, 0);
-    while (rc == 240) rc = PRword(&io_, 8, 64);
-    std::vector<std::string> out;
-    if (io_.resultList == nullptr) return out;
-    for (uint16_t k = 0; k < io_.resultList->slotCount; ++k) {
-      const unsigned char* t = lingu::instance_proof::string_list_text(io_.resultList, k);
-      if (t != nullptr) out.emplace_back(reinterpret_cast<const char*>(t));
-    }
-    return out;
-  }
-  // Verifies every word of a list; answers the words that failed.
-  std::vector<std::string> failures(const char* list) {
-    std::vector<std::string> bad;
-    for (const std::string& w : list_words(list))
-      if (verify(w) != 0 && bad.size() < 50) bad.push_back(w);
-    return bad;
-  }
-
-  _PR_APP_IO app_{};
-  _PR_DB_IO db_{};
-  _SLFSPEC spec_{};
-  std::string name_;
-  _PR_WORD_IO io_{};
-  unsigned char work_[kPrWorkBlockSize] = {};
-  std::string text_;
-  bool open_ = false;
+  void open(const char* file, int16_t options) { open_language(file, options, 16); }
 };
 
 // The lone "i" of the lists is the English pronoun written in lower case,
