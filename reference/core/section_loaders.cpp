@@ -115,6 +115,10 @@ bool build_code_pairs(WordIndex* index) {
       return n;
     };
     index->codePairs.push_back(CodePair{&b[i + 4], &b[i], length(i + 4), length(i)});
+    index->fragmentTexts.push_back(&b[i]);
+    index->replacementTexts.push_back(&b[i + 4]);
+    index->fragmentLengths.push_back(length(i));
+    index->replacementLengths.push_back(length(i + 4));
   }
   return true;
 }

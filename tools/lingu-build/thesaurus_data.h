@@ -52,6 +52,11 @@ struct ThesaurusData {
     std::string text;
   };
   std::vector<Text> strings;
+  // The correction tables of the word index (empty: none): fragment records
+  // (sub-block 240), the pass table (260) and the word-beginning table of the
+  // index words (270) with its number of beginnings.
+  std::vector<unsigned char> fragmentRecords, passTable, beginningTable;
+  std::size_t beginnings = 0;
 };
 
 struct ThesaurusFigures {

@@ -609,6 +609,13 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
       {250, 0, 3, four},
       {310, 4, blocks, numbers},
   };
+  if (!data.passTable.empty()) {
+    wordBlocks.push_back({240, 8, static_cast<uint16_t>(data.fragmentRecords.size() / 8),
+                          data.fragmentRecords});
+    wordBlocks.push_back({260, 13, static_cast<uint16_t>(data.passTable.size() / 13), data.passTable});
+    wordBlocks.push_back({270, 0, static_cast<uint16_t>(std::min<std::size_t>(data.beginnings, 0xFFFF)),
+                          data.beginningTable});
+  }
   if (!strings.empty()) {
     wordBlocks.push_back({290, 0, static_cast<uint16_t>(strings.size()), rows});
     wordBlocks.push_back({300, 0, 0, pool});
