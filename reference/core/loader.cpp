@@ -233,7 +233,7 @@ void RErlock(RE_rdb* rdb) {
   c.literalLimit = w.literalLimit;
   c.indexKeyLength = w.indexKeyLength;
   c.collationTable = &w.collationTable;
-  c.blockData = w.blocks.bytes.data();
+  c.blockData = w.blocks.bytes.empty() ? nullptr : w.blocks.bytes.data();
   c.blockDataSize = static_cast<uint32_t>(w.blocks.bytes.size());
   c.decoderKind = w.decoderKind;
   c.cliticTable = w.clitics.present ? w.clitics.bytes.data() : nullptr;

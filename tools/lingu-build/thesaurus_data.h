@@ -21,6 +21,7 @@ struct ThesaurusIndexEntry {
   std::string base;      // base form (engine text) of a form
   uint8_t baseCode = 0;  // part of speech of the base form, 1 to 63
   uint8_t pos = 0;       // part-of-speech byte (0 to 31)
+  uint32_t rank = 0;     // order among the entries of one word: lower first, then by entry
 };
 
 // A table-of-contents node: a range of entries, or the set `entries` kept

@@ -442,7 +442,8 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
   if (data.entries.empty()) throw std::runtime_error("no entries");
   if (data.entries.size() >= 0x100000) throw std::runtime_error("too many entries");
 
-  // The word index in its order: lowered word, word, then entries before forms.
+  // The word index in its order: lowered word, entries before forms, a
+  // word's entries by their rank, then the word as written.
   SortedIndex index;
   {
     std::vector<std::pair<std::string, ThesaurusIndexEntry>> keyed;
@@ -456,17 +457,23 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
     }
     std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
       if (x.first != y.first) return x.first < y.first;
-      if (x.second.word != y.second.word) return x.second.word < y.second.word;
       if (x.second.hasBase != y.second.hasBase) return !x.second.hasBase;
+      if (x.second.rank != y.second.rank) return x.second.rank < y.second.rank;
+      if (x.second.word != y.second.word) return x.second.word < y.second.word;
       if (x.second.entry != y.second.entry) return x.second.entry < y.second.entry;
-      return x.second.base < y.second.base;
+      if (x.second.base != y.second.base) return x.second.base < y.second.base;
+      return x.second.baseCode < y.second.baseCode;
     });
+    // A form of two parts of speech with one base stays twice: each names
+    // its part of speech.
     keyed.erase(std::unique(keyed.begin(), keyed.end(),
                             [](const auto& x, const auto& y) {
                               return x.second.word == y.second.word &&
                                      x.second.entry == y.second.entry &&
                                      x.second.hasBase == y.second.hasBase &&
-                                     x.second.base == y.second.base;
+                                     x.second.base == y.second.base &&
+                                     x.second.baseCode == y.second.baseCode &&
+                                     x.second.pos == y.second.pos;
                             }),
                 keyed.end());
     for (auto& k : keyed) {
