@@ -372,6 +372,24 @@ int32_t REgetstp(int16_t handle, RE_err_rec* err, uint16_t mode) {
   return err->status;
 }
 
+int32_t lingu::reference::read_entry_beginning(const RE_rdb* rdb, RE_vdb* vdb, int32_t entry,
+                                               unsigned char* out, uint32_t size,
+                                               uint32_t* length, RE_err_rec* err) {
+  EngineGuard guard(engine_mutex());
+  *length = 0;
+  if (size == 0) return kReError;
+  out[0] = 0;
+  if (entry < 1 || entry > rdb->entryCount || rdb->databaseType == 8) {
+    REErrSet(err, kReError, kErrEntryNumber, kModDecode);
+    return kReError;
+  }
+  ReadRecord record{};
+  record.entry = entry;
+  int32_t answer = decode(rdb, vdb, &record, out, size - 1, length, err) != 0 ? kReError : kReOk;
+  out[*length] = 0;
+  return answer;
+}
+
 int32_t lingu::reference::read_whole_entry(int16_t handle, int32_t entry, unsigned char* out,
                                            uint32_t size, uint32_t* length, RE_err_rec* err) {
   EngineGuard guard(engine_mutex());
