@@ -16,6 +16,7 @@
 #include "engine/support/byte_order.h"
 #include "reference/core/engine_lock.h"
 #include "reference/core/registries.h"
+#include "reference/core/rings.h"
 #include "reference/core/toc.h"
 
 using namespace lingu::reference;
@@ -200,10 +201,10 @@ int32_t entry_call(RE_ent_blk* block, uint16_t function, uint16_t command) {
     return kReError;
   }
   if (rdb->databaseType == 8) {
-    // Synonym-ring databases are not read by this engine.
+    // A synonym-ring entry is made by walking its ring.
+    int32_t answer = REcircent(rdb, vdb, block, function, command);
     sleep(block->handleId, err);
-    REErrAPI(err, kReError, kErrFunction, kModEntry);
-    return kReError;
+    return answer == kReError ? kReError : err->status;
   }
   if (RESleepDatabase(block->handleId, kHandleIdle, err) != 0) {
     REErrAPI(err, kReError, kErrSleep, kModEntry);

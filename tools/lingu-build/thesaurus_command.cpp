@@ -37,6 +37,8 @@ void help(std::FILE* out) {
       "                             table, fragments) for the alternatives of a\n"
       "                             misspelt word (default: data/corrections/ in the\n"
       "                             source tree); --corrections none leaves them out\n"
+      "  --rings                    a database of synonym rings (type 8): each\n"
+      "                             synset's words linked into a ring, no entry texts\n"
       "  -o, --out FILE             the database to write\n"
       "  --quiet                    print nothing but errors\n"
       "\n"
@@ -73,7 +75,7 @@ int run_thesaurus_command(const std::vector<std::string>& rawArgs) {
   std::string error;
   if (!a.parse(args,
                {{"from", true}, {"source", true}, {"lang", true}, {"labels", true},
-                {"corrections", true}, {"out", true}, {"quiet", false}},
+                {"corrections", true}, {"rings", false}, {"out", true}, {"quiet", false}},
                error))
     return usage_error(error);
   if (!a.has("from") || !a.has("source")) return usage_error("--from KIND PATH is required");
@@ -154,6 +156,7 @@ int run_thesaurus_command(const std::vector<std::string>& rawArgs) {
       return 1;
     }
   }
+  if (a.has("rings")) make_rings(data);
   ThesaurusFigures figures;
   std::vector<unsigned char> bytes = write_thesaurus(data, &figures);
   if (!write_file_atomically(*a.value("out"), bytes, error)) {

@@ -175,6 +175,24 @@ struct PackedIndex {
   CodeTable table;
 };
 
+// The members of each ring name the index number (1-based position) of the
+// next member, the last one the first.
+void link_rings(SortedIndex& index) {
+  std::map<uint32_t, std::vector<std::pair<uint32_t, std::size_t>>> rings;
+  for (std::size_t i = 0; i < index.entries.size(); ++i) {
+    const ThesaurusIndexEntry& e = index.entries[i];
+    if (e.ring == 0) throw std::runtime_error("a word of a ring database without a ring");
+    rings[e.ring].push_back({e.ringOrder, i});
+  }
+  for (auto& [ring, members] : rings) {
+    std::sort(members.begin(), members.end());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      std::size_t next = members[(k + 1) % members.size()].second;
+      index.entries[members[k].second].entry = static_cast<uint32_t>(next + 1);
+    }
+  }
+}
+
 PackedIndex pack_index(const SortedIndex& index, bool usageByte, bool posByte) {
   const auto& entries = index.entries;
   std::vector<StoredWord> stored;
@@ -473,7 +491,9 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
                                      x.second.hasBase == y.second.hasBase &&
                                      x.second.base == y.second.base &&
                                      x.second.baseCode == y.second.baseCode &&
-                                     x.second.pos == y.second.pos;
+                                     x.second.pos == y.second.pos &&
+                                     x.second.ring == y.second.ring &&
+                                     x.second.ringOrder == y.second.ringOrder;
                             }),
                 keyed.end());
     for (auto& k : keyed) {
@@ -482,6 +502,7 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
     }
   }
   if (index.entries.empty()) throw std::runtime_error("empty word index");
+  if (data.rings) link_rings(index);
   f.indexEntries = index.entries.size();
   // Sizes: longest word, longest headword, the most entries a word reaches
   // (its own and its base forms').
@@ -491,7 +512,7 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
     std::string low = thesaurus_lower(e.word, data.language);
     f.longestIndexWord = std::max(f.longestIndexWord, e.word.size());
     if (e.entry != 0) ++entriesOf[low];
-    if (e.hasBase) basesOf[low].push_back(thesaurus_lower(e.base, data.language));
+    if (e.hasBase && e.entry == 0) basesOf[low].push_back(thesaurus_lower(e.base, data.language));
   }
   f.indexWords = entriesOf.size();
   std::size_t listSize = 0;
@@ -637,7 +658,7 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
   put16(file, 386, data.language);
   put16(file, 388, 5);
   put16(file, 390, 2);
-  put16(file, 704, 2);
+  put16(file, 704, data.rings ? 8 : 2);
   put16(file, 738, data.identifier);
   put16(file, 788, 3);
   put16(file, 790, 2);
