@@ -17,6 +17,7 @@
 #include "reference/core/engine_lock.h"
 #include "reference/core/registries.h"
 #include "reference/core/rings.h"
+#include "reference/core/scan_state.h"
 #include "reference/core/toc.h"
 
 using namespace lingu::reference;
@@ -279,12 +280,9 @@ int32_t REentry(RE_ent_blk* block, uint16_t function, uint16_t command) {
 int32_t REgetini(int16_t handle, int32_t entry, uint16_t size, const char* query, uint8_t option1,
                  uint8_t option2, RE_err_rec* err, uint16_t mode) {
   EngineGuard guard(engine_mutex());
-  (void)query;
-  (void)option1;
-  (void)option2;
+  if (mode == 2) return scan_begin(handle, size, query, option1, option2, err);
   if (mode != 1) {
-    // The full-text scan belongs to the Boolean search, which this engine lacks.
-    REErrSet(err, kReError, -213, kModGetIni);
+    REErrSet(err, kReError, kErrBadMode, kModGetIni);
     return kReError;
   }
   RE_rdb* rdb = nullptr;
@@ -360,8 +358,9 @@ int32_t REgetdat(RE_ent_blk* block, uint16_t function, uint16_t command) {
 
 int32_t REgetstp(int16_t handle, RE_err_rec* err, uint16_t mode) {
   EngineGuard guard(engine_mutex());
+  if (mode == 2) return scan_end(handle, err);
   if (mode != 1) {
-    REErrSet(err, kReError, -214, kModGetStp);
+    REErrSet(err, kReError, kErrBadMode, kModGetStp);
     return err->status;
   }
   RE_rdb* rdb = nullptr;

@@ -12,6 +12,8 @@
 #include "reference/core/entry_text.h"
 #include "reference/core/markup.h"
 #include "reference/core/navigation.h"
+#include "reference/core/registries.h"
+#include "reference/core/scan_state.h"
 #include "reference/core/string_table.h"
 #include "tests/reference/core/fixture.h"
 
@@ -65,6 +67,53 @@ class EntryTextTest : public ::testing::Test {
   TempDir dir;
   std::unique_ptr<OpenDatabase> db;
 };
+
+// The full-text scan state: refused on a database without full-text data,
+// made with its buffers and the query (cut at 1023 characters) on one that
+// has it, and freed again.
+TEST_F(EntryTextTest, FullTextScanStateBeginsAndEnds) {
+  open(lingu::test::thesaurus_with_toc(300));
+  const int16_t handle = db->db->handleId;
+  RE_err_rec err{};
+  EXPECT_EQ(REgetini(handle, 0, 100, "house", 1, 2, &err, 2), 8);
+  EXPECT_EQ(err.internalCode, kErrNoFullText);
+  err = RE_err_rec{};
+  EXPECT_EQ(REgetini(handle, 1, 100, nullptr, 0, 0, &err, 3), 8);
+  EXPECT_EQ(err.internalCode, kErrBadMode);
+  err = RE_err_rec{};
+  EXPECT_EQ(REgetstp(handle, &err, 7), 8);
+  EXPECT_EQ(err.internalCode, kErrBadMode);
+  // The same database as if it carried a search index.
+  RE_rdb* rdb = nullptr;
+  err = RE_err_rec{};
+  ASSERT_EQ(REWakeDatabase(handle, kModeScan, &rdb, nullptr, &err), 0);
+  rdb->searchIndex = true;
+  RESleepDatabase(handle, 0, &err);
+  const std::string query(2000, 'q');
+  EXPECT_EQ(REgetini(handle, 0, 100, query.c_str(), 1, 2, &err, 2), 0);
+  ScanState* state = scan_state_of(handle, rdb);
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->counter, 1u);
+  EXPECT_EQ(std::strlen(state->query), 1023u);
+  EXPECT_EQ(state->option1, 1);
+  EXPECT_EQ(state->option2, 2);
+  EXPECT_EQ(state->groupMarks.size(), rdb->groupCount);
+  EXPECT_EQ(state->codeMarks.size(), size_t{1} << rdb->codeWidth);
+  EXPECT_EQ(state->text.size(), 100u);
+  EXPECT_EQ(state->headword.size(), size_t{rdb->longestHeadword} + 1);
+  // Beginning again keeps the state and takes the new query.
+  EXPECT_EQ(REgetini(handle, 0, 100, "Haus", 0, 0, &err, 2), 0);
+  EXPECT_EQ(scan_state_of(handle, rdb), state);
+  EXPECT_STREQ(state->query, "Haus");
+  EXPECT_EQ(REgetstp(handle, &err, 2), 0);
+  EXPECT_EQ(scan_state_of(handle, rdb), nullptr);
+  // The handle is free for other calls.
+  int32_t answer = -1;
+  EXPECT_EQ(read_entry(db->db, 1, 100, &answer), data.entries[0]);
+  ASSERT_EQ(REWakeDatabase(handle, kModeScan, &rdb, nullptr, &err), 0);
+  rdb->searchIndex = false;
+  RESleepDatabase(handle, 0, &err);
+}
 
 TEST_F(EntryTextTest, EveryEntryReadsBackInChunksOfAnySize) {
   open(lingu::test::thesaurus_with_toc(300));
