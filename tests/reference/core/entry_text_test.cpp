@@ -156,6 +156,46 @@ TEST_F(EntryTextTest, NextChunkFromTheBlocksOwnPosition) {
   release(&b, kReEntBlock);
 }
 
+// Two blocks reading one long entry through one handle, turn about: each
+// resumes at its own position from the handle's position cache (whose
+// checkpoints spread out as the entry grows past 40 of them).
+TEST_F(EntryTextTest, AlternatingBlocksResumeFromThePositionCache) {
+  lingu::build::ThesaurusData source = lingu::test::thesaurus_with_toc(40);
+  std::string text = "<DS>noun: long\n<SY>";
+  for (int i = 0; text.size() < 5000; ++i)
+    text += "word" + std::to_string(i * 7919 % 1000) + (i % 3 ? "<D1>" : " and more text ");
+  text += "</SY>\n";
+  source.entries[0] = text;
+  open(source);
+  for (uint16_t chunks : {7, 64}) {
+    auto* a = make<RE_ent_blk>(db->db, kReEntBlock, chunks);
+    auto* b = make<RE_ent_blk>(db->db, kReEntBlock, static_cast<uint16_t>(chunks + 4));
+    a->handleId = b->handleId = db->db->handleId;
+    a->entry = b->entry = 1;
+    std::string ta, tb;
+    bool doneA = false, doneB = false;
+    for (int turn = 0; turn < 5000 && !(doneA && doneB); ++turn) {
+      RE_ent_blk* block = turn % 2 ? b : a;
+      bool& done = turn % 2 ? doneB : doneA;
+      if (done) continue;
+      ASSERT_NE(REentry(block, 145, 490), 8) << turn;
+      (turn % 2 ? tb : ta) += std::string(reinterpret_cast<const char*>(block->text), block->textLength);
+      done = block->err->warningCode == kWarnEntryEnded && block->textLength == 0;
+    }
+    EXPECT_EQ(ta, text) << chunks;
+    EXPECT_EQ(tb, text) << chunks;
+    // The checkpoints cover the whole entry, spaced out to fit.
+    RE_vdb* vdb = nullptr;
+    RE_err_rec quiet{};
+    ASSERT_EQ(REWakeDatabase(db->db->handleId, kModeEntry, nullptr, &vdb, &quiet), 0);
+    EXPECT_GE(vdb->cache1->shift, 6);
+    EXPECT_GT(vdb->cache1->used, 20);
+    RESleepDatabase(db->db->handleId, 0, &quiet);
+    release(&a, kReEntBlock);
+    release(&b, kReEntBlock);
+  }
+}
+
 // Damaged code streams: the answer is a failure, never a hang or overrun.
 TEST(EntryTextDamage, TruncatedAndCyclicStreamsFail) {
   lingu::build::ThesaurusData data = lingu::test::thesaurus_with_toc(40);
