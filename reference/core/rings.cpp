@@ -65,6 +65,32 @@ bool ring_step(RE_rdb* rdb, RE_vdb* vdb, uint32_t number, Member* member, bool* 
 
 }  // namespace
 
+bool ring_member(RE_rdb* rdb, RE_vdb* vdb, uint32_t number, std::string* word, uint32_t* next,
+                 uint8_t* label) {
+  Member member;
+  bool placed = false;
+  if (!ring_step(rdb, vdb, number, &member, &placed)) return false;
+  *word = member.word;
+  *next = member.next;
+  *label = member.label;
+  return true;
+}
+
+bool ring_predecessor(RE_rdb* rdb, RE_vdb* vdb, uint32_t number, uint32_t* own, std::string* word,
+                      uint8_t* label) {
+  uint32_t at = number;
+  for (uint32_t steps = 0; steps < kMaxRingSteps; ++steps) {
+    uint32_t next = 0;
+    if (!ring_member(rdb, vdb, at, word, &next, label)) return false;
+    if (next == number) {
+      *own = at;
+      return true;
+    }
+    at = next;
+  }
+  return false;  // a ring that never comes back
+}
+
 int label_code_text(char* out, uint8_t value, int width) {
   std::string digits = std::to_string(value % 64);
   const size_t keep = width > 1 ? static_cast<size_t>(width - 1) : 0;

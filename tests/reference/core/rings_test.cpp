@@ -7,6 +7,7 @@
 #include <string>
 
 #include "reference/core/calls.h"
+#include "reference/core/entry_list.h"
 #include "reference/core/entry_text.h"
 #include "reference/core/rings.h"
 #include "tests/reference/core/fixture.h"
@@ -106,6 +107,49 @@ TEST_F(RingTest, NumbersOutsideTheIndexFail) {
   EXPECT_EQ(answer, 8);
   EXPECT_EQ(text(0, 200, &answer, &warning), "");
   EXPECT_EQ(answer, 8);
+}
+
+// The headword list of a ring database: one item per ring that holds the
+// word, its entry the word's own member (its ring text begins with it);
+// items of one headword and label are numbered.
+TEST_F(RingTest, HeadwordListsNameTheWordsOwnMembers) {
+  RE_entlst_blk* list = nullptr;
+  ASSERT_EQ(REmemory(reinterpret_cast<void**>(&list), open->db, kReEntLstBlock, 470, 0), 0);
+  list->handleId = open->db->handleId;
+  struct Item {
+    int32_t entry;
+    std::string headword;
+    uint8_t label;
+  };
+  auto items = [&](const char* word) {
+    std::vector<Item> out;
+    snprintf(reinterpret_cast<char*>(list->word), size_t{list->wordSize} + 1, "%s", word);
+    EXPECT_NE(REentlst(list, 240, 470), 8) << word;
+    for (uint16_t i = 0; i < list->count; ++i)
+      out.push_back({list->items[i].entry, reinterpret_cast<const char*>(list->items[i].headword),
+                     list->items[i].data[0]});
+    return out;
+  };
+  std::vector<Item> large = items("large");
+  ASSERT_EQ(large.size(), 1u);
+  EXPECT_EQ(large[0].entry, 6);
+  EXPECT_EQ(large[0].headword, "large");
+  EXPECT_EQ(large[0].label, 3);
+  std::vector<Item> huge = items("huge");
+  ASSERT_EQ(huge.size(), 1u);
+  EXPECT_EQ(huge[0].entry, 5);
+  std::vector<Item> bank = items("bank");
+  ASSERT_EQ(bank.size(), 2u);
+  EXPECT_EQ(bank[0].entry, 1);
+  EXPECT_EQ(bank[1].entry, 2);
+  // Different labels: no numbers.
+  EXPECT_EQ(bank[0].headword, "bank");
+  EXPECT_EQ(bank[1].headword, "bank");
+  EXPECT_TRUE(items("nothing").empty());
+  int32_t answer = 0;
+  int16_t warning = 0;
+  EXPECT_EQ(text(bank[1].entry, 200, &answer, &warning), "<DS>bank\n<PS>2\n<SY>bank<D1>depend</SY>");
+  REmemory(reinterpret_cast<void**>(&list), nullptr, kReEntLstBlock, 480, 0);
 }
 
 TEST(RingLabels, LastDigitsOfTheLowSixBits) {
