@@ -152,6 +152,40 @@ TEST_F(RingTest, HeadwordListsNameTheWordsOwnMembers) {
   REmemory(reinterpret_cast<void**>(&list), nullptr, kReEntLstBlock, 480, 0);
 }
 
+TEST(RingHeadwords, OneHeadwordAndLabelAreNumbered) {
+  lingu::build::ThesaurusData data;
+  data.language = 16;
+  uint32_t entry = 0;
+  for (const auto& [words, pos] : std::vector<std::pair<std::vector<const char*>, uint8_t>>{
+           {{"bank", "shore"}, 1}, {{"bank"}, 1}, {{"bank", "rely"}, 2}}) {
+    data.entries.push_back("<DS>x\n");
+    ++entry;
+    for (const char* w : words) {
+      lingu::build::ThesaurusIndexEntry e;
+      e.word = w;
+      e.entry = entry;
+      e.usage = pos;
+      data.index.push_back(e);
+    }
+  }
+  lingu::build::make_rings(data);
+  std::vector<unsigned char> bytes = lingu::test::database_bytes(data);
+  TempDir dir;
+  dir.write("r.dat", std::string(bytes.begin(), bytes.end()));
+  OpenDatabase open(dir.path(), "r.dat");
+  ASSERT_EQ(open.openAnswer, 0);
+  RE_entlst_blk* list = nullptr;
+  ASSERT_EQ(REmemory(reinterpret_cast<void**>(&list), open.db, kReEntLstBlock, 470, 0), 0);
+  list->handleId = open.db->handleId;
+  snprintf(reinterpret_cast<char*>(list->word), size_t{list->wordSize} + 1, "bank");
+  EXPECT_EQ(REentlst(list, 240, 470), 0);
+  std::vector<std::string> headwords;
+  for (uint16_t i = 0; i < list->count; ++i)
+    headwords.push_back(reinterpret_cast<const char*>(list->items[i].headword));
+  EXPECT_EQ(headwords, (std::vector<std::string>{"bank (1)", "bank (2)", "bank"}));
+  REmemory(reinterpret_cast<void**>(&list), nullptr, kReEntLstBlock, 480, 0);
+}
+
 TEST(RingLabels, LastDigitsOfTheLowSixBits) {
   char out[4];
   struct Case {
