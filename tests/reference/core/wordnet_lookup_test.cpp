@@ -12,8 +12,10 @@
 #include <set>
 #include <sstream>
 
+#include "engine/spell/word_index_corrections.h"
 #include "reference/core/entry_list.h"
 #include "reference/core/entry_parser.h"
+#include "reference/core/registries.h"
 #include "tests/reference/core/fixture.h"
 
 namespace {
@@ -185,6 +187,51 @@ TEST(WordNetLookup, SensesAndMembersEqualThoseOfWn) {
   EXPECT_EQ(differing, 0u) << "of " << compared;
   REmemory(reinterpret_cast<void**>(&parser), nullptr, kReEtParBlock, 480, 0);
   REmemory(reinterpret_cast<void**>(&list), nullptr, kReEntLstBlock, 480, 0);
+}
+
+// Alternatives of misspelt words over the whole English word index: the
+// intended word is among the first three.
+TEST(WordNetLookup, AlternativesOfMisspeltWords) {
+  const std::string dir = std::string(LINGU_TEST_DATA) + "/";
+  if (!std::ifstream(dir + "01_thes.dat")) GTEST_SKIP() << "no WordNet database built";
+  lingu::test::OpenDatabase open(dir, "01_thes.dat");
+  ASSERT_EQ(open.openAnswer, 0);
+  RE_rdb* rdb = nullptr;
+  RE_vdb* vdb = nullptr;
+  RE_err_rec err{};
+  ASSERT_EQ(lingu::reference::REWakeDatabase(open.db->handleId, lingu::reference::kModeAlternatives,
+                                             &rdb, &vdb, &err),
+            0);
+  RfContext* c = &rdb->context;
+  c->indexFile = vdb->file;
+  ASSERT_NE(c->passTable, nullptr);
+  std::vector<unsigned char> block(c->blockSize), text(800);
+  std::vector<uint16_t> offsets(20);
+  const std::pair<const char*, const char*> cases[] = {
+      {"recieve", "receive"}, {"definately", "definitely"}, {"seperate", "separate"},
+      {"occurence", "occurrence"}, {"thesaurs", "thesaurus"}, {"elefant", "elephant"},
+      {"hous", "house"}, {"wierd", "weird"}};
+  for (const auto& [typed, intended] : cases) {
+    RfState s{};
+    s.decoderKind = c->decoderKind;
+    s.blockBuffer = block.data();
+    s.heldBlock = -1;
+    s.batchTop = -1;
+    s.listText = text.data();
+    s.listSize = static_cast<uint16_t>(text.size());
+    s.listOffsets = offsets.data();
+    s.listMax = 20;
+    s.correctionPass = -1;
+    int32_t answer = 1;
+    for (int calls = 0; answer == 1 && calls < 100; ++calls)
+      answer = RFcorrec(reinterpret_cast<const unsigned char*>(typed), 0, c, &s);
+    std::vector<std::string> first;
+    for (int i = 0; i < s.listWords && i < 3; ++i)
+      first.push_back(reinterpret_cast<const char*>(text.data() + offsets[i]));
+    EXPECT_NE(std::find(first.begin(), first.end(), intended), first.end())
+        << typed << ": " << (first.empty() ? std::string("nothing") : first[0]);
+  }
+  lingu::reference::RESleepDatabase(open.db->handleId, 0, &err);
 }
 
 }  // namespace
