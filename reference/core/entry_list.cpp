@@ -9,6 +9,8 @@
 #include "reference/core/engine_lock.h"
 #include "reference/core/entry_text.h"
 #include "reference/core/registries.h"
+#include "reference/core/rings.h"
+#include "reference/core/toc_listing.h"
 
 using namespace lingu::reference;
 
@@ -168,6 +170,15 @@ int32_t REentlst(RE_entlst_blk* block, uint16_t function, uint16_t command) {
   if (block == nullptr || block->err == nullptr) return kReError;
   RE_err_rec* err = block->err;
   REErrClear(err);
+  if (function == kFnEntryOrder) {
+    // The entries in entry order through the selection.
+    if (command != kCmdOpen && command != kCmdContinue && command != kCmdClose) {
+      REErrAPI(err, kReError, kErrCommand, kModEntryList);
+      return kReError;
+    }
+    if (REtoclst(block, command) == kReError) REErrAPI(err, kReError, kErrEntryOrder, kModEntryList);
+    return err->status;
+  }
   if (function != kFnWordEntries) {
     REErrAPI(err, kReError, kErrFunction, kModEntryList);
     return err->status;
@@ -229,9 +240,55 @@ int32_t REentlst(RE_entlst_blk* block, uint16_t function, uint16_t command) {
   struct Found {
     int32_t entry;
     std::vector<unsigned char> headword;
+    uint8_t label = 0;
   };
   std::vector<Found> found;
-  for (int32_t e : listed) {
+  if (rdb->databaseType == 8) {
+    // A ring database: the look-up gave each ring's member after the word;
+    // the item is the word's own member, so that its entry begins with it.
+    if (REWakeDatabase(block->handleId, kModeHeadwords, &rdb, &vdb, err) != 0) {
+      REErrAPI(err, kReError, kErrWake, kModEntryList);
+      return kReError;
+    }
+    bool failed = false;
+    for (int32_t e : listed) {
+      uint32_t own = 0;
+      std::string word;
+      uint8_t label = 0;
+      if (!ring_predecessor(rdb, vdb, static_cast<uint32_t>(e), &own, &word, &label)) {
+        failed = true;
+        break;
+      }
+      Found f{static_cast<int32_t>(own), std::vector<unsigned char>(headwordSize), label};
+      copy_bounded(f.headword.data(), headwordSize, word);
+      found.push_back(std::move(f));
+    }
+    RESleepDatabase(block->handleId, kHandleIdle, err);
+    if (failed) {
+      REErrSet(err, kReError, -304, kModEntryList);
+      REErrAPI(err, kReError, -466, kModEntryList);
+      return kReError;
+    }
+    // Items of one headword and label code are numbered in list order,
+    // "bank (1)", "bank (2)", with the whole number, where it fits.
+    std::vector<std::string> keys;
+    for (const Found& f : found)
+      keys.push_back(std::string(reinterpret_cast<const char*>(f.headword.data())) + '\0' +
+                     static_cast<char>(f.label));
+    for (size_t i = 0; i < found.size(); ++i) {
+      size_t same = 0, index = 0;
+      for (size_t j = 0; j < found.size(); ++j) {
+        if (keys[j] != keys[i]) continue;
+        ++same;
+        if (j <= i) index = same;
+      }
+      if (same < 2) continue;
+      std::string numbered = std::string(reinterpret_cast<const char*>(found[i].headword.data())) +
+                             " (" + std::to_string(index) + ")";
+      if (numbered.size() < headwordSize) copy_bounded(found[i].headword.data(), headwordSize, numbered);
+    }
+  }
+  for (int32_t e : rdb->databaseType == 8 ? std::vector<int32_t>{} : listed) {
     uint32_t length = 0;
     RE_err_rec readErr{};
     if (read_whole_entry(block->handleId, e, line.data(), static_cast<uint32_t>(line.size()),
@@ -259,6 +316,7 @@ int32_t REentlst(RE_entlst_blk* block, uint16_t function, uint16_t command) {
     RE_entlst_item& item = block->items[block->count++];
     item.entry = f.entry;
     memset(item.data, 0, sizeof item.data);
+    item.data[0] = f.label;
     memcpy(item.headword, f.headword.data(), headwordSize);
   }
   return err->status;

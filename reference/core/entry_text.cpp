@@ -16,6 +16,8 @@
 #include "engine/support/byte_order.h"
 #include "reference/core/engine_lock.h"
 #include "reference/core/registries.h"
+#include "reference/core/rings.h"
+#include "reference/core/scan_state.h"
 #include "reference/core/toc.h"
 
 using namespace lingu::reference;
@@ -114,6 +116,64 @@ bool position_entry(const RE_rdb* rdb, BitFile* reader, int32_t entry, uint32_t*
   return true;
 }
 
+// The position cache of a handle (its cache 1) holds states of the entry
+// it decoded last: a state is the codes read from the entry's first one
+// (the current code included), the characters of the current code
+// consumed, and the character position reached, each 16 bits.
+struct CacheOwner {
+  const RE_rdb* database = nullptr;
+  int32_t entry = 0;
+};
+
+std::map<const RE_vdb*, CacheOwner>& cache_owners() {
+  static std::map<const RE_vdb*, CacheOwner> owners;
+  return owners;
+}
+
+// The cache for `entry`: emptied when it held another entry's states.
+RE_cache* cache_for(const RE_rdb* rdb, RE_vdb* vdb, int32_t entry) {
+  if (vdb->cache1 == nullptr || vdb->cache1->slotSize < 6) return nullptr;
+  CacheOwner& owner = cache_owners()[vdb];
+  if (owner.database != rdb || owner.entry != entry) {
+    RECacheClear(vdb->cache1);
+    owner.database = rdb;
+    owner.entry = entry;
+  }
+  return vdb->cache1;
+}
+
+// Offers the state after a character to the cache at every checkpoint.
+void offer_state(RE_cache* cache, const ReadRecord* record, uint32_t consumed) {
+  if (cache == nullptr || record->position == 0 || record->position > 0xFFFF) return;
+  const uint32_t step = uint32_t{1} << cache->shift;
+  if (record->position % step != 0) return;
+  const uint32_t codes = record->stopCode - record->startCode + 1;
+  if (codes > 0xFFFF || consumed > 0xFFFF) return;
+  unsigned char state[6];
+  lingu::write_le16(state, static_cast<uint16_t>(codes));
+  lingu::write_le16(state + 2, static_cast<uint16_t>(consumed));
+  lingu::write_le16(state + 4, static_cast<uint16_t>(record->position));
+  RECacheAdd(cache, static_cast<uint16_t>(record->position), state);
+}
+
+// Moves a positioned record to the cached state nearest at or before
+// character `target` of its entry; false when the cache has none.
+bool resume_from_cache(RE_cache* cache, ReadRecord* record, uint32_t target) {
+  if (cache == nullptr || target == 0 || target > 0xFFFF) return false;
+  uint16_t p = static_cast<uint16_t>(target);
+  const unsigned char* slot = RECacheGet(cache, &p);
+  if (slot == nullptr) return false;
+  const uint32_t codes = read_le16(slot);
+  const uint32_t consumed = read_le16(slot + 2);
+  const uint32_t position = read_le16(slot + 4);
+  // The state names its own position; one past the target is not used.
+  if (codes == 0 || position == 0 || position > target) return false;
+  record->stopCode = record->startCode + codes - 1;
+  record->pending = consumed;
+  record->position = position;
+  return true;
+}
+
 // Decodes from the record's stop into out (room characters at most). 0, or
 // 8 with the fault recorded; sets record->ended at the terminator.
 int32_t decode(const RE_rdb* rdb, RE_vdb* vdb, ReadRecord* record, unsigned char* out,
@@ -126,6 +186,7 @@ int32_t decode(const RE_rdb* rdb, RE_vdb* vdb, ReadRecord* record, unsigned char
     record->pending = 0;
     record->position = 0;
   }
+  RE_cache* cache = cache_for(rdb, vdb, record->entry);
   if (record->ended || room == 0) return kReOk;
   if (record->stopCode > 0x7FFFFFFF ||
       SFSeekBF(vdb->reader, static_cast<int32_t>(record->stopCode), 0) < 0) {
@@ -160,8 +221,9 @@ int32_t decode(const RE_rdb* rdb, RE_vdb* vdb, ReadRecord* record, unsigned char
     for (uint32_t i = 0; i < take; ++i) {
       unsigned char ch = text[from + i];
       out[(*written)++] = ch == 0xFF ? '\n' : ch;
+      ++record->position;
+      offer_state(cache, record, from + i + 1);
     }
-    record->position += take;
     if (from + take < text.size()) {
       record->pending = from + take;
       return kReOk;
@@ -200,10 +262,10 @@ int32_t entry_call(RE_ent_blk* block, uint16_t function, uint16_t command) {
     return kReError;
   }
   if (rdb->databaseType == 8) {
-    // Synonym-ring databases are not read by this engine.
+    // A synonym-ring entry is made by walking its ring.
+    int32_t answer = REcircent(rdb, vdb, block, function, command);
     sleep(block->handleId, err);
-    REErrAPI(err, kReError, kErrFunction, kModEntry);
-    return kReError;
+    return answer == kReError ? kReError : err->status;
   }
   if (RESleepDatabase(block->handleId, kHandleIdle, err) != 0) {
     REErrAPI(err, kReError, kErrSleep, kModEntry);
@@ -278,12 +340,9 @@ int32_t REentry(RE_ent_blk* block, uint16_t function, uint16_t command) {
 int32_t REgetini(int16_t handle, int32_t entry, uint16_t size, const char* query, uint8_t option1,
                  uint8_t option2, RE_err_rec* err, uint16_t mode) {
   EngineGuard guard(engine_mutex());
-  (void)query;
-  (void)option1;
-  (void)option2;
+  if (mode == 2) return scan_begin(handle, size, query, option1, option2, err);
   if (mode != 1) {
-    // The full-text scan belongs to the Boolean search, which this engine lacks.
-    REErrSet(err, kReError, -213, kModGetIni);
+    REErrSet(err, kReError, kErrBadMode, kModGetIni);
     return kReError;
   }
   RE_rdb* rdb = nullptr;
@@ -335,9 +394,17 @@ int32_t REgetdat(RE_ent_blk* block, uint16_t function, uint16_t command) {
     again.database = record->database;
     again.entry = record->entry;
     *record = again;
-    std::vector<unsigned char> skipped(block->savedPosition);
     uint32_t written = 0;
-    if (decode(rdb, vdb, record, skipped.data(), block->savedPosition, &written, err) != 0) {
+    // Positioned at the entry's beginning, then at the nearest cached state.
+    if (decode(rdb, vdb, record, nullptr, 0, &written, err) != 0) {
+      sleep(block->handleId, err);
+      return kReError;
+    }
+    resume_from_cache(cache_for(rdb, vdb, record->entry), record, block->savedPosition);
+    std::vector<unsigned char> skipped(block->savedPosition - record->position);
+    if (!skipped.empty() &&
+        decode(rdb, vdb, record, skipped.data(), static_cast<uint32_t>(skipped.size()), &written,
+               err) != 0) {
       sleep(block->handleId, err);
       return kReError;
     }
@@ -359,8 +426,9 @@ int32_t REgetdat(RE_ent_blk* block, uint16_t function, uint16_t command) {
 
 int32_t REgetstp(int16_t handle, RE_err_rec* err, uint16_t mode) {
   EngineGuard guard(engine_mutex());
+  if (mode == 2) return scan_end(handle, err);
   if (mode != 1) {
-    REErrSet(err, kReError, -214, kModGetStp);
+    REErrSet(err, kReError, kErrBadMode, kModGetStp);
     return err->status;
   }
   RE_rdb* rdb = nullptr;
@@ -370,6 +438,24 @@ int32_t REgetstp(int16_t handle, RE_err_rec* err, uint16_t mode) {
   if (err->status != kReError && vdb->progress != nullptr) vdb->progress(0x7FFFFFFF, 0x7FFFFFFF);
   sleep(handle, err);
   return err->status;
+}
+
+int32_t lingu::reference::read_entry_beginning(const RE_rdb* rdb, RE_vdb* vdb, int32_t entry,
+                                               unsigned char* out, uint32_t size,
+                                               uint32_t* length, RE_err_rec* err) {
+  EngineGuard guard(engine_mutex());
+  *length = 0;
+  if (size == 0) return kReError;
+  out[0] = 0;
+  if (entry < 1 || entry > rdb->entryCount || rdb->databaseType == 8) {
+    REErrSet(err, kReError, kErrEntryNumber, kModDecode);
+    return kReError;
+  }
+  ReadRecord record{};
+  record.entry = entry;
+  int32_t answer = decode(rdb, vdb, &record, out, size - 1, length, err) != 0 ? kReError : kReOk;
+  out[*length] = 0;
+  return answer;
 }
 
 int32_t lingu::reference::read_whole_entry(int16_t handle, int32_t entry, unsigned char* out,

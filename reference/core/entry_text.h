@@ -6,6 +6,9 @@
 
 #include "reference/core/blocks.h"
 
+struct RE_rdb;
+struct RE_vdb;
+
 namespace lingu::reference {
 
 inline constexpr uint16_t kFnEntryText = 145;
@@ -35,6 +38,11 @@ inline constexpr uint32_t kMaxEntryCharacters = 65535;
 // (recorded in err, module 300).
 int32_t read_whole_entry(int16_t handle, int32_t entry, unsigned char* out, uint32_t size,
                          uint32_t* length, RE_err_rec* err);
+// The beginning of `entry` (at most size - 1 characters) into out,
+// NUL-terminated, through the handle state of a handle its caller holds
+// awake. 0, or 8 on a bad entry number or a damaged or short stream.
+int32_t read_entry_beginning(const RE_rdb* rdb, RE_vdb* vdb, int32_t entry, unsigned char* out,
+                             uint32_t size, uint32_t* length, RE_err_rec* err);
 
 }  // namespace lingu::reference
 
@@ -42,10 +50,13 @@ int32_t read_whole_entry(int16_t handle, int32_t entry, unsigned char* out, uint
 // chunk from the block's saved position, 480 stop) and 160 (command 470: the
 // entry's table-of-contents position). Answers 0, 4 or 8.
 LINGU_API int32_t REentry(RE_ent_blk* block, uint16_t function, uint16_t command);
-// Mode 1 begins reading `entry` on the handle with a decode buffer of `size`.
+// Mode 1 begins reading `entry` on the handle with a decode buffer of `size`;
+// mode 2 begins a full-text scan with the query text and the two options
+// (scan_state.h; -213 for a database without full-text data).
 LINGU_API int32_t REgetini(int16_t handle, int32_t entry, uint16_t size, const char* query,
                            uint8_t option1, uint8_t option2, RE_err_rec* err, uint16_t mode);
 // The next chunk into the block's text.
 LINGU_API int32_t REgetdat(RE_ent_blk* block, uint16_t function, uint16_t command);
-// Mode 1 ends the reading of the handle.
+// Mode 1 ends the reading of the handle, mode 2 its full-text scan; another
+// mode records -214.
 LINGU_API int32_t REgetstp(int16_t handle, RE_err_rec* err, uint16_t mode);

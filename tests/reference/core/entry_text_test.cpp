@@ -12,6 +12,8 @@
 #include "reference/core/entry_text.h"
 #include "reference/core/markup.h"
 #include "reference/core/navigation.h"
+#include "reference/core/registries.h"
+#include "reference/core/scan_state.h"
 #include "reference/core/string_table.h"
 #include "tests/reference/core/fixture.h"
 
@@ -66,6 +68,53 @@ class EntryTextTest : public ::testing::Test {
   std::unique_ptr<OpenDatabase> db;
 };
 
+// The full-text scan state: refused on a database without full-text data,
+// made with its buffers and the query (cut at 1023 characters) on one that
+// has it, and freed again.
+TEST_F(EntryTextTest, FullTextScanStateBeginsAndEnds) {
+  open(lingu::test::thesaurus_with_toc(300));
+  const int16_t handle = db->db->handleId;
+  RE_err_rec err{};
+  EXPECT_EQ(REgetini(handle, 0, 100, "house", 1, 2, &err, 2), 8);
+  EXPECT_EQ(err.internalCode, kErrNoFullText);
+  err = RE_err_rec{};
+  EXPECT_EQ(REgetini(handle, 1, 100, nullptr, 0, 0, &err, 3), 8);
+  EXPECT_EQ(err.internalCode, kErrBadMode);
+  err = RE_err_rec{};
+  EXPECT_EQ(REgetstp(handle, &err, 7), 8);
+  EXPECT_EQ(err.internalCode, kErrBadMode);
+  // The same database as if it carried a search index.
+  RE_rdb* rdb = nullptr;
+  err = RE_err_rec{};
+  ASSERT_EQ(REWakeDatabase(handle, kModeScan, &rdb, nullptr, &err), 0);
+  rdb->searchIndex = true;
+  RESleepDatabase(handle, 0, &err);
+  const std::string query(2000, 'q');
+  EXPECT_EQ(REgetini(handle, 0, 100, query.c_str(), 1, 2, &err, 2), 0);
+  ScanState* state = scan_state_of(handle, rdb);
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->counter, 1u);
+  EXPECT_EQ(std::strlen(state->query), 1023u);
+  EXPECT_EQ(state->option1, 1);
+  EXPECT_EQ(state->option2, 2);
+  EXPECT_EQ(state->groupMarks.size(), rdb->groupCount);
+  EXPECT_EQ(state->codeMarks.size(), size_t{1} << rdb->codeWidth);
+  EXPECT_EQ(state->text.size(), 100u);
+  EXPECT_EQ(state->headword.size(), size_t{rdb->longestHeadword} + 1);
+  // Beginning again keeps the state and takes the new query.
+  EXPECT_EQ(REgetini(handle, 0, 100, "Haus", 0, 0, &err, 2), 0);
+  EXPECT_EQ(scan_state_of(handle, rdb), state);
+  EXPECT_STREQ(state->query, "Haus");
+  EXPECT_EQ(REgetstp(handle, &err, 2), 0);
+  EXPECT_EQ(scan_state_of(handle, rdb), nullptr);
+  // The handle is free for other calls.
+  int32_t answer = -1;
+  EXPECT_EQ(read_entry(db->db, 1, 100, &answer), data.entries[0]);
+  ASSERT_EQ(REWakeDatabase(handle, kModeScan, &rdb, nullptr, &err), 0);
+  rdb->searchIndex = false;
+  RESleepDatabase(handle, 0, &err);
+}
+
 TEST_F(EntryTextTest, EveryEntryReadsBackInChunksOfAnySize) {
   open(lingu::test::thesaurus_with_toc(300));
   for (uint16_t chunk : {2, 3, 8, 1024}) {
@@ -105,6 +154,46 @@ TEST_F(EntryTextTest, NextChunkFromTheBlocksOwnPosition) {
   EXPECT_EQ(ta, data.entries[1]);
   release(&a, kReEntBlock);
   release(&b, kReEntBlock);
+}
+
+// Two blocks reading one long entry through one handle, turn about: each
+// resumes at its own position from the handle's position cache (whose
+// checkpoints spread out as the entry grows past 40 of them).
+TEST_F(EntryTextTest, AlternatingBlocksResumeFromThePositionCache) {
+  lingu::build::ThesaurusData source = lingu::test::thesaurus_with_toc(40);
+  std::string text = "<DS>noun: long\n<SY>";
+  for (int i = 0; text.size() < 5000; ++i)
+    text += "word" + std::to_string(i * 7919 % 1000) + (i % 3 ? "<D1>" : " and more text ");
+  text += "</SY>\n";
+  source.entries[0] = text;
+  open(source);
+  for (uint16_t chunks : {7, 64}) {
+    auto* a = make<RE_ent_blk>(db->db, kReEntBlock, chunks);
+    auto* b = make<RE_ent_blk>(db->db, kReEntBlock, static_cast<uint16_t>(chunks + 4));
+    a->handleId = b->handleId = db->db->handleId;
+    a->entry = b->entry = 1;
+    std::string ta, tb;
+    bool doneA = false, doneB = false;
+    for (int turn = 0; turn < 5000 && !(doneA && doneB); ++turn) {
+      RE_ent_blk* block = turn % 2 ? b : a;
+      bool& done = turn % 2 ? doneB : doneA;
+      if (done) continue;
+      ASSERT_NE(REentry(block, 145, 490), 8) << turn;
+      (turn % 2 ? tb : ta) += std::string(reinterpret_cast<const char*>(block->text), block->textLength);
+      done = block->err->warningCode == kWarnEntryEnded && block->textLength == 0;
+    }
+    EXPECT_EQ(ta, text) << chunks;
+    EXPECT_EQ(tb, text) << chunks;
+    // The checkpoints cover the whole entry, spaced out to fit.
+    RE_vdb* vdb = nullptr;
+    RE_err_rec quiet{};
+    ASSERT_EQ(REWakeDatabase(db->db->handleId, kModeEntry, nullptr, &vdb, &quiet), 0);
+    EXPECT_GE(vdb->cache1->shift, 6);
+    EXPECT_GT(vdb->cache1->used, 20);
+    RESleepDatabase(db->db->handleId, 0, &quiet);
+    release(&a, kReEntBlock);
+    release(&b, kReEntBlock);
+  }
 }
 
 // Damaged code streams: the answer is a failure, never a hang or overrun.

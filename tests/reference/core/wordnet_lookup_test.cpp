@@ -1,7 +1,7 @@
 // Meanings and synonyms of the English database that tools/build-data makes
 // from WordNet, against WordNet's own `wn`: for a few hundred lemmas of every
-// part of speech, the number of senses and the members of every synset equal
-// those `wn WORD -synsn -synsv -synsa -synsr` prints. Skipped when the
+// part of speech, the senses in WordNet's order and the members of every
+// synset equal those `wn WORD -synsn -synsv -synsa -synsr` prints. Skipped when the
 // database or `wn` is missing.
 #include <gtest/gtest.h>
 
@@ -12,14 +12,16 @@
 #include <set>
 #include <sstream>
 
+#include "engine/spell/word_index_corrections.h"
 #include "reference/core/entry_list.h"
 #include "reference/core/entry_parser.h"
+#include "reference/core/registries.h"
 #include "tests/reference/core/fixture.h"
 
 namespace {
 
 using Synset = std::set<std::string>;
-using Senses = std::map<char, std::vector<Synset>>;  // by part of speech, sorted
+using Senses = std::map<char, std::vector<Synset>>;  // by part of speech, in sense order
 
 const char* kWordNet = "/usr/share/wordnet/";
 
@@ -54,12 +56,14 @@ Senses wn_senses(const std::string& lemma) {
   std::string line;
   char pos = 0;
   bool memberLine = false;
+  std::map<char, size_t> blockStart;  // where the block of the current base begins
   while (std::getline(in, line)) {
     if (line.rfind("Synonyms", 0) == 0 || line.rfind("Similarity", 0) == 0) {
       if (line.find(" of noun ") != std::string::npos) pos = 'n';
       else if (line.find(" of verb ") != std::string::npos) pos = 'v';
       else if (line.find(" of adj ") != std::string::npos) pos = 'a';
       else if (line.find(" of adv ") != std::string::npos) pos = 'r';
+      blockStart[pos] = senses[pos].size();
       continue;
     }
     if (line.rfind("Sense ", 0) == 0) {
@@ -74,11 +78,14 @@ Senses wn_senses(const std::string& lemma) {
         size_t first = item.find_first_not_of(' ');
         if (first != std::string::npos) set.insert(member(item.substr(first)));
       }
-      senses[pos].push_back(set);
+      // A synset that two bases share ("good, well" of "better") is printed
+      // under each; the list holds an entry once.
+      bool earlier = false;
+      for (size_t k = 0; k < blockStart[pos] && !earlier; ++k) earlier = senses[pos][k] == set;
+      if (!earlier) senses[pos].push_back(set);
     }
     memberLine = false;
   }
-  for (auto& [p, list] : senses) std::sort(list.begin(), list.end());
   return senses;
 }
 
@@ -112,7 +119,6 @@ Senses our_senses(RE_db_blk* db, RE_entlst_blk* list, RE_etpar_blk* parser, cons
     senses[pos_of(meaning->text)].push_back(set);
   }
   REetpar(parser, 500, 480);
-  for (auto& [p, l] : senses) std::sort(l.begin(), l.end());
   return senses;
 }
 
@@ -148,19 +154,22 @@ TEST(WordNetLookup, SensesAndMembersEqualThoseOfWn) {
   ASSERT_EQ(REmemory(reinterpret_cast<void**>(&parser), open.db, kReEtParBlock, 470, 0), 0);
   list->handleId = open.db->handleId;
   size_t compared = 0, differing = 0;
-  for (const std::string& lemma : sample_lemmas(100)) {
+  // The lemmas, and inflected forms that reach their bases as WordNet's
+  // morphological processor finds them (a lemma with an irregular form keeps
+  // its regular ones: "quits" reaches "quit" beside "quitted").
+  std::vector<std::string> words = sample_lemmas(100);
+  for (const char* form : {"quits", "houses", "mice", "faster", "glasses", "quitting", "uses",
+                           "axes", "ran", "better"})
+    words.push_back(form);
+  for (const std::string& lemma : words) {
     Senses expected = wn_senses(lemma);
     if (expected.empty()) continue;
-    // The builder adds no regular forms to a lemma that has an irregular one
-    // of its part of speech ("quitted"), so "quits" does not reach "quit".
-    if (lemma == "quits") continue;
     std::string listWord;
     Senses ours = our_senses(open.db, list, parser, lemma, &listWord);
     // The parser leaves the list word out of its synonyms: it joins both
     // sides' sets.
     for (auto& [p, l] : expected) {
       for (Synset& set : l) set.insert(listWord);
-      std::sort(l.begin(), l.end());
     }
     ++compared;
     if (ours != expected) {
@@ -178,6 +187,51 @@ TEST(WordNetLookup, SensesAndMembersEqualThoseOfWn) {
   EXPECT_EQ(differing, 0u) << "of " << compared;
   REmemory(reinterpret_cast<void**>(&parser), nullptr, kReEtParBlock, 480, 0);
   REmemory(reinterpret_cast<void**>(&list), nullptr, kReEntLstBlock, 480, 0);
+}
+
+// Alternatives of misspelt words over the whole English word index: the
+// intended word is among the first three.
+TEST(WordNetLookup, AlternativesOfMisspeltWords) {
+  const std::string dir = std::string(LINGU_TEST_DATA) + "/";
+  if (!std::ifstream(dir + "01_thes.dat")) GTEST_SKIP() << "no WordNet database built";
+  lingu::test::OpenDatabase open(dir, "01_thes.dat");
+  ASSERT_EQ(open.openAnswer, 0);
+  RE_rdb* rdb = nullptr;
+  RE_vdb* vdb = nullptr;
+  RE_err_rec err{};
+  ASSERT_EQ(lingu::reference::REWakeDatabase(open.db->handleId, lingu::reference::kModeAlternatives,
+                                             &rdb, &vdb, &err),
+            0);
+  RfContext* c = &rdb->context;
+  c->indexFile = vdb->file;
+  ASSERT_NE(c->passTable, nullptr);
+  std::vector<unsigned char> block(c->blockSize), text(800);
+  std::vector<uint16_t> offsets(20);
+  const std::pair<const char*, const char*> cases[] = {
+      {"recieve", "receive"}, {"definately", "definitely"}, {"seperate", "separate"},
+      {"occurence", "occurrence"}, {"thesaurs", "thesaurus"}, {"elefant", "elephant"},
+      {"hous", "house"}, {"wierd", "weird"}};
+  for (const auto& [typed, intended] : cases) {
+    RfState s{};
+    s.decoderKind = c->decoderKind;
+    s.blockBuffer = block.data();
+    s.heldBlock = -1;
+    s.batchTop = -1;
+    s.listText = text.data();
+    s.listSize = static_cast<uint16_t>(text.size());
+    s.listOffsets = offsets.data();
+    s.listMax = 20;
+    s.correctionPass = -1;
+    int32_t answer = 1;
+    for (int calls = 0; answer == 1 && calls < 100; ++calls)
+      answer = RFcorrec(reinterpret_cast<const unsigned char*>(typed), 0, c, &s);
+    std::vector<std::string> first;
+    for (int i = 0; i < s.listWords && i < 3; ++i)
+      first.push_back(reinterpret_cast<const char*>(text.data() + offsets[i]));
+    EXPECT_NE(std::find(first.begin(), first.end(), intended), first.end())
+        << typed << ": " << (first.empty() ? std::string("nothing") : first[0]);
+  }
+  lingu::reference::RESleepDatabase(open.db->handleId, 0, &err);
 }
 
 }  // namespace
