@@ -7,6 +7,7 @@
 // stays as it was.
 #include "reference/services/personal_container.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "engine/userdict/compiler.h"
 #include "engine/userdict/dictionaries.h"
 #include "reference/core/registries.h"
+#include "reference/services/personal_store.h"
 
 namespace lingu::reference {
 
@@ -206,7 +208,14 @@ struct WorkDirectory {
   std::string path;  // ending with '/'
   ~WorkDirectory() {
     if (path.empty()) return;
-    for (const char* name : {"edit-1", "edit-2", "comp-1.sd", "comp-2.sd"}) unlink((path + name).c_str());
+    if (DIR* d = opendir(path.c_str())) {
+      std::vector<std::string> names;
+      while (dirent* e = readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+          names.emplace_back(e->d_name);
+      closedir(d);
+      for (const std::string& name : names) unlink((path + name).c_str());
+    }
     rmdir(path.c_str());
   }
   bool make(const std::string& parent) {
@@ -343,21 +352,77 @@ bool write_editable(const PdState* state, uint16_t did, const std::string& dir,
   return PDdb(&r, sorted ? kPdDbSaveSorted : kPdDbSaveStored) == 0;
 }
 
-// Compiles the text-form `input` and, when present, the old compressed
-// section into `output`.
+bool same_entry(const PdFound& a, const PdFound& b) {
+  return a.word == b.word && a.caseClass == b.caseClass && a.capitalMap[0] == b.capitalMap[0] &&
+         a.capitalMap[1] == b.capitalMap[1] && a.store == b.store && a.label == b.label;
+}
+
+// What a compilation keeps of the old compressed part and the editable one:
+// for texts, the editable entries of a key replace the compressed ones (a
+// changed text holds the old one, a marker ends the entry); for headwords, a
+// marker and the entry it hides both go, as do duplicates. The survivors go
+// into a fresh editable dictionary, written in text form to `file`.
+bool merge_part(const PdState* state, uint16_t part, uint16_t compDid, uint16_t editDid,
+                const std::string& dir, const std::string& file) {
+  std::vector<PdFound> comp, edit;
+  std::vector<std::string> compTexts, editTexts;
+  if (compDid != 0 && !pd_list(state->userDictApp, compDid, &comp, &compTexts)) return false;
+  if (!pd_list(state->userDictApp, editDid, &edit, &editTexts)) return false;
+  std::vector<bool> keepComp(comp.size(), true), keepEdit(edit.size(), true);
+  for (size_t i = 0; i < comp.size(); ++i)
+    for (size_t j = 0; j < edit.size() && keepComp[i]; ++j) {
+      if (part == 2) {
+        if (comp[i].word == edit[j].word) keepComp[i] = false;
+      } else if (same_entry(comp[i], edit[j]) && keepEdit[j]) {
+        if (comp[i].negative == edit[j].negative) {
+          keepEdit[j] = false;
+        } else if (edit[j].negative) {
+          keepComp[i] = false;
+          keepEdit[j] = false;
+        } else {
+          keepComp[i] = false;
+        }
+      }
+    }
+  PdDbRequest r{};
+  r.application = state->userDictApp;
+  r.type = kPdTypeNew;
+  r.saveForm = kPdSaveNever;
+  r.language = static_cast<uint8_t>(state->language);
+  r.hyphenChar = '=';
+  r.dataBytes = kDataBytes;
+  copy_name(r.tempDir, dir);
+  if (PDdb(&r, kPdDbOpenEdit) != 0) return false;
+  const uint16_t merged = r.did;
+  bool ok = true;
+  auto add = [&](const PdFound& f, const std::string& text) {
+    PdEdit e;
+    e.word = f.word;
+    e.negative = f.negative != 0;
+    e.caseClass = f.caseClass;
+    e.capitalMap[0] = f.capitalMap[0];
+    e.capitalMap[1] = f.capitalMap[1];
+    e.text = &text;
+    e.label = f.label;
+    e.store = f.store;
+    uint8_t fill = 0;
+    if (pd_edit(state->userDictApp, merged, e, 2, &fill) != 0) ok = false;
+  };
+  for (size_t i = 0; i < comp.size() && ok; ++i)
+    if (keepComp[i]) add(comp[i], compTexts[i]);
+  for (size_t j = 0; j < edit.size() && ok; ++j)
+    if (keepEdit[j]) add(edit[j], editTexts[j]);
+  if (ok) ok = write_editable(state, merged, dir, file, true);
+  close_dictionary(state->userDictApp, merged);
+  return ok;
+}
+
+// Compiles the text-form `input` into `output`.
 bool compile_part(const PdState* state, const std::string& dir, const std::string& input,
-                  const Source& old, const std::string& output) {
+                  const std::string& output) {
   PdCompRequest r{};
   if (!copy_name(r.firstInput.name, input) || !copy_name(r.firstInput.dir, dir)) return false;
   r.firstInput.type = kPdTypeText;
-  if (old.present()) {
-    if (!copy_name(r.secondInput.name, state->fileName) ||
-        !copy_name(r.secondInput.dir, state->directory))
-      return false;
-    r.secondInput.offset = old.oldOffset;
-    r.secondInput.length = old.length;
-    r.secondInput.type = kPdTypeCompressed;
-  }
   if (!copy_name(r.outName, output) || !copy_name(r.outDir, dir)) return false;
   r.outType = kPdTypeCompressed;
   r.language = static_cast<uint8_t>(state->language);
@@ -655,13 +720,16 @@ int32_t REPDMSave(RE_pd_blk* block, PdState* state, PdRecord* record, bool compi
       continue;
     }
     std::string editName = part == 1 ? "edit-1" : "edit-2";
-    if (!write_editable(state, edit.did, work.path, editName, compile)) {
+    const PdSection& oldComp = part == 1 ? record->compHeadwords : record->compTexts;
+    if (compile ? !merge_part(state, static_cast<uint16_t>(part), old.present() ? oldComp.did : 0,
+                              edit.did, work.path, editName)
+                : !write_editable(state, edit.did, work.path, editName, false)) {
       fail(err, kErrPdWriteEditable);
       return kReError;
     }
     if (compile) {
       std::string compName = part == 1 ? "comp-1.sd" : "comp-2.sd";
-      if (!compile_part(state, work.path, editName, old, compName)) {
+      if (!compile_part(state, work.path, editName, compName)) {
         fail(err, kErrPdCompile);
         return kReError;
       }

@@ -63,6 +63,57 @@ bool pd_lookup(uint16_t app, uint16_t did, const std::string& word, uint8_t sele
   return true;
 }
 
+bool pd_list(uint16_t app, uint16_t did, std::vector<PdFound>* out, std::vector<std::string>* texts) {
+  std::vector<PdWordEntry> entries(kBatch);
+  std::vector<PdWordEntry*> batch(kBatch);
+  for (uint16_t i = 0; i < kBatch; ++i) batch[i] = &entries[i];
+  PdWordRequest request{};
+  request.did = did;
+  request.application = app;
+  request.hyphenChar = '=';
+  request.languageMask = 0xFFFF;
+  request.capacity = kBatch;
+  request.batch = batch.data();
+  if (PDword(&request, kPdKindSortedListing, kPdOpBegin) != 0) return false;
+  bool ok = true;
+  for (int guard = 0; guard < 1000000; ++guard) {
+    request.count = 0;
+    if (PDword(&request, kPdKindSortedListing, kPdOpNext) != 0) {
+      ok = false;
+      break;
+    }
+    for (int16_t i = 0; i < request.count && i < kBatch; ++i) {
+      const PdWordEntry& e = entries[static_cast<size_t>(i)];
+      PdFound f;
+      f.word.assign(reinterpret_cast<const char*>(e.word),
+                    strnlen(reinterpret_cast<const char*>(e.word), kPdWordLength));
+      f.did = did;
+      f.negative = e.negative;
+      f.caseClass = e.caseClass;
+      f.capitalMap[0] = e.capitalMap[0];
+      f.capitalMap[1] = e.capitalMap[1];
+      f.hyphens = e.hyphenPoints;
+      f.altOffset = e.altOffset;
+      f.altLength = e.altLength;
+      f.label = e.data[0];
+      f.store = static_cast<int32_t>(read_be32(e.data + 1));
+      out->push_back(f);
+    }
+    const uint16_t code = request.status.statusCode;
+    if (code == kPdListingEnd || code == kPdNothingFound || request.count == 0) break;
+  }
+  PdWordRequest end = request;
+  PDword(&end, kPdKindSortedListing, kPdOpEnd);
+  if (!ok) return false;
+  texts->clear();
+  for (const PdFound& f : *out) {
+    std::string text;
+    if (!pd_read_text(app, f, &text)) return false;
+    texts->push_back(text);
+  }
+  return true;
+}
+
 uint16_t pd_edit(uint16_t app, uint16_t did, const PdEdit& edit, uint16_t operation, uint8_t* fill) {
   std::string word = edit.word;
   PdEditRequest request{};

@@ -45,6 +45,10 @@ struct PdEdit {
   int32_t store = 0;
 };
 
+// Every entry of dictionary `did`, with its alternative text in `texts`
+// (same order); false when the user-dictionary engine failed.
+bool pd_list(uint16_t app, uint16_t did, std::vector<PdFound>* out, std::vector<std::string>* texts);
+
 // Adds (2) or removes (3) an entry; 0, or the user-dictionary engine's code.
 // *fill gets the fill level in percent when it is higher.
 uint16_t pd_edit(uint16_t app, uint16_t did, const PdEdit& edit, uint16_t operation, uint8_t* fill);
