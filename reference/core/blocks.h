@@ -110,6 +110,14 @@ struct RE_idxlst_blk {
   uint32_t state32;
   int16_t handleId;
   uint16_t wordSize;           // longest index word + 1 of the owner
+  // The word lists' fields (REidxlst).
+  int16_t anagramLength;       // 0: the word's own length
+  uint8_t capitalMode;         // 2 the same class, 3 at least the word's, else none
+  const uint8_t* indexFilterCodes;  // may be null
+  int16_t blockNumber;         // 147: in; 180: out
+  uint8_t exactFlag;           // 260: out
+  uint8_t phraseFlag;          // 260: out
+  uint8_t fullText;            // over the full-text word index
 };
 
 struct RE_entlst_item {

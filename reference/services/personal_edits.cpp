@@ -215,7 +215,8 @@ int32_t REPDMAdd(RE_pdedit_blk* block, PdState* state, PdRecord* record, bool is
   RE_err_rec* err = block->err;
   if (!wake_database(record->dbHandle, err)) return refuse(err, kErrEditCounter);
   auto finish = [&](int32_t answer) {
-    if (RESleepDatabase(record->dbHandle, kHandleIdle, err) != 0 && answer == kReOk)
+    RE_err_rec local{};
+    if (RESleepDatabase(record->dbHandle, kHandleIdle, &local) != 0 && answer == kReOk)
       return refuse(err, kErrEditSleep);
     return answer;
   };
@@ -290,7 +291,8 @@ int32_t REPDMModify(RE_pdedit_blk* block, PdState* state, PdRecord* record, uint
   if (REWakeDatabase(record->dbHandle, kModeIdle, &rdb, &vdb, err) != 0)
     return refuse(err, kErrEditWake);
   auto finish = [&](int32_t answer) {
-    if (RESleepDatabase(record->dbHandle, kHandleIdle, err) != 0 && answer == kReOk)
+    RE_err_rec local{};
+    if (RESleepDatabase(record->dbHandle, kHandleIdle, &local) != 0 && answer == kReOk)
       return refuse(err, kErrEditSleep);
     return answer;
   };

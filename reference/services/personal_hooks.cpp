@@ -120,9 +120,11 @@ bool replace_text(char** field, const std::string& value) {
 int find_meaning(const RE_etpar_blk* block, const RE_syn_hdr* hdr, const std::string& group) {
   if (group.empty())
     return block->entryIndex >= 0 && block->entryIndex < hdr->meaningCount ? block->entryIndex : -1;
+  // Group names are kept to 64 characters: a longer meaning text is known
+  // by its beginning.
   for (int i = hdr->meaningCount - 1; i >= 0; --i) {
     const char* text = hdr->meanings[i]->text;
-    if (text != nullptr && group == text) return i;
+    if (text != nullptr && group == cut(text)) return i;
   }
   return -1;
 }

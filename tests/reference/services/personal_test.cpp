@@ -230,3 +230,18 @@ TEST_F(PersonalTest, SynonymsDeletedAfterCompilationStayDeleted) {
 }
 
 }  // namespace
+
+namespace {
+
+using lingu::test::PersonalTest;
+
+TEST_F(PersonalTest, ReadOnlyReopenKeepsDeletions) {
+  ASSERT_EQ(open("ro.pd", 720), 0);
+  ASSERT_EQ(remove(2, "house"), 0);
+  ASSERT_EQ(pd(740), 0);
+  ASSERT_EQ(pd(750), 0);
+  ASSERT_EQ(open("ro.pd", 700), 0);
+  EXPECT_EQ(look_up("house").size(), 1u);
+}
+
+}  // namespace
