@@ -310,9 +310,9 @@ int32_t block_list(RE_idxlst_blk* block) {
   return done(err->status);
 }
 
-// Block and position within it of the first index word at or after `word`;
+// The block of the first index word at or after `word`, and that word;
 // false when there is none.
-bool locate(ListRun& run, const std::string& word, int16_t* blockOut, int16_t* position,
+bool locate(ListRun& run, const std::string& word, int16_t* blockOut, std::string* located,
             bool* failed) {
   RfContext* c = run.context;
   const auto* w = reinterpret_cast<const unsigned char*>(word.c_str());
@@ -326,9 +326,12 @@ bool locate(ListRun& run, const std::string& word, int16_t* blockOut, int16_t* p
       *failed = true;
       return false;
     }
-    if (run.s.listWords > 0) {
+    std::vector<std::string> found = run.words();
+    // A word of the index itself is matched rather than listed.
+    if (found.empty() && (run.s.slotCount > 0 || run.s.found)) found.push_back(word);
+    if (!found.empty()) {
       *blockOut = from;
-      *position = static_cast<int16_t>(run.s.entryIndex);
+      *located = found.front();
       return true;
     }
   }
@@ -346,28 +349,45 @@ int32_t around(RE_idxlst_blk* block) {
   };
   RfContext* c = &a.rdb->context;
   block->count = 0;
-  ListRun run(c, 13, std::max<uint16_t>(block->capacity, 1), 0x10000);
+  ListRun run(c, 13, 4096, 0xFFFF);
   std::string word = prepared_word(block, a.rdb, &run.s);
   if (word.empty() || word.size() >= kRfWord) return done(fail(err, -350, kModAround));
-  int16_t located = 0, position = 0;
+  int16_t located = 0;
+  std::string locatedWord;
   bool failed = false;
-  if (!locate(run, word, &located, &position, &failed))
+  if (!locate(run, word, &located, &locatedWord, &failed))
     return done(fail(err, failed ? -204 : -350, kModAround));
+  // The located word's place among the words of its block.
+  std::vector<std::string> blockWords;
+  if (list_from(run, located, 0, 0, 0x7FFF, &blockWords, 17) != kReOk)
+    return done(fail(err, -204, kModAround));
+  int16_t position = 0;
+  auto low = [](std::string w) {
+    for (char& ch : w) ch = static_cast<char>(lowered(static_cast<unsigned char>(ch)));
+    return w;
+  };
+  for (size_t i = 0; i < blockWords.size(); ++i)
+    if (low(blockWords[i]) == low(locatedWord)) {
+      position = static_cast<int16_t>(i);
+      break;
+    }
   const int16_t capacity = static_cast<int16_t>(block->capacity);
   const int16_t before = capacity <= 1 ? 0 : static_cast<int16_t>(capacity / 2);
   const int16_t after = static_cast<int16_t>(capacity - before);
   std::vector<std::string> next;
-  if (list_from(run, located, static_cast<int16_t>(c->blockCount - 1 - located), position, after,
-                &next, 15) != kReOk)
+  if (list_from(run, located, static_cast<int16_t>(c->blockCount - 1 - located), 0,
+                static_cast<int16_t>(position + after), &next, 17) != kReOk)
     return done(fail(err, -204, kModAround));
+  next.erase(next.begin(), next.begin() + std::min<size_t>(next.size(), static_cast<size_t>(position)));
   if (next.empty()) return done(fail(err, -350, kModAround));
   if (static_cast<int16_t>(next.size()) < after) REErrAPI(err, kReWarning, -352, kModAround);
   std::vector<std::string> earlier;  // last first
   int16_t firstBlock = located;
   for (int16_t b = located; b >= 0 && static_cast<int16_t>(earlier.size()) < before; --b) {
     std::vector<std::string> words;
-    int16_t until = b == located ? position : 0x7FFF;
-    if (until > 0 && list_from(run, b, 0, 0, until, &words, 17) != kReOk)
+    if (b == located)
+      words.assign(blockWords.begin(), blockWords.begin() + position);
+    else if (list_from(run, b, 0, 0, 0x7FFF, &words, 17) != kReOk)
       return done(fail(err, -204, kModAround));
     for (auto it = words.rbegin(); it != words.rend() && static_cast<int16_t>(earlier.size()) < before; ++it) {
       earlier.push_back(*it);
