@@ -113,8 +113,11 @@ void BM_LookupEveryLemma(benchmark::State& state) {
   std::vector<std::string> words = lemmas();
   RE_rdb* rdb = nullptr;
   RE_err_rec err{};
-  REWakeDatabase(o.db->handleId, kModeHeadwords, &rdb, nullptr, &err);
+  RE_vdb* vdb = nullptr;
+  REWakeDatabase(o.db->handleId, kModeHeadwords, &rdb, &vdb, &err);
   RfContext* c = &rdb->context;
+  c->indexFile = vdb->file;  // the blocks are read from the handle's file
+  std::vector<unsigned char> block(c->blockSize);
   std::vector<RfRecord> records(o.db->entryListSize);
   std::vector<uint8_t> cases(records.size());
   std::vector<uint32_t> maps(records.size() * 2);
@@ -128,6 +131,7 @@ void BM_LookupEveryLemma(benchmark::State& state) {
       s.records = records.data();
       s.slotCaseCodes = cases.data();
       s.slotCapitalMaps = reinterpret_cast<uint32_t(*)[2]>(maps.data());
+      s.blockBuffer = block.data();
       s.heldBlock = -1;
       const auto* p = reinterpret_cast<const unsigned char*>(w.c_str());
       uint16_t count = 0;
@@ -152,8 +156,11 @@ void BM_WildcardCa(benchmark::State& state) {
   }
   RE_rdb* rdb = nullptr;
   RE_err_rec err{};
-  REWakeDatabase(o.db->handleId, kModeWildcard, &rdb, nullptr, &err);
+  RE_vdb* vdb = nullptr;
+  REWakeDatabase(o.db->handleId, kModeWildcard, &rdb, &vdb, &err);
   RfContext* c = &rdb->context;
+  c->indexFile = vdb->file;
+  std::vector<unsigned char> block(c->blockSize);
   std::vector<unsigned char> text(4000);
   std::vector<uint16_t> offsets(50);
   size_t words = 0, pages = 0;
@@ -161,6 +168,7 @@ void BM_WildcardCa(benchmark::State& state) {
     unsigned char pattern[] = "ca*";
     RfState s{};
     s.decoderKind = c->decoderKind;
+    s.blockBuffer = block.data();
     s.heldBlock = -1;
     s.batchTop = 0;
     s.listText = text.data();

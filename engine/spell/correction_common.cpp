@@ -10,6 +10,9 @@
 #include "engine/spell/index_search.h"
 #else
 #include "engine/spell/dictionary_spell.h"
+#if LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
+#include "engine/spell/word_index_corrections.h"
+#endif
 #if !LINGU_REFERENCE
 #include "engine/spell/index_search.h"
 #include "engine/spell/lexicon_decoder.h"
@@ -233,9 +236,9 @@ int32_t decode_range(const unsigned char* word, int16_t length, int16_t first, i
   return 11;
 #elif LINGU_REFERENCE
   // The reference instance reads its word lists through its word-index
-  // decoder, which takes the range here once it exists.
-  (void)word, (void)length, (void)first, (void)count, (void)ctx;
-  return 11;
+  // decoder.
+  (void)ctx;
+  return word_index_decode_range(word, length, first, count, state);
 #else
   return SFdecode(word, length, first, count, ctx, state);
 #endif
@@ -260,9 +263,10 @@ int16_t index_search(const unsigned char* key, int16_t last, uint16_t* further, 
 // beginning with the 4-byte key; false when there is no index to search.
 bool key_range(const unsigned char key[4], const SfContext* ctx, const SfState* state,
                int16_t* first, int16_t* count) {
+#if LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
   // The reference instance's own word lists have an index of their own.
-  if (lingu::kReferenceInstance && !lingu::kDictionaryForm && state->userDictionaryMode != 1)
-    return false;
+  if (state->userDictionaryMode != 1) return word_index_key_range(key, state, first, count);
+#endif
   int keyLength = ctx->indexKeyLength;
   if (keyLength < 1 || ctx->blockKeys == nullptr || ctx->blockCount < 1) return false;
   if (keyLength > 8) keyLength = 8;

@@ -7,6 +7,13 @@
 #include "engine/support/instance.h"
 #include "engine/userdict/spell_context.h"
 
+#if LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
+// The reference instance's RFcorrec corrects over its word index
+// (word_index_corrections.h) and runs this driver under a name of its own.
+#undef SFcorrec
+#define SFcorrec re_SFcorrec
+#endif
+
 // One batch of proposals for `word` (NUL-terminated, at most 64 bytes) into
 // the state's list. `mode` (its low 16 bits): 0 returns the first proposals
 // as soon as a pass finds some and the rest up to a pass limit on the next

@@ -7,6 +7,14 @@
 #include "engine/support/instance.h"
 #include "engine/userdict/spell_context.h"
 
+#if LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
+// The reference instance's RFcorsrt ranks the list of its word-index search
+// state (word_index_corrections.h); the ranking over the spell functions'
+// records keeps a name of its own there.
+#undef SFcorsrt
+#define SFcorsrt re_SFcorsrt
+#endif
+
 // Orders list positions `first` to `last` (inclusive) by ascending score
 // against `word` (the word as typed, with the clitic texts split off it put
 // back around it); equal scores keep their order. Answers 10.

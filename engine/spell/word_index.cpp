@@ -11,6 +11,8 @@
 #include "engine/support/text.h"
 #include "engine/support/wildcard.h"
 #include "engine/spell/word_search.h"
+#include "engine/spell/accept_word.h"
+#include "engine/spell/brute_compare.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ enum Step : uint8_t {
 // What the decoder knows of the entry being decoded.
 struct Entry {
   int length = 0;
+  int kept = 0;                    // letters kept from the previous entry
   bool overlong = false;
   uint8_t header = 0;
   uint8_t caseCode = 0;
@@ -138,6 +141,7 @@ void begin_entry(Decoder& d, uint8_t header) {
   uint32_t oldMap[2] = {e.map[0], e.map[1]};
   Entry fresh;
   fresh.length = kept;
+  fresh.kept = kept;
   fresh.previousCapitals = previousCapitals;
   fresh.number = e.number;
   fresh.header = header;
@@ -401,6 +405,118 @@ void wildcard_or_anagram(Decoder& d) {
   }
 }
 
+// Corrections (requests 100 and up) walk the key being decoded: the
+// driver's cursor into its key list. 0 go on, 1 pass the entry over, 2 stop
+// this range (answer 10).
+int compare4(const unsigned char* a, const unsigned char* b) {
+  for (int k = 0; k < 4; ++k)
+    if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
+  return 0;
+}
+
+int correction_key_step(Decoder& d, const unsigned char entry4[4], int kept) {
+  SfState* st = d.state->spell;
+  unsigned char* cursor = st->lastKey;
+  if (cursor == nullptr) return 0;
+  const unsigned char* own = &st->methodKeys[0][0];
+  const unsigned char* listEnd = nullptr;
+  if (cursor >= own && cursor < own + sizeof st->methodKeys) listEnd = own + sizeof st->methodKeys - 4;
+  if (d.e.length >= 4 && cursor[0] != 0 && compare4(entry4, cursor) < 0) return 1;
+  if (kept >= 4) return 0;
+  while (cursor[0] != 0 && cursor != listEnd && compare4(cursor, entry4) < 0) cursor += 4;
+  if (cursor == listEnd) cursor[0] = 0;
+  if (cursor[0] == 0) {
+    cursor[0] = 255;
+    st->lastKey = cursor;
+    return 2;
+  }
+  const RfContext* c = d.context;
+  if (d.block < c->blockCount - 1 && c->blockKeys != nullptr &&
+      compare4(cursor, c->blockKeys + 4 * (d.block + 1)) > 0) {
+    st->lastKey = cursor;
+    return 2;
+  }
+  st->lastKey = cursor;
+  return 0;
+}
+
+// The pass's filters and its comparison of the entry with the word.
+bool correction_admits(Decoder& d) {
+  SfState* st = d.state->spell;
+  const Entry& e = d.e;
+  if (e.caseCode == 2 && st->wordCaseClass == 0) return false;
+  if (st->lastKey != nullptr) {
+    for (int k = 0; k < 4; ++k) {
+      unsigned char key = st->lastKey[k];
+      if (key == ' ' || (k == 0 && key == 255)) continue;
+      if (k >= e.length || d.text[k] != key) return false;
+    }
+  }
+  const unsigned char* w = d.word;
+  const int wl = d.length;
+  const int length = e.length;
+  st->candidateLength = static_cast<int16_t>(length);
+  st->wordLength = static_cast<int16_t>(wl);
+  auto same_from_end = [&](int back) {
+    return length >= back && wl >= back && d.text[length - back] == w[wl - back];
+  };
+  if (st->method == 2) {
+    if (st->endingLevel == 0 && !same_from_end(1)) return false;
+  } else if (st->method == 7) {
+    bool lastThree = wl >= 7 && same_from_end(1) && same_from_end(2) && same_from_end(3);
+    if (!lastThree && st->endingLevel < 2) {
+      if (!same_from_end(1)) return false;
+      if (st->endingLevel == 0 && !same_from_end(2)) return false;
+    }
+  }
+  unsigned char candidate[kRfWord];
+  std::memcpy(candidate, d.text, static_cast<size_t>(length));
+  candidate[length] = 0;
+  SfContext* sc = d.state->spellContext;
+  if (st->method == 8)
+    return SFcorbr8(sc, st, candidate, static_cast<int16_t>(length), w, static_cast<int16_t>(wl)) == 1;
+  return SFcorbru(sc, st, candidate, static_cast<int16_t>(length), w, static_cast<int16_t>(wl),
+                  st->bruteLimits[1], st->bruteLimits[2], st->bruteLimits[3], st->bruteLimits[4],
+                  st->bruteLimits[0]) == 1;
+}
+
+// A complete entry of a correction request: a proposal when it passes.
+void correction_request(Decoder& d) {
+  RfState* s = d.state;
+  SfState* st = s->spell;
+  Entry& e = d.e;
+  if (st == nullptr || s->spellContext == nullptr || e.overlong) return;
+  unsigned char entry4[4];
+  for (int k = 0; k < 4; ++k) entry4[k] = k < e.length ? d.text[k] : ' ';
+  int step = correction_key_step(d, entry4, e.kept);
+  if (step == 1) return;
+  if (step == 2) {
+    d.answer = 10;
+    return;
+  }
+  int difference = e.length - d.length;
+  if (difference < 0) difference = -difference;
+  if (difference > st->bruteLimits[0]) return;
+  if (!e.complete || !passes_usage_and_capitals(d) || excluded(d)) return;
+  if (!correction_admits(d)) return;
+  unsigned char* candidate = st->work != nullptr ? st->work->candidateBuffer : nullptr;
+  if (candidate == nullptr || st->work->bufferSize <= e.length) return;
+  std::memcpy(candidate, d.text, static_cast<size_t>(e.length));
+  candidate[e.length] = 0;
+  // The entry's own capitals, and at least the word's: a word typed with a
+  // capital gets its proposals with one.
+  const uint8_t wordClass = st->wordCaseClass < 3 ? st->wordCaseClass : 0;
+  if ((e.caseCode != 0 || wordClass != 0) && d.context->attributeTable != nullptr)
+    SLrecap(candidate, static_cast<int16_t>(e.length), e.caseCode, e.map, wordClass,
+            d.context->attributeTable);
+  int32_t answer = SFchkwrd(s->spellContext, st, candidate, static_cast<int16_t>(e.length), 0, nullptr);
+  if (answer == 8) {
+    d.answer = 11;
+    return;
+  }
+  if (st->listWords >= st->listMax || st->listUsed + e.length >= st->listSize) d.answer = 10;
+}
+
 void numbers_complete(Decoder& d) {
   d.e.handed = true;
   switch (d.state->requestCode) {
@@ -412,7 +528,8 @@ void numbers_complete(Decoder& d) {
       lookup_request(d);
       break;
     default:
-      break;  // corrections decode through the spell functions' own loop
+      if (d.state->requestCode >= 100) correction_request(d);
+      break;
   }
 }
 
@@ -855,8 +972,16 @@ int32_t RFredecode(const unsigned char* word, int16_t length, int16_t block, int
   if (last >= context->blockCount) last = context->blockCount - 1;
   for (; b <= last; ++b) {
     if (state->progress != nullptr && !(b == block && state->heldBlock == block)) {
-      uint32_t stop = state->progress(static_cast<uint32_t>(state->progressDone),
-                                      static_cast<uint32_t>(state->progressTotal));
+      uint32_t done = static_cast<uint32_t>(state->progressDone);
+      uint32_t total = static_cast<uint32_t>(state->progressTotal);
+      // Corrections count in passes: every pass walks the whole index once.
+      if (state->requestCode >= 100 && state->spell != nullptr && state->progressTotal > 0) {
+        const uint32_t blocks = static_cast<uint32_t>(context->blockCount);
+        const uint32_t pass = state->spell->passNumber > 0 ? static_cast<uint32_t>(state->spell->passNumber) : 0;
+        done = pass * blocks + done * blocks / static_cast<uint32_t>(state->progressTotal);
+        total = uint32_t{context->passCount} * blocks;
+      }
+      uint32_t stop = state->progress(done, total);
       ++state->progressDone;
       if (stop != 0) {
         state->cancelled = 1;

@@ -10,6 +10,7 @@
 
 #include "engine/support/collation.h"
 #include "engine/support/instance.h"
+#include "engine/userdict/spell_context.h"
 
 #if LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
 
@@ -48,6 +49,21 @@ struct RfContext {
   // The clitic table of the language (the lexicon's clitic-section form), or null.
   const unsigned char* cliticTable;
   uint16_t cliticTableSize;
+  // The correction tables of the index, or null: the pass table (13 rows of
+  // one byte per pass), the fragment records (8 bytes: fragment and
+  // replacement, blank padded) with a pointer and a length per field, and
+  // the word-beginning table of the index's words.
+  const unsigned char* passTable;
+  uint16_t passTableSize;
+  const unsigned char* fragmentTable;
+  uint16_t fragmentTableSize;
+  uint16_t fragmentCount;
+  const unsigned char** fragmentText;
+  const unsigned char** replacementText;
+  const uint8_t* fragmentLengths;
+  const uint8_t* replacementLengths;
+  const unsigned char* beginningTable;
+  uint16_t beginningTableSize;
 };
 
 // One result record.
@@ -155,6 +171,18 @@ struct RfState {
   uint8_t readFailed;               // 1 when a block could not be read
   // Last position of request 13.
   int16_t lastBlock;
+  // Corrections (RFcorrec). While a correction call runs, the spell
+  // functions' records of the request, which the decoder's correction
+  // request reads; null otherwise.
+  SfState* spell;
+  SfContext* spellContext;
+  // What a correction request keeps between its calls: the pass reached
+  // (-1 before the first call: the caller sets it to begin a request), the
+  // pass limit, whether proposals were handed out, the fragment matches.
+  int8_t correctionPass;
+  int8_t correctionLastPass;
+  int8_t correctionFirstDelivered;
+  uint8_t correctionFragments[kSfFragmentMatchBytes];
 };
 
 // Decodes `count` + 1 blocks from `block` for the state's request: 10, 11,

@@ -10,6 +10,7 @@
 #include "reference/core/entry_text.h"
 #include "reference/core/personal_hooks.h"
 #include "reference/core/registries.h"
+#include "reference/core/toc_listing.h"
 
 using namespace lingu::reference;
 
@@ -192,6 +193,15 @@ int32_t REentlst(RE_entlst_blk* block, uint16_t function, uint16_t command) {
   if (block == nullptr || block->err == nullptr) return kReError;
   RE_err_rec* err = block->err;
   REErrClear(err);
+  if (function == kFnEntryOrder) {
+    // The entries in entry order through the selection.
+    if (command != kCmdOpen && command != kCmdContinue && command != kCmdClose) {
+      REErrAPI(err, kReError, kErrCommand, kModEntryList);
+      return kReError;
+    }
+    if (REtoclst(block, command) == kReError) REErrAPI(err, kReError, kErrEntryOrder, kModEntryList);
+    return err->status;
+  }
   if (function != kFnWordEntries) {
     REErrAPI(err, kReError, kErrFunction, kModEntryList);
     return err->status;

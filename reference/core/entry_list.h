@@ -15,6 +15,7 @@ inline constexpr uint16_t kModEntryList = 450;
 inline constexpr int16_t kWarnNoItem = -350;
 inline constexpr int16_t kErrWordTooLong = -302;
 inline constexpr int16_t kWarnListFull = -305;
+inline constexpr int16_t kErrEntryOrder = -468;
 
 // The headword of an entry's first line: the text after "<DS>" up to the
 // line end, every tag removed, at most size - 1 bytes (never cut inside the
@@ -23,6 +24,9 @@ void extractWord(const unsigned char* line, size_t length, unsigned char* out, s
 
 }  // namespace lingu::reference
 
+// Function 230 (commands 470, 430, 480): the database's entries in entry
+// order through the handle's selection, a page of the block's capacity at a
+// time (items: entry number and headword).
 // Function 240, command 470: the entries of the block's word into the
 // block's items (entry number and headword), and the form of the word that
 // reached them into the block's second buffer. 0 with items, 4 with warning

@@ -17,6 +17,7 @@
 #include "engine/support/byte_order.h"
 #include "reference/core/engine_lock.h"
 #include "reference/core/registries.h"
+#include "reference/core/rings.h"
 #include "reference/core/toc.h"
 
 using namespace lingu::reference;
@@ -211,10 +212,10 @@ int32_t entry_call(RE_ent_blk* block, uint16_t function, uint16_t command) {
     return kReError;
   }
   if (rdb->databaseType == 8) {
-    // Synonym-ring databases are not read by this engine.
+    // A synonym-ring entry is made by walking its ring.
+    int32_t answer = REcircent(rdb, vdb, block, function, command);
     sleep(block->handleId, err);
-    REErrAPI(err, kReError, kErrFunction, kModEntry);
-    return kReError;
+    return answer == kReError ? kReError : err->status;
   }
   if (RESleepDatabase(block->handleId, kHandleIdle, err) != 0) {
     REErrAPI(err, kReError, kErrSleep, kModEntry);
@@ -381,6 +382,24 @@ int32_t REgetstp(int16_t handle, RE_err_rec* err, uint16_t mode) {
   if (err->status != kReError && vdb->progress != nullptr) vdb->progress(0x7FFFFFFF, 0x7FFFFFFF);
   sleep(handle, err);
   return err->status;
+}
+
+int32_t lingu::reference::read_entry_beginning(const RE_rdb* rdb, RE_vdb* vdb, int32_t entry,
+                                               unsigned char* out, uint32_t size,
+                                               uint32_t* length, RE_err_rec* err) {
+  EngineGuard guard(engine_mutex());
+  *length = 0;
+  if (size == 0) return kReError;
+  out[0] = 0;
+  if (entry < 1 || entry > rdb->entryCount || rdb->databaseType == 8) {
+    REErrSet(err, kReError, kErrEntryNumber, kModDecode);
+    return kReError;
+  }
+  ReadRecord record{};
+  record.entry = entry;
+  int32_t answer = decode(rdb, vdb, &record, out, size - 1, length, err) != 0 ? kReError : kReOk;
+  out[*length] = 0;
+  return answer;
 }
 
 int32_t lingu::reference::read_whole_entry(int16_t handle, int32_t entry, unsigned char* out,

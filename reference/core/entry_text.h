@@ -6,6 +6,9 @@
 
 #include "reference/core/blocks.h"
 
+struct RE_rdb;
+struct RE_vdb;
+
 namespace lingu::reference {
 
 inline constexpr uint16_t kFnEntryText = 145;
@@ -35,6 +38,11 @@ inline constexpr uint32_t kMaxEntryCharacters = 65535;
 // (recorded in err, module 300).
 int32_t read_whole_entry(int16_t handle, int32_t entry, unsigned char* out, uint32_t size,
                          uint32_t* length, RE_err_rec* err);
+// The beginning of `entry` (at most size - 1 characters) into out,
+// NUL-terminated, through the handle state of a handle its caller holds
+// awake. 0, or 8 on a bad entry number or a damaged or short stream.
+int32_t read_entry_beginning(const RE_rdb* rdb, RE_vdb* vdb, int32_t entry, unsigned char* out,
+                             uint32_t size, uint32_t* length, RE_err_rec* err);
 
 }  // namespace lingu::reference
 

@@ -233,11 +233,26 @@ void RErlock(RE_rdb* rdb) {
   c.literalLimit = w.literalLimit;
   c.indexKeyLength = w.indexKeyLength;
   c.collationTable = &w.collationTable;
-  c.blockData = w.blocks.bytes.data();
+  c.blockData = w.blocks.bytes.empty() ? nullptr : w.blocks.bytes.data();
   c.blockDataSize = static_cast<uint32_t>(w.blocks.bytes.size());
   c.decoderKind = w.decoderKind;
   c.cliticTable = w.clitics.present ? w.clitics.bytes.data() : nullptr;
   c.cliticTableSize = static_cast<uint16_t>(w.clitics.bytes.size());
+  // The correction tables: fragment records (240), passes (260) and the
+  // word-beginning table (270).
+  const bool fragments = !w.codePairs.empty();
+  c.fragmentTable = fragments ? w.pairs.bytes.data() : nullptr;
+  c.fragmentTableSize = fragments ? static_cast<uint16_t>(w.pairs.bytes.size()) : 0;
+  c.fragmentCount = static_cast<uint16_t>(w.codePairs.size());
+  c.fragmentText = fragments ? w.fragmentTexts.data() : nullptr;
+  c.replacementText = fragments ? w.replacementTexts.data() : nullptr;
+  c.fragmentLengths = fragments ? w.fragmentLengths.data() : nullptr;
+  c.replacementLengths = fragments ? w.replacementLengths.data() : nullptr;
+  c.passTable = w.extra260.present ? w.extra260.bytes.data() : nullptr;
+  c.passTableSize = static_cast<uint16_t>(w.extra260.bytes.size());
+  c.passCount = static_cast<uint8_t>(std::min<size_t>(w.extra260.bytes.size() / 13, 127));
+  c.beginningTable = w.extra270.present ? w.extra270.bytes.data() : nullptr;
+  c.beginningTableSize = static_cast<uint16_t>(w.extra270.bytes.size());
   // A one-block identity table points into its own block.
   if (!w.identity.empty()) {
     const ColTab* t = reinterpret_cast<const ColTab*>(w.identity.data());

@@ -15,6 +15,9 @@ namespace {
 constexpr size_t kDirectoryRowBytes = 16;
 constexpr uint32_t kSmallSubBlock = 65535;  // sub-blocks read into 16-bit-sized buffers
 constexpr uint32_t kMinBitmapLimit = 10240;
+// Word-index blocks up to this size are held in memory; larger indexes are
+// read block by block from the handle's file.
+constexpr uint32_t kBlocksHeldLimit = 65536;
 
 // Reads and checks the directory: every row inside the head block, every
 // sub-block behind the head block inside its section, none overlapping.
@@ -115,6 +118,10 @@ bool build_code_pairs(WordIndex* index) {
       return n;
     };
     index->codePairs.push_back(CodePair{&b[i + 4], &b[i], length(i + 4), length(i)});
+    index->fragmentTexts.push_back(&b[i]);
+    index->replacementTexts.push_back(&b[i + 4]);
+    index->fragmentLengths.push_back(length(i));
+    index->replacementLengths.push_back(length(i + 4));
   }
   return true;
 }
@@ -136,7 +143,8 @@ bool word_index_consistent(const WordIndex& w) {
   uint32_t blocks = w.blocks.row.count;
   if (w.readerSize < 16 || w.readerSize > 32768 || blocks < 1 || blocks > 32767 ||
       w.keys.row.count != blocks || w.keys.bytes.size() < size_t{blocks} * 4 ||
-      w.blocks.bytes.size() != size_t{blocks} * w.readerSize)
+      w.blocks.row.size != size_t{blocks} * w.readerSize ||
+      (!w.blocks.bytes.empty() && w.blocks.bytes.size() != w.blocks.row.size))
     return false;
   if (w.codeWidth < 9 || w.codeWidth > 12 || w.indexKeyLength < 1 || w.indexKeyLength > 4 ||
       w.decoderKind < 0 || w.decoderKind > 2)
@@ -332,8 +340,16 @@ int32_t load_word_section(int32_t file, const SectionRow& row, const unsigned ch
   if (!read_directory(row, head, headSize, &rows)) return fail(kErrDirectory);
   uint32_t* bytes = &rdb->tableBytes;
   if (subType != 3) {
-    if (!load(file, row, rows, 200, true, true, &index->blocks, bytes) ||
-        !load(file, row, rows, 210, true, false, &index->codeText, bytes) ||
+    // A large index stays in the file: each handle reads the blocks a
+    // look-up needs, so opening a database does not read them all.
+    const SubBlockRow* blocksRow = find_row(rows, 200);
+    if (blocksRow != nullptr && blocksRow->size > kBlocksHeldLimit) {
+      index->blocks.row = *blocksRow;
+      index->blocks.present = true;
+    } else if (!load(file, row, rows, 200, true, true, &index->blocks, bytes)) {
+      return fail(kErrSubBlock);
+    }
+    if (!load(file, row, rows, 210, true, false, &index->codeText, bytes) ||
         !load(file, row, rows, 220, true, false, &index->codeTable, bytes) ||
         !load(file, row, rows, 230, true, false, &index->keys, bytes))
       return fail(kErrSubBlock);

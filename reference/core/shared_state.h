@@ -82,6 +82,10 @@ struct WordIndex {
   SubBlock extra260, extra270, extra290, extra300, search330, search340;
   std::vector<uint32_t> firstNumbers;   // sub-block 310, expanded
   std::vector<CodePair> codePairs;      // sub-block 240
+  // The same records as the correction driver reads them: per record its
+  // fragment (first field) and replacement (second field) and their lengths.
+  std::vector<const unsigned char*> fragmentTexts, replacementTexts;
+  std::vector<uint8_t> fragmentLengths, replacementLengths;
   uint16_t four[4] = {};                // derived from sub-block 250
   std::vector<unsigned char> collation; // sub-block 320 as stored (or empty)
   ColTab collationTable{};              // points into `collation` or into identity

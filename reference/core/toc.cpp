@@ -5,6 +5,7 @@
 
 #include "engine/support/byte_order.h"
 #include "reference/core/handle_state.h"
+#include "reference/core/toc_listing.h"
 
 namespace lingu::reference {
 
@@ -437,6 +438,7 @@ int32_t REtocstp(RE_rdb* rdb, RE_vdb* vdb, RE_db_blk* block, int whole) {
     return kReOk;
   }
   if (vdb != nullptr) {
+    REtoclstFree(vdb);
     vdb->codes.clear();
     vdb->selectionBitmap.clear();
     vdb->window.clear();

@@ -35,6 +35,7 @@ void exercise(RE_db_blk* db) {
   }
   RfContext* c = &rdb->context;
   c->indexFile = vdb->file;
+  std::vector<unsigned char> block(c->blockSize);
   std::vector<RfRecord> records(db->entryListSize);
   std::vector<unsigned char> texts(records.size() * 80);
   for (size_t i = 0; i < records.size(); ++i) records[i].text = &texts[i * 80];
@@ -49,6 +50,7 @@ void exercise(RE_db_blk* db) {
     s.recordTextSize = 80;
     s.slotCaseCodes = cases.data();
     s.slotCapitalMaps = reinterpret_cast<uint32_t(*)[2]>(maps.data());
+    s.blockBuffer = block.data();
     s.heldBlock = -1;
     const auto* w = reinterpret_cast<const unsigned char*>(word);
     int16_t n = static_cast<int16_t>(std::strlen(word));

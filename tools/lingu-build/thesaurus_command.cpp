@@ -1,11 +1,14 @@
 // lingu-build thesaurus: a thesaurus database of the reference engine, from
 // WordNet 3.0 (English) or OpenThesaurus's text form (German).
 #include <chrono>
+#include <exception>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/lingu-build/arguments.h"
+#include "tools/lingu-build/correction_sources.h"
+#include "tools/lingu-build/correction_tables.h"
 #include "tools/lingu-build/output_file.h"
 #include "tools/lingu-build/thesaurus_sources.h"
 #include "tools/lingu-build/word_list.h"
@@ -30,6 +33,12 @@ void help(std::FILE* out) {
       "  --lang TAG                 en-US, en-GB (WordNet) or de-DE (OpenThesaurus)\n"
       "  --labels FILE              OpenThesaurus's usage labels (default: the list\n"
       "                             in the source tree, data/thesaurus/)\n"
+      "  --corrections DIR          the correction sources of the language (pass\n"
+      "                             table, fragments) for the alternatives of a\n"
+      "                             misspelt word (default: data/corrections/ in the\n"
+      "                             source tree); --corrections none leaves them out\n"
+      "  --rings                    a database of synonym rings (type 8): each\n"
+      "                             synset's words linked into a ring, no entry texts\n"
       "  -o, --out FILE             the database to write\n"
       "  --quiet                    print nothing but errors\n"
       "\n"
@@ -66,7 +75,7 @@ int run_thesaurus_command(const std::vector<std::string>& rawArgs) {
   std::string error;
   if (!a.parse(args,
                {{"from", true}, {"source", true}, {"lang", true}, {"labels", true},
-                {"out", true}, {"quiet", false}},
+                {"corrections", true}, {"rings", false}, {"out", true}, {"quiet", false}},
                error))
     return usage_error(error);
   if (!a.has("from") || !a.has("source")) return usage_error("--from KIND PATH is required");
@@ -121,6 +130,33 @@ int run_thesaurus_command(const std::vector<std::string>& rawArgs) {
   } else {
     return usage_error("--from takes wordnet or openthesaurus");
   }
+  // The index's correction tables, from the language's correction sources
+  // and the lowered index words.
+  const std::string corrections = a.has("corrections")
+                                      ? *a.value("corrections")
+                                      : std::string(LINGU_SOURCE_DIR) + "/data/corrections";
+  if (corrections != "none") {
+    CorrectionSources sources;
+    if (!read_correction_sources(corrections, static_cast<int16_t>(data.language), "", sources,
+                                 error)) {
+      std::fprintf(stderr, "lingu-build thesaurus: %s\n", error.c_str());
+      return 1;
+    }
+    std::vector<std::string> lowered;
+    lowered.reserve(data.index.size());
+    for (const auto& e : data.index) lowered.push_back(thesaurus_lower(e.word, data.language));
+    try {
+      CorrectionSections tables = make_correction_sections(sources, lowered);
+      data.fragmentRecords = tables.fragments;
+      data.passTable = tables.passes;
+      data.beginningTable = tables.wordBeginnings;
+      data.beginnings = tables.beginnings;
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "lingu-build thesaurus: %s\n", failure.what());
+      return 1;
+    }
+  }
+  if (a.has("rings")) make_rings(data);
   ThesaurusFigures figures;
   std::vector<unsigned char> bytes = write_thesaurus(data, &figures);
   if (!write_file_atomically(*a.value("out"), bytes, error)) {

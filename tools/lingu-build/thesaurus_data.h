@@ -21,6 +21,11 @@ struct ThesaurusIndexEntry {
   std::string base;      // base form (engine text) of a form
   uint8_t baseCode = 0;  // part of speech of the base form, 1 to 63
   uint8_t pos = 0;       // part-of-speech byte (0 to 31)
+  uint32_t rank = 0;     // order among the entries of one word: lower first, then by entry
+  // Synonym-ring databases: the ring (1-based, 0 for none) and the place in
+  // it; the writer links each member to the next one by its index number.
+  uint32_t ring = 0;
+  uint32_t ringOrder = 0;
 };
 
 // A table-of-contents node: a range of entries, or the set `entries` kept
@@ -52,6 +57,14 @@ struct ThesaurusData {
     std::string text;
   };
   std::vector<Text> strings;
+  // The correction tables of the word index (empty: none): fragment records
+  // (sub-block 240), the pass table (260) and the word-beginning table of the
+  // index words (270) with its number of beginnings.
+  std::vector<unsigned char> fragmentRecords, passTable, beginningTable;
+  std::size_t beginnings = 0;
+  // A database of synonym rings (type 8): no entry texts; the index words of
+  // each ring name the next one, their base code is the label code.
+  bool rings = false;
 };
 
 struct ThesaurusFigures {
@@ -70,6 +83,10 @@ struct ThesaurusFigures {
 std::string thesaurus_lower(const std::string& text, uint16_t language);
 // The headword of an entry: the text after <DS> on its first line.
 std::string thesaurus_headword(const std::string& entry);
+// Turns a database of entries into one of synonym rings: every entry's
+// index words, in their order, become a ring labelled with their usage byte;
+// forms, entry texts and the table of contents go.
+void make_rings(ThesaurusData& data);
 // The file's bytes. Throws std::runtime_error when the data cannot be
 // written in the format (an index word too long, too many blocks ...).
 std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusFigures* figures);

@@ -4,6 +4,7 @@
 // synset, in file order (nouns, verbs, adjectives, adverbs); the index holds
 // every member word and the inflected forms of the single parts of speech.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -158,34 +159,44 @@ std::string definition_of(const std::string& gloss) {
   return d;
 }
 
-// Regular inflections of a lemma of one part of speech.
-std::vector<std::string> regular_forms(const std::string& w, int pos) {
-  std::vector<std::string> forms;
-  if (w.empty()) return forms;
-  auto ends = [&](const char* s) {
-    std::size_t n = std::char_traits<char>::length(s);
-    return w.size() > n && w.compare(w.size() - n, n, s) == 0;
-  };
-  auto vowel = [](char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; };
-  bool consonantY = w.size() > 1 && w.back() == 'y' && !vowel(w[w.size() - 2]);
-  bool sibilant = ends("s") || ends("x") || ends("z") || ends("ch") || ends("sh");
-  std::string plural = consonantY ? w.substr(0, w.size() - 1) + "ies" : sibilant ? w + "es" : w + "s";
-  if (pos == 0) {
-    forms.push_back(plural);
-  } else if (pos == 1) {
-    forms.push_back(plural);
-    if (w.back() == 'e') {
-      forms.push_back(w + "d");
-      forms.push_back(w.substr(0, w.size() - 1) + "ing");
-    } else if (consonantY) {
-      forms.push_back(w.substr(0, w.size() - 1) + "ied");
-      forms.push_back(w + "ing");
-    } else {
-      forms.push_back(w + "ed");
-      forms.push_back(w + "ing");
-    }
+// WordNet's detachment rules (its morphological processor, morphy): an
+// inflected form ending in `suffix` has the base with `ending` in its place.
+struct Detachment {
+  const char* suffix;
+  const char* ending;
+};
+constexpr Detachment kNounRules[] = {{"s", ""},     {"ses", "s"},   {"xes", "x"}, {"zes", "z"},
+                                     {"ches", "ch"}, {"shes", "sh"}, {"men", "man"}, {"ies", "y"}};
+constexpr Detachment kVerbRules[] = {{"s", ""},  {"ies", "y"}, {"es", "e"},  {"es", ""},
+                                     {"ed", "e"}, {"ed", ""},   {"ing", "e"}, {"ing", ""}};
+constexpr Detachment kAdjectiveRules[] = {{"er", ""}, {"est", ""}, {"er", "e"}, {"est", "e"}};
+
+struct RuleSet {
+  const Detachment* rules;
+  std::size_t count;
+};
+RuleSet rules_of(int pos) {
+  switch (pos) {
+    case 0: return {kNounRules, std::size(kNounRules)};
+    case 1: return {kVerbRules, std::size(kVerbRules)};
+    case 2: return {kAdjectiveRules, std::size(kAdjectiveRules)};
+    default: return {nullptr, 0};  // adverbs have exceptions only
   }
-  return forms;
+}
+
+bool ends_with(const std::string& w, const std::string& tail) {
+  return w.size() >= tail.size() && w.compare(w.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The forms that the rule `rule` of a part of speech detaches to `lemma`.
+// Nouns ending in "ss" and words of two letters or fewer are never detached.
+bool form_of(const std::string& lemma, int pos, const Detachment& rule, std::string* form) {
+  const std::string ending = rule.ending;
+  if (!ends_with(lemma, ending)) return false;
+  *form = lemma.substr(0, lemma.size() - ending.size()) + rule.suffix;
+  if (*form == lemma) return false;
+  if (pos == 0 && (ends_with(*form, "ss") || form->size() <= 2)) return false;
+  return true;
 }
 
 }  // namespace
@@ -211,6 +222,33 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
     auto it = entryOf.find({pos_of(pos), offset});
     return it == entryOf.end() ? nullptr : &synsets[it->second - 1];
   };
+  // The sense order of every lemma (index.<pos> lists a lemma's synsets
+  // from its most frequent sense on): a word's entries follow it, the parts
+  // of speech in the order noun, verb, adjective, adverb.
+  std::map<std::pair<std::string, uint32_t>, uint32_t> senseRank;
+  for (int p = 0; p < 4; ++p) {
+    std::string bytes;
+    if (!read_whole_file(dir + "index." + kPos[p].name, bytes, error)) return false;
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == ' ') continue;  // the licence lines
+      std::istringstream fields(line);
+      std::string lemma, type, symbol;
+      unsigned synsetCount = 0, pointerCount = 0, senseCount = 0, tagged = 0;
+      if (!(fields >> lemma >> type >> synsetCount >> pointerCount)) continue;
+      for (unsigned k = 0; k < pointerCount && fields >> symbol; ++k) {
+      }
+      if (!(fields >> senseCount >> tagged)) continue;
+      const std::string lowered = thesaurus_lower(engine_text(word_of(lemma)), kEnglish);
+      std::string offsetText;
+      for (unsigned k = 0; k < synsetCount && fields >> offsetText; ++k) {
+        unsigned long offset = std::strtoul(offsetText.c_str(), nullptr, 10);
+        auto it = entryOf.find({p, static_cast<uint32_t>(offset)});
+        if (it != entryOf.end()) senseRank[{lowered, it->second}] = static_cast<uint32_t>(p * 100000 + k);
+      }
+    }
+  }
   // Entries: the headword (part of speech and definition, distinct), the
   // members, the antonyms and the generic terms, labelled.
   std::set<std::string> headwords;
@@ -257,14 +295,17 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
       ie.word = e;
       ie.entry = static_cast<uint32_t>(i + 1);
       ie.usage = kPos[s.pos].code;
+      auto rank = senseRank.find({lowered, ie.entry});
+      ie.rank = rank != senseRank.end() ? rank->second : static_cast<uint32_t>(s.pos * 100000 + 99999);
       data.index.push_back(ie);
       lemmaPos[lowered].insert(s.pos);
     }
   }
   counts.lemmas = lemmaPos.size();
-  // Inflected forms: the exception lists, then the regular endings of the
-  // lemmas that have no exception of their part of speech.
-  std::set<std::pair<std::string, int>> irregular;
+  // Inflected forms, as WordNet's morphological processor finds their bases:
+  // a form in the exception list of a part of speech has the bases listed
+  // there; any other form has the base of the first detachment rule that
+  // gives a lemma of that part of speech.
   auto add_form = [&](const std::string& form, const std::string& base, int pos) {
     if (form.empty() || form.size() > kMaxIndexWord || form == base) return;
     ThesaurusIndexEntry ie;
@@ -276,6 +317,11 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
     data.index.push_back(ie);
     ++counts.forms;
   };
+  auto is_lemma = [&](const std::string& w, int pos) {
+    auto it = lemmaPos.find(w);
+    return it != lemmaPos.end() && it->second.count(pos) != 0;
+  };
+  std::set<std::pair<std::string, int>> listed;  // forms with an exception of their own
   for (int p = 0; p < 4; ++p) {
     std::string bytes;
     if (!read_whole_file(dir + kPos[p].name + ".exc", bytes, error)) return false;
@@ -286,22 +332,36 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
       std::string form, base;
       if (!(fields >> form)) continue;
       std::string f = engine_text(word_of(form));
+      bool other = false;
+      std::vector<std::string> bases;
       while (fields >> base) {
         std::string b = engine_text(word_of(base));
-        auto it = lemmaPos.find(b);
-        if (it == lemmaPos.end() || !it->second.count(p)) continue;
+        if (b != f) other = true;
+        if (is_lemma(b, p)) bases.push_back(b);
+      }
+      // An exception naming the form itself leaves it to the rules.
+      if (!other) continue;
+      listed.insert({f, p});
+      for (const std::string& b : bases) {
         add_form(f, b, p);
-        irregular.insert({b, p});
         ++counts.exceptions;
       }
     }
   }
-  for (const auto& [lemma, poses] : lemmaPos) {
-    if (lemma.size() > kMaxIndexWord) continue;
-    for (int p : poses) {
-      if (irregular.count({lemma, p})) continue;
-      for (const std::string& f : regular_forms(lemma, p)) add_form(f, lemma, p);
+  for (int p = 0; p < 3; ++p) {
+    RuleSet set = rules_of(p);
+    // Per form, the first rule that reaches a lemma.
+    std::map<std::string, std::pair<std::size_t, std::string>> found;
+    for (const auto& [lemma, poses] : lemmaPos) {
+      if (!poses.count(p) || lemma.size() > kMaxIndexWord) continue;
+      for (std::size_t r = 0; r < set.count; ++r) {
+        std::string f;
+        if (!form_of(lemma, p, set.rules[r], &f) || listed.count({f, p})) continue;
+        auto it = found.find(f);
+        if (it == found.end() || r < it->second.first) found[f] = {r, lemma};
+      }
     }
+    for (const auto& [form, rule] : found) add_form(form, rule.second, p);
   }
   data.strings = {{0, 0, "WordNet 3.0"}, {1, 1, "noun"}, {1, 2, "verb"}, {1, 3, "adjective"},
                   {1, 4, "adverb"}, {2, 1, "synonyms"}};

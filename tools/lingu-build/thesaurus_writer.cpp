@@ -175,6 +175,24 @@ struct PackedIndex {
   CodeTable table;
 };
 
+// The members of each ring name the index number (1-based position) of the
+// next member, the last one the first.
+void link_rings(SortedIndex& index) {
+  std::map<uint32_t, std::vector<std::pair<uint32_t, std::size_t>>> rings;
+  for (std::size_t i = 0; i < index.entries.size(); ++i) {
+    const ThesaurusIndexEntry& e = index.entries[i];
+    if (e.ring == 0) throw std::runtime_error("a word of a ring database without a ring");
+    rings[e.ring].push_back({e.ringOrder, i});
+  }
+  for (auto& [ring, members] : rings) {
+    std::sort(members.begin(), members.end());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      std::size_t next = members[(k + 1) % members.size()].second;
+      index.entries[members[k].second].entry = static_cast<uint32_t>(next + 1);
+    }
+  }
+}
+
 PackedIndex pack_index(const SortedIndex& index, bool usageByte, bool posByte) {
   const auto& entries = index.entries;
   std::vector<StoredWord> stored;
@@ -442,7 +460,8 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
   if (data.entries.empty()) throw std::runtime_error("no entries");
   if (data.entries.size() >= 0x100000) throw std::runtime_error("too many entries");
 
-  // The word index in its order: lowered word, word, then entries before forms.
+  // The word index in its order: lowered word, entries before forms, a
+  // word's entries by their rank, then the word as written.
   SortedIndex index;
   {
     std::vector<std::pair<std::string, ThesaurusIndexEntry>> keyed;
@@ -456,17 +475,25 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
     }
     std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
       if (x.first != y.first) return x.first < y.first;
-      if (x.second.word != y.second.word) return x.second.word < y.second.word;
       if (x.second.hasBase != y.second.hasBase) return !x.second.hasBase;
+      if (x.second.rank != y.second.rank) return x.second.rank < y.second.rank;
+      if (x.second.word != y.second.word) return x.second.word < y.second.word;
       if (x.second.entry != y.second.entry) return x.second.entry < y.second.entry;
-      return x.second.base < y.second.base;
+      if (x.second.base != y.second.base) return x.second.base < y.second.base;
+      return x.second.baseCode < y.second.baseCode;
     });
+    // A form of two parts of speech with one base stays twice: each names
+    // its part of speech.
     keyed.erase(std::unique(keyed.begin(), keyed.end(),
                             [](const auto& x, const auto& y) {
                               return x.second.word == y.second.word &&
                                      x.second.entry == y.second.entry &&
                                      x.second.hasBase == y.second.hasBase &&
-                                     x.second.base == y.second.base;
+                                     x.second.base == y.second.base &&
+                                     x.second.baseCode == y.second.baseCode &&
+                                     x.second.pos == y.second.pos &&
+                                     x.second.ring == y.second.ring &&
+                                     x.second.ringOrder == y.second.ringOrder;
                             }),
                 keyed.end());
     for (auto& k : keyed) {
@@ -475,6 +502,7 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
     }
   }
   if (index.entries.empty()) throw std::runtime_error("empty word index");
+  if (data.rings) link_rings(index);
   f.indexEntries = index.entries.size();
   // Sizes: longest word, longest headword, the most entries a word reaches
   // (its own and its base forms').
@@ -484,7 +512,7 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
     std::string low = thesaurus_lower(e.word, data.language);
     f.longestIndexWord = std::max(f.longestIndexWord, e.word.size());
     if (e.entry != 0) ++entriesOf[low];
-    if (e.hasBase) basesOf[low].push_back(thesaurus_lower(e.base, data.language));
+    if (e.hasBase && e.entry == 0) basesOf[low].push_back(thesaurus_lower(e.base, data.language));
   }
   f.indexWords = entriesOf.size();
   std::size_t listSize = 0;
@@ -609,6 +637,13 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
       {250, 0, 3, four},
       {310, 4, blocks, numbers},
   };
+  if (!data.passTable.empty()) {
+    wordBlocks.push_back({240, 8, static_cast<uint16_t>(data.fragmentRecords.size() / 8),
+                          data.fragmentRecords});
+    wordBlocks.push_back({260, 13, static_cast<uint16_t>(data.passTable.size() / 13), data.passTable});
+    wordBlocks.push_back({270, 0, static_cast<uint16_t>(std::min<std::size_t>(data.beginnings, 0xFFFF)),
+                          data.beginningTable});
+  }
   if (!strings.empty()) {
     wordBlocks.push_back({290, 0, static_cast<uint16_t>(strings.size()), rows});
     wordBlocks.push_back({300, 0, 0, pool});
@@ -623,7 +658,7 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
   put16(file, 386, data.language);
   put16(file, 388, 5);
   put16(file, 390, 2);
-  put16(file, 704, 2);
+  put16(file, 704, data.rings ? 8 : 2);
   put16(file, 738, data.identifier);
   put16(file, 788, 3);
   put16(file, 790, 2);

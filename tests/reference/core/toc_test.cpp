@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "reference/core/calls.h"
+#include "reference/core/entry_list.h"
 #include "reference/core/handle_state.h"
 #include "reference/core/registries.h"
 #include "reference/core/toc.h"
@@ -69,6 +70,69 @@ TEST_F(TocTest, Selections) {
   EXPECT_EQ(select({4, 4, 0, 0, 4}), range(20, 29));
   EXPECT_EQ(select({4, 4, 0, 4, 0}), range(30, kEntries));
   EXPECT_EQ(select({4, 4, 0, 6, 0}), range(30, kEntries));
+}
+
+// The entry-order listing (function 230 of the headword lists): pages of the
+// block's capacity through the selection, each entry with its headword.
+TEST_F(TocTest, EntryOrderListingPagesThroughTheSelection) {
+  std::vector<uint32_t> notB = range(1, 9);
+  for (uint32_t n : range(20, kEntries)) notB.push_back(n);
+  ASSERT_EQ(select({0, 6, 0, 0, 0}), notB);
+  RE_db_blk* db = open->db;
+  RE_entlst_blk* list = nullptr;
+  ASSERT_EQ(REmemory(reinterpret_cast<void**>(&list), db, kReEntLstBlock, 470, 0), 0);
+  list->handleId = db->handleId;
+  list->capacity = 3;
+  // Another command before a listing began.
+  EXPECT_EQ(REentlst(list, 230, 430), 8);
+  EXPECT_EQ(list->err->callCode, -490);
+  EXPECT_EQ(REentlst(list, 230, 490), 8);
+  EXPECT_EQ(list->err->callCode, -464);
+  std::vector<uint32_t> listed;
+  uint16_t command = 470;
+  int pages = 0;
+  for (;;) {
+    int32_t answer = REentlst(list, 230, command);
+    command = 430;
+    if (list->count == 0) {
+      EXPECT_EQ(answer, 4);
+      EXPECT_EQ(list->err->warningCode, -352);
+      break;
+    }
+    ASSERT_EQ(answer, 0);
+    ++pages;
+    for (uint16_t i = 0; i < list->count; ++i) {
+      listed.push_back(static_cast<uint32_t>(list->items[i].entry));
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(list->items[i].headword)),
+                "noun: entry " + std::to_string(list->items[i].entry));
+    }
+    // Between pages the handle stays with the listing.
+    if (pages == 1) {
+      RE_err_rec quiet{};
+      EXPECT_EQ(REWakeDatabase(db->handleId, kModeEntry, nullptr, nullptr, &quiet), 8);
+    }
+    ASSERT_LT(pages, 20);
+  }
+  EXPECT_EQ(listed, notB);
+  EXPECT_EQ(pages, 10);  // 30 entries, 3 a page
+  // The listing has ended: the handle takes other calls, 430 has nothing.
+  RE_err_rec quiet{};
+  EXPECT_EQ(REWakeDatabase(db->handleId, kModeEntry, nullptr, nullptr, &quiet), 0);
+  RESleepDatabase(db->handleId, 0, &quiet);
+  EXPECT_EQ(REentlst(list, 230, 430), 8);
+  // 480 ends a listing early.
+  EXPECT_EQ(REentlst(list, 230, 470), 0);
+  EXPECT_EQ(list->items[0].entry, 1);
+  EXPECT_EQ(REentlst(list, 230, 480), 0);
+  EXPECT_EQ(list->count, 0);
+  EXPECT_EQ(REWakeDatabase(db->handleId, kModeEntry, nullptr, nullptr, &quiet), 0);
+  RESleepDatabase(db->handleId, 0, &quiet);
+  // A block made for another database.
+  list->stamp ^= 1;
+  EXPECT_EQ(REentlst(list, 230, 470), 8);
+  EXPECT_EQ(list->err->callCode, -471);
+  list->stamp ^= 1;
+  REmemory(reinterpret_cast<void**>(&list), nullptr, kReEntLstBlock, 480, 0);
 }
 
 TEST_F(TocTest, RefusedCodeKeepsEveryEntrySelected) {

@@ -65,6 +65,8 @@ TEST(WordNetDatabase, EveryLemmaFindsExactlyItsSynsets) {
   RE_err_rec err{};
   ASSERT_EQ(REWakeDatabase(o.db->handleId, kModeHeadwords, &rdb, &vdb, &err), 0);
   RfContext* c = &rdb->context;
+  c->indexFile = vdb->file;  // blocks not held in memory are read from the handle's file
+  std::vector<unsigned char> block(c->blockSize);
   std::vector<RfRecord> records(o.db->entryListSize);
   std::vector<uint8_t> caseCodes(records.size());
   std::vector<uint32_t> maps(records.size() * 2);
@@ -81,6 +83,7 @@ TEST(WordNetDatabase, EveryLemmaFindsExactlyItsSynsets) {
     s.records = records.data();
     s.slotCaseCodes = caseCodes.data();
     s.slotCapitalMaps = reinterpret_cast<uint32_t(*)[2]>(maps.data());
+    s.blockBuffer = block.data();
     s.heldBlock = -1;
     const auto* w = reinterpret_cast<const unsigned char*>(lemma.c_str());
     uint16_t count = 0;

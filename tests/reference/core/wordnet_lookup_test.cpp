@@ -1,7 +1,7 @@
 // Meanings and synonyms of the English database that tools/build-data makes
 // from WordNet, against WordNet's own `wn`: for a few hundred lemmas of every
-// part of speech, the number of senses and the members of every synset equal
-// those `wn WORD -synsn -synsv -synsa -synsr` prints. Skipped when the
+// part of speech, the senses in WordNet's order and the members of every
+// synset equal those `wn WORD -synsn -synsv -synsa -synsr` prints. Skipped when the
 // database or `wn` is missing.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 namespace {
 
 using Synset = std::set<std::string>;
-using Senses = std::map<char, std::vector<Synset>>;  // by part of speech, sorted
+using Senses = std::map<char, std::vector<Synset>>;  // by part of speech, in sense order
 
 const char* kWordNet = "/usr/share/wordnet/";
 
@@ -54,12 +54,14 @@ Senses wn_senses(const std::string& lemma) {
   std::string line;
   char pos = 0;
   bool memberLine = false;
+  std::map<char, size_t> blockStart;  // where the block of the current base begins
   while (std::getline(in, line)) {
     if (line.rfind("Synonyms", 0) == 0 || line.rfind("Similarity", 0) == 0) {
       if (line.find(" of noun ") != std::string::npos) pos = 'n';
       else if (line.find(" of verb ") != std::string::npos) pos = 'v';
       else if (line.find(" of adj ") != std::string::npos) pos = 'a';
       else if (line.find(" of adv ") != std::string::npos) pos = 'r';
+      blockStart[pos] = senses[pos].size();
       continue;
     }
     if (line.rfind("Sense ", 0) == 0) {
@@ -74,11 +76,14 @@ Senses wn_senses(const std::string& lemma) {
         size_t first = item.find_first_not_of(' ');
         if (first != std::string::npos) set.insert(member(item.substr(first)));
       }
-      senses[pos].push_back(set);
+      // A synset that two bases share ("good, well" of "better") is printed
+      // under each; the list holds an entry once.
+      bool earlier = false;
+      for (size_t k = 0; k < blockStart[pos] && !earlier; ++k) earlier = senses[pos][k] == set;
+      if (!earlier) senses[pos].push_back(set);
     }
     memberLine = false;
   }
-  for (auto& [p, list] : senses) std::sort(list.begin(), list.end());
   return senses;
 }
 
@@ -112,7 +117,6 @@ Senses our_senses(RE_db_blk* db, RE_entlst_blk* list, RE_etpar_blk* parser, cons
     senses[pos_of(meaning->text)].push_back(set);
   }
   REetpar(parser, 500, 480);
-  for (auto& [p, l] : senses) std::sort(l.begin(), l.end());
   return senses;
 }
 
@@ -148,19 +152,22 @@ TEST(WordNetLookup, SensesAndMembersEqualThoseOfWn) {
   ASSERT_EQ(REmemory(reinterpret_cast<void**>(&parser), open.db, kReEtParBlock, 470, 0), 0);
   list->handleId = open.db->handleId;
   size_t compared = 0, differing = 0;
-  for (const std::string& lemma : sample_lemmas(100)) {
+  // The lemmas, and inflected forms that reach their bases as WordNet's
+  // morphological processor finds them (a lemma with an irregular form keeps
+  // its regular ones: "quits" reaches "quit" beside "quitted").
+  std::vector<std::string> words = sample_lemmas(100);
+  for (const char* form : {"quits", "houses", "mice", "faster", "glasses", "quitting", "uses",
+                           "axes", "ran", "better"})
+    words.push_back(form);
+  for (const std::string& lemma : words) {
     Senses expected = wn_senses(lemma);
     if (expected.empty()) continue;
-    // The builder adds no regular forms to a lemma that has an irregular one
-    // of its part of speech ("quitted"), so "quits" does not reach "quit".
-    if (lemma == "quits") continue;
     std::string listWord;
     Senses ours = our_senses(open.db, list, parser, lemma, &listWord);
     // The parser leaves the list word out of its synonyms: it joins both
     // sides' sets.
     for (auto& [p, l] : expected) {
       for (Synset& set : l) set.insert(listWord);
-      std::sort(l.begin(), l.end());
     }
     ++compared;
     if (ours != expected) {
