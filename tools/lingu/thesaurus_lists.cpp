@@ -86,7 +86,7 @@ int run_thesaurus_list(const std::string& lang, const std::string& dataDirectory
   if (status == 0 && !personalFile.empty() && !open_personal(db, personalFile, 700, &personal))
     status = 2;
   if (status == 0 &&
-      REmemory(reinterpret_cast<void**>(&list), db, kReIdxLstBlock, 470, 10) != 0)
+      REmemory(reinterpret_cast<void**>(&list), db, kReIdxLstBlock, 470, function == 210 ? 20 : 10) != 0)
     status = 2;
   if (status == 0) {
     list->handleId = db->handleId;

@@ -127,3 +127,19 @@ TEST_F(WordListTest, BlockListsAndVerification) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WordListTest, AlternativesWithoutCorrectionTables) {
+  list->word[0] = 0;
+  EXPECT_EQ(REidxlst(list, 210, 470), 8);
+  EXPECT_EQ(list->err->callCode, -303);
+  // A database without correction tables offers no alternatives.
+  EXPECT_EQ(run(210, 470, "colr"), 4);
+  EXPECT_EQ(list->err->warningCode, -350);
+  EXPECT_EQ(list->count, 0);
+  EXPECT_EQ(run(210, 490, "colr"), 8);
+  EXPECT_EQ(list->err->callCode, -464);
+}
+
+}  // namespace
