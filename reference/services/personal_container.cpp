@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -391,6 +392,10 @@ bool merge_part(const PdState* state, uint16_t part, uint16_t compDid, uint16_t 
   r.language = static_cast<uint8_t>(state->language);
   r.hyphenChar = '=';
   r.dataBytes = kDataBytes;
+  // Room for everything both parts hold: the editable part alone may have
+  // filled a dictionary of the usual size.
+  const size_t bytes = (comp.size() + edit.size()) * (kPdWordLength + 2 * kDataBytes + 16) + 65536;
+  r.ramKilobytes = static_cast<uint16_t>(std::min<size_t>(bytes / 1024 + 1, 65535));
   copy_name(r.tempDir, dir);
   if (PDdb(&r, kPdDbOpenEdit) != 0) return false;
   const uint16_t merged = r.did;
@@ -417,12 +422,44 @@ bool merge_part(const PdState* state, uint16_t part, uint16_t compDid, uint16_t 
   return ok;
 }
 
-// Compiles the text-form `input` into `output`.
+// Whether compiling the editable part needs the merge: some editable entry
+// meets an entry of the compressed part that it hides or replaces.
+bool needs_merge(const PdState* state, uint16_t part, uint16_t compDid, uint16_t editDid,
+                 bool* failed) {
+  if (compDid == 0) return false;
+  std::vector<PdFound> edit;
+  std::vector<std::string> texts;
+  if (!pd_list(state->userDictApp, editDid, &edit, &texts)) {
+    *failed = true;
+    return false;
+  }
+  for (const PdFound& e : edit) {
+    std::vector<PdFound> comp;
+    if (!pd_lookup(state->userDictApp, compDid, e.word, kPdAll, &comp)) {
+      *failed = true;
+      return false;
+    }
+    for (const PdFound& c : comp)
+      if (part == 2 || (same_entry(c, e) && c.negative != e.negative)) return true;
+  }
+  return false;
+}
+
+// Compiles the text-form `input` and, when given, the old compressed
+// section into `output`.
 bool compile_part(const PdState* state, const std::string& dir, const std::string& input,
-                  const std::string& output) {
+                  const Source* old, const std::string& output) {
   PdCompRequest r{};
   if (!copy_name(r.firstInput.name, input) || !copy_name(r.firstInput.dir, dir)) return false;
   r.firstInput.type = kPdTypeText;
+  if (old != nullptr && old->present()) {
+    if (!copy_name(r.secondInput.name, state->fileName) ||
+        !copy_name(r.secondInput.dir, state->directory))
+      return false;
+    r.secondInput.offset = old->oldOffset;
+    r.secondInput.length = old->length;
+    r.secondInput.type = kPdTypeCompressed;
+  }
   if (!copy_name(r.outName, output) || !copy_name(r.outDir, dir)) return false;
   r.outType = kPdTypeCompressed;
   r.language = static_cast<uint8_t>(state->language);
@@ -721,15 +758,20 @@ int32_t REPDMSave(RE_pd_blk* block, PdState* state, PdRecord* record, bool compi
     }
     std::string editName = part == 1 ? "edit-1" : "edit-2";
     const PdSection& oldComp = part == 1 ? record->compHeadwords : record->compTexts;
-    if (compile ? !merge_part(state, static_cast<uint16_t>(part), old.present() ? oldComp.did : 0,
-                              edit.did, work.path, editName)
-                : !write_editable(state, edit.did, work.path, editName, false)) {
+    // Markers and changed texts that meet the compressed part are merged
+    // first; otherwise the compiler merges the two parts itself.
+    bool failed = false;
+    const bool merge = compile && needs_merge(state, static_cast<uint16_t>(part),
+                                              old.present() ? oldComp.did : 0, edit.did, &failed);
+    if (failed || (merge ? !merge_part(state, static_cast<uint16_t>(part), oldComp.did, edit.did,
+                                       work.path, editName)
+                         : !write_editable(state, edit.did, work.path, editName, compile))) {
       fail(err, kErrPdWriteEditable);
       return kReError;
     }
     if (compile) {
       std::string compName = part == 1 ? "comp-1.sd" : "comp-2.sd";
-      if (!compile_part(state, work.path, editName, compName)) {
+      if (!compile_part(state, work.path, editName, merge ? nullptr : &old, compName)) {
         fail(err, kErrPdCompile);
         return kReError;
       }
