@@ -110,6 +110,14 @@ struct RE_idxlst_blk {
   uint32_t state32;
   int16_t handleId;
   uint16_t wordSize;           // longest index word + 1 of the owner
+  // The word lists' fields (REidxlst).
+  int16_t anagramLength;       // 0: the word's own length
+  uint8_t capitalMode;         // 2 the same class, 3 at least the word's, else none
+  const uint8_t* indexFilterCodes;  // may be null
+  int16_t blockNumber;         // 147: in; 180: out
+  uint8_t exactFlag;           // 260: out
+  uint8_t phraseFlag;          // 260: out
+  uint8_t fullText;            // over the full-text word index
 };
 
 struct RE_entlst_item {
@@ -252,13 +260,44 @@ struct RE_xref_blk {
   int16_t handleId;
 };
 
+// A personal thesaurus dictionary: what the caller names before an open and
+// what the open reports.
 struct RE_pd_blk {
   int16_t applicationId;
-  int16_t handleId;
+  int16_t handleId;            // the database handle
+  char fileName[256];
+  char directory[261];         // ending with the path separator
+  char newFileName[256];       // not empty: a save writes under this name
+  char newDirectory[261];
+  char workDirectory[261];     // temporary files; empty: the file's directory
+  char description1[68];
+  char description2[12];
+  char description3[68];
+  char description4[68];
+  char shortText[12];
+  uint16_t shortValue;
+  int16_t pdHandle;            // out: the personal-dictionary handle
+  uint16_t identifier;         // out: the database's (the file's after -2046)
+  uint32_t stamp;
+  uint16_t language;
+  uint16_t openMode;           // 700 read-only, 710 editable
+  uint16_t headerValue;
+  uint32_t counts[4];          // headword changes, text additions, compressed headwords, texts
+  uint16_t longestHeadword;
+  uint16_t carried1;
+  uint16_t carried2;
+  uint32_t carried3;
   RE_err_rec* err;
 };
 
+// An edit of a personal thesaurus dictionary.
 struct RE_pdedit_blk {
+  int16_t pdHandle;
+  int32_t entryNumber;
+  char headword[68];
+  uint16_t labelCode;
+  char* commandText;           // the caller's; function 920
+  int32_t fillLevel;
   RE_err_rec* err;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/spell/word_index.h"
 #include "reference/core/engine_lock.h"
 #include "reference/core/entry_text.h"
+#include "reference/core/personal_hooks.h"
 #include "reference/core/registries.h"
 #include "reference/core/rings.h"
 #include "reference/core/toc_listing.h"
@@ -98,12 +99,35 @@ std::vector<std::string> variants(const std::string& word) {
   return forms;
 }
 
+// Where the personal dictionaries of the handle join a look-up.
+struct PersonalPass {
+  const RE_pd_hooks* hooks;
+  RE_err_rec* err;
+  RE_rdb* rdb;
+  RE_vdb* vdb;
+  int16_t handle;
+};
+
+// One look-up of `word` with the personal dictionaries' part: 10 found, 11
+// not found, 8 failure.
+int32_t run_with_personal(Lookup& look, const std::string& word, const PersonalPass& pass) {
+  int32_t answer = look.run(word);
+  if (answer == kReError || look.s.readFailed) return kReError;
+  if (answer != 10) look.s.slotCount = 0;
+  if (pass.hooks == nullptr || pass.hooks->verify == nullptr || pass.vdb->personalOrdinal == 0)
+    return answer;
+  if (pass.hooks->verify(pass.err, reinterpret_cast<const unsigned char*>(word.c_str()), pass.rdb,
+                         pass.vdb, look.context, &look.s, pass.handle) != 0)
+    return kReError;
+  return look.s.slotCount > 0 ? 10 : 11;
+}
+
 // The entries `form` reaches directly and through its base forms, in order;
 // the form that reached them first into *reached.
 int32_t entries_of(Lookup& look, const std::string& form, std::vector<int32_t>* entries,
-                   std::string* reached) {
-  int32_t answer = look.run(form);
-  if (answer == kReError || look.s.readFailed) return kReError;
+                   std::string* reached, const PersonalPass& pass) {
+  int32_t answer = run_with_personal(look, form, pass);
+  if (answer == kReError) return kReError;
   if (answer != 10) return kReOk;
   size_t before = entries->size();
   for (int i = 0; i < look.s.slotCount && i < static_cast<int>(kRecords); ++i)
@@ -119,7 +143,7 @@ int32_t entries_of(Lookup& look, const std::string& form, std::vector<int32_t>* 
   }
   for (const auto& [base, pos] : bases) {
     before = entries->size();
-    if (look.run(base) == 10)
+    if (run_with_personal(look, base, pass) == 10)
       for (int i = 0; i < look.s.slotCount && i < static_cast<int>(kRecords); ++i) {
         const RfRecord& r = look.records[i];
         if (r.entryNumber == 0) continue;
@@ -213,23 +237,46 @@ int32_t REentlst(RE_entlst_blk* block, uint16_t function, uint16_t command) {
   int32_t answer = kReOk;
   {
     Lookup look(context);
+    PersonalPass pass{personal_hooks(), err, rdb, vdb, block->handleId};
     for (const std::string& form : variants(word)) {
-      if (entries_of(look, form, &entries, &reached) != kReOk) {
+      if (entries_of(look, form, &entries, &reached, pass) != kReOk) {
         answer = kReError;
         break;
       }
     }
   }
-  RESleepDatabase(block->handleId, kHandleIdle, err);
   if (answer == kReError) {
+    RESleepDatabase(block->handleId, kHandleIdle, err);
     REErrAPI(err, kReError, kErrReadFile, kModEntryList);
     return kReError;
   }
   // Each entry once, the word's own entries first, each group in entry order.
   std::vector<int32_t> listed;
   for (int32_t e : entries)
-    if (e >= 1 && e <= rdb->entryCount && std::find(listed.begin(), listed.end(), e) == listed.end())
+    if (e >= 1 && (e <= rdb->entryCount || e >= 0x100000) &&
+        std::find(listed.begin(), listed.end(), e) == listed.end())
       listed.push_back(e);
+  // Headwords of personal entries come from their own dictionaries.
+  struct PersonalHeadword {
+    int32_t entry;
+    std::vector<unsigned char> headword;
+  };
+  std::vector<PersonalHeadword> personal;
+  const RE_pd_hooks* hooks = personal_hooks();
+  for (int32_t e : listed) {
+    if (e < 0x100000) continue;
+    PersonalHeadword p{e, std::vector<unsigned char>(size_t{block->wordSize} + 1)};
+    uint8_t label = 0;
+    if (hooks == nullptr || hooks->fillHeadword == nullptr ||
+        hooks->fillHeadword(err, &label, p.headword.data(), p.headword.size(), vdb, block->handleId,
+                            e) == 0) {
+      RESleepDatabase(block->handleId, kHandleIdle, err);
+      REErrAPI(err, kReError, -2045, kModEntryList);
+      return kReError;
+    }
+    personal.push_back(std::move(p));
+  }
+  RESleepDatabase(block->handleId, kHandleIdle, err);
   if (listed.empty()) {
     REErrAPI(err, kReWarning, kWarnNoItem, kModEntryList);
     return err->status;
@@ -289,6 +336,11 @@ int32_t REentlst(RE_entlst_blk* block, uint16_t function, uint16_t command) {
     }
   }
   for (int32_t e : rdb->databaseType == 8 ? std::vector<int32_t>{} : listed) {
+    if (e >= 0x100000) {
+      for (PersonalHeadword& p : personal)
+        if (p.entry == e) found.push_back(Found{e, std::move(p.headword)});
+      continue;
+    }
     uint32_t length = 0;
     RE_err_rec readErr{};
     if (read_whole_entry(block->handleId, e, line.data(), static_cast<uint32_t>(line.size()),

@@ -14,6 +14,7 @@
 #include "reference/core/engine_lock.h"
 #include "reference/core/entry_text.h"
 #include "reference/core/markup.h"
+#include "reference/core/personal_hooks.h"
 #include "reference/core/string_table.h"
 
 using namespace lingu::reference;
@@ -341,6 +342,14 @@ struct Parse {
   static constexpr int16_t kWarnNoItem350 = -350;
 };
 
+// The personal dictionaries' changes of the entry just parsed. A refused
+// revision keeps what was parsed and says so by a warning.
+void revise_with_personal(RE_etpar_blk* block) {
+  const RE_pd_hooks* hooks = personal_hooks();
+  if (hooks == nullptr || hooks->revise == nullptr) return;
+  if (hooks->revise(block) == 0) REErrAPI(block->err, kReWarning, -2050, kModParse);
+}
+
 int32_t parse(RE_etpar_blk* block, uint16_t function, uint16_t command) {
   auto* old = static_cast<RE_syn_hdr*>(block->parsed);
   if (command == kCmdClose) {
@@ -369,9 +378,11 @@ int32_t parse(RE_etpar_blk* block, uint16_t function, uint16_t command) {
     for (int16_t i = 0; i < static_cast<int16_t>(block->itemCount) && answer == kReOk; ++i) {
       block->entryIndex = i;
       answer = p.entry(i);
+      if (answer == kReOk) revise_with_personal(block);
     }
   } else {
     answer = p.entry(block->entryIndex);
+    if (answer == kReOk) revise_with_personal(block);
   }
   if (!p.layout1 && function == kFnParseOne && answer == kReOk)
     p.hdr->defaultMeaning = 0;

@@ -7,6 +7,7 @@
 // bounded in depth and length: a damaged pair table (pairs pointing outside
 // the tables, cycles) is refused with a status, never followed for ever.
 #include "reference/core/entry_text.h"
+#include "reference/core/personal_hooks.h"
 
 #include <cstring>
 #include <map>
@@ -248,13 +249,23 @@ int32_t entry_call(RE_ent_blk* block, uint16_t function, uint16_t command) {
   RE_err_rec* err = block->err;
   if (err == nullptr) return kReError;
   REErrClear(err);
+  RE_rdb* rdb = nullptr;
+  RE_vdb* vdb = nullptr;
   if (block->entry >= 0x100000) {
-    // Personal-dictionary entries have no text in the database.
+    // Personal-dictionary entries have no text in the database; a number
+    // that no personal dictionary of the handle knows is refused.
+    if (!wake(block->handleId, &rdb, &vdb, err, kModEntry)) return kReError;
+    const RE_pd_hooks* hooks = personal_hooks();
+    bool known = hooks != nullptr && hooks->validEntry != nullptr &&
+                 hooks->validEntry(vdb, block->handleId, block->entry) != 0;
+    sleep(block->handleId, err);
+    if (!known) {
+      REErrAPI(err, kReError, kErrEntryNumber, kModEntry);
+      return kReError;
+    }
     err->warningCode = kWarnEntryEnded;
     return kReOk;
   }
-  RE_rdb* rdb = nullptr;
-  RE_vdb* vdb = nullptr;
   if (!wake(block->handleId, &rdb, &vdb, err, kModEntry)) return kReError;
   if (block->entry >= 0 && REtoclix(vdb, static_cast<uint32_t>(block->entry)) != 0) {
     sleep(block->handleId, err);

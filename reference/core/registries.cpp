@@ -1,4 +1,5 @@
 #include "reference/core/registries.h"
+#include "reference/core/personal_hooks.h"
 
 #include <cstring>
 #include <new>
@@ -217,6 +218,9 @@ int32_t RECloseDBInt(int16_t id, RE_err_rec* err, RE_db_blk* block) {
     REErrSet(err, kReWarning, kErrNoHandle, kModDbRegistry);
     return kReWarning;
   }
+  // Personal dictionaries on the handle point into its state: they go first.
+  if (const RE_pd_hooks* hooks = personal_hooks(); hooks != nullptr && hooks->closeHandle != nullptr)
+    hooks->closeHandle(id, err);
   int32_t answer = kReOk;
   DBElement* db = handle->db;
   if (REstpvdb(handle->vdb, block) != 0) {

@@ -6,11 +6,11 @@ namespace lingu::host {
 namespace {
 
 const char* const kCommands[] = {"check", "list", "hyphenate", "pipe", "dicts", "config",
-                                 "version", "help", "thesaurus"};
+                                 "version", "help", "thesaurus", "thesaurus-edit"};
 
 // Commands that read options of their own: what the global options do not
 // take is handed to them in the arguments.
-const char* const kCommandsWithOptions[] = {"thesaurus"};
+const char* const kCommandsWithOptions[] = {"thesaurus", "thesaurus-edit"};
 
 bool has_own_options(const std::string& command) {
   for (const char* c : kCommandsWithOptions)

@@ -22,6 +22,7 @@
 #include "tools/lingu/session.h"
 #include "tools/lingu/speller.h"
 #include "tools/lingu/thesaurus_info.h"
+#include "tools/lingu/thesaurus_personal.h"
 #include "tools/lingu/version.h"
 #include "tools/lingu/words.h"
 
@@ -367,8 +368,14 @@ int main(int argc, char** argv) {
     return finish(0);
   }
   if (c.command == "config") return finish(run_config(c));
-  if (c.command == "thesaurus")
-    return finish(lingu::host::run_thesaurus(c.lang, data_directory(c), c.args));
+  if (c.command == "thesaurus") {
+    // --personal names a personal thesaurus dictionary here.
+    std::vector<std::string> args = c.args;
+    if (!c.personal.empty()) args.insert(args.begin(), {"--personal", c.personal});
+    return finish(lingu::host::run_thesaurus(c.lang, data_directory(c), args));
+  }
+  if (c.command == "thesaurus-edit")
+    return finish(lingu::host::run_thesaurus_edit(c.lang, data_directory(c), c.args));
   if (c.command == "pipe" && !c.args.empty()) return usage_error("pipe takes no words");
   const lingu::host::LanguageFiles* files = lingu::host::language_of(c.lang);
   if (files == nullptr && lingu::host::without_data(c.lang) != nullptr) {

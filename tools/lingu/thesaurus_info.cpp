@@ -5,6 +5,7 @@
 #include "reference/core/blocks.h"
 #include "reference/core/calls.h"
 #include "tools/lingu/thesaurus_lookup.h"
+#include "tools/lingu/thesaurus_lists.h"
 
 namespace lingu::host {
 
@@ -27,13 +28,26 @@ void print_codes(const char* what, const RE_err_rec* err) {
 int run_thesaurus(const std::string& lang, const std::string& dataDirectory,
                   const std::vector<std::string>& args) {
   bool info = args.size() == 1 && args[0] == "--info";
-  bool words = !args.empty();
-  for (const std::string& a : args)
+  // --personal FILE opens a personal dictionary read-only before the look-ups.
+  std::string personal;
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--personal" && i + 1 < args.size())
+      personal = args[++i];
+    else
+      rest.push_back(args[i]);
+  }
+  if (rest.size() >= 2 && rest[0].rfind("--", 0) == 0)
+    return run_thesaurus_list(lang, dataDirectory, rest, personal);
+  bool words = !rest.empty();
+  for (const std::string& a : rest)
     if (a.size() > 1 && a[0] == '-') words = false;
-  if (words) return run_thesaurus_lookup(lang, dataDirectory, args);
+  if (words) return run_thesaurus_lookup(lang, dataDirectory, rest, personal);
   if (!info) {
     std::fprintf(stderr,
-                 "usage: lingu thesaurus [--lang en-US|en-GB|de-DE|de-CH] [--data DIR] WORD...\n"
+                 "usage: lingu thesaurus [--lang en-US|en-GB|de-DE|de-CH] [--data DIR] [--personal FILE] WORD...\n"
+                 "       lingu thesaurus [--lang TAG] [--data DIR] [--personal FILE] --wildcard PATTERN |\n"
+                 "         --anagram WORD | --alternatives WORD | --forms WORD | --around WORD | --verify WORD\n"
                  "       lingu thesaurus --info [--lang en-US|en-GB|de-DE] [--data DIR]\n");
     return 2;
   }

@@ -8,6 +8,7 @@
 #include "reference/core/entry_list.h"
 #include "reference/core/entry_parser.h"
 #include "tools/lingu/encoding.h"
+#include "tools/lingu/thesaurus_personal.h"
 
 namespace lingu::host {
 
@@ -121,7 +122,7 @@ const char* thesaurus_file_of(const std::string& lang) {
 }
 
 int run_thesaurus_lookup(const std::string& lang, const std::string& dataDirectory,
-                         const std::vector<std::string>& words) {
+                         const std::vector<std::string>& words, const std::string& personalFile) {
   const char* file = thesaurus_file_of(lang);
   if (file == nullptr) {
     std::fprintf(stderr, "lingu thesaurus: unknown language %s (en-US, en-GB, de-DE or de-CH)\n",
@@ -158,11 +159,15 @@ int run_thesaurus_lookup(const std::string& lang, const std::string& dataDirecto
         status = 2;
       } else {
         list->handleId = db->handleId;
+        RE_pd_blk* personal = nullptr;
+        if (!personalFile.empty() && !open_personal(db, personalFile, 700, &personal)) status = 2;
         for (const std::string& word : words) {
+          if (status == 2) break;
           int answer = look_up(db, list, parser, word);
           if (answer > status) status = answer;
           if (answer == 2) break;
         }
+        close_personal(&personal);
       }
       if (parser) REmemory(reinterpret_cast<void**>(&parser), nullptr, kReEtParBlock, 480, 0);
       if (list) REmemory(reinterpret_cast<void**>(&list), nullptr, kReEntLstBlock, 480, 0);

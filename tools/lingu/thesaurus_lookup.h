@@ -12,7 +12,10 @@ const char* thesaurus_file_of(const std::string& lang);
 
 // Answers 0 when every word had a meaning, 1 when one had none, 2 on a data
 // error (the engine's codes printed).
+// With `personalFile` not empty, that personal dictionary is opened
+// read-only on the database first.
 int run_thesaurus_lookup(const std::string& lang, const std::string& dataDirectory,
-                         const std::vector<std::string>& words);
+                         const std::vector<std::string>& words,
+                         const std::string& personalFile = std::string());
 
 }  // namespace lingu::host

@@ -1,0 +1,145 @@
+// REidxlst's lists over a small English database.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "reference/core/calls.h"
+#include "reference/services/word_lists.h"
+#include "tests/reference/services/personal_fixture.h"
+
+namespace {
+
+using lingu::test::PersonalTest;
+
+class WordListTest : public PersonalTest {
+ protected:
+  void SetUp() override {
+    PersonalTest::SetUp();
+    make(3);
+  }
+  void TearDown() override {
+    REmemory(reinterpret_cast<void**>(&list), nullptr, kReIdxLstBlock, 480, 0);
+    PersonalTest::TearDown();
+  }
+  void make(uint16_t capacity) {
+    if (list) REmemory(reinterpret_cast<void**>(&list), nullptr, kReIdxLstBlock, 480, 0);
+    ASSERT_EQ(REmemory(reinterpret_cast<void**>(&list), database->db, kReIdxLstBlock, 470, capacity), 0);
+    list->handleId = database->db->handleId;
+  }
+  int32_t run(uint16_t function, uint16_t command, const std::string& word = "") {
+    if (!word.empty()) std::snprintf(reinterpret_cast<char*>(list->word), list->wordSize, "%s", word.c_str());
+    return REidxlst(list, function, command);
+  }
+  std::vector<std::string> words() const {
+    std::vector<std::string> out;
+    const unsigned char* at = list->results;
+    for (uint16_t i = 0; i < list->count; ++i) {
+      out.emplace_back(reinterpret_cast<const char*>(at));
+      at += out.back().size() + 1;
+    }
+    return out;
+  }
+  RE_idxlst_blk* list = nullptr;
+};
+
+TEST_F(WordListTest, WildcardPagesForwardAndBack) {
+  ASSERT_EQ(run(250, 470, "ca?"), 0);
+  EXPECT_EQ(words(), (std::vector<std::string>{"cab", "cad", "can"}));
+  // While the listing runs, other calls on the handle wait.
+  EXPECT_EQ(run(120, 470, "listen"), 8);
+  ASSERT_EQ(run(250, 430), 0);
+  EXPECT_EQ(words(), (std::vector<std::string>{"cap", "car", "cat"}));
+  ASSERT_EQ(run(250, 430), 0);
+  EXPECT_EQ(words(), (std::vector<std::string>{"cay"}));
+  ASSERT_EQ(run(250, 420), 0);
+  EXPECT_EQ(words(), (std::vector<std::string>{"cap", "car", "cat"}));
+  ASSERT_EQ(run(250, 480), 0);
+  EXPECT_EQ(run(120, 470, "listen"), 0);
+}
+
+TEST_F(WordListTest, RefusalsAndCodes) {
+  struct Case {
+    uint16_t function, command;
+    const char* word;
+    int32_t answer;
+    int16_t code;
+  } cases[] = {
+      {250, 470, "cab", 8, -300},
+      {250, 470, "*", 0, 0},
+      {250, 430, "", 0, 0},
+      {250, 480, "", 0, 0},
+      {250, 490, "ca?", 8, -464},
+      {120, 470, "list?n", 8, -301},
+      {130, 470, "x", 0, 0},
+      {999, 470, "x", 8, -462},
+      {260, 470, "zzzz", 8, -350},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.function, c.command, c.word), c.answer) << c.function << " " << c.word;
+    EXPECT_EQ(list->err->callCode, c.code) << c.function << " " << c.word;
+  }
+  list->anagramLength = 1;
+  EXPECT_EQ(run(120, 470, "listen"), 8);
+  EXPECT_EQ(list->err->callCode, -404);
+  list->anagramLength = 7;
+  EXPECT_EQ(run(120, 470, "listen"), 8);
+  EXPECT_EQ(list->err->callCode, -404);
+  // A block made for another build of the database.
+  list->anagramLength = 0;
+  list->stamp ^= 1;
+  EXPECT_EQ(run(120, 470, "listen"), 8);
+  EXPECT_EQ(list->err->callCode, -471);
+}
+
+TEST_F(WordListTest, AnagramsShortestFirst) {
+  make(10);
+  ASSERT_EQ(run(120, 470, "Listen"), 0);
+  EXPECT_STREQ(reinterpret_cast<char*>(list->word), "listen");
+  EXPECT_EQ(words(), (std::vector<std::string>{"enlist", "inlets", "listen", "silent", "tinsel"}));
+}
+
+TEST_F(WordListTest, BlockListsAndVerification) {
+  make(200);
+  list->blockNumber = -1;
+  EXPECT_EQ(run(147, 470), 8);
+  EXPECT_EQ(list->err->callCode, -420);
+  list->blockNumber = 0;
+  ASSERT_EQ(run(147, 470), 4);  // the whole index is fewer words than asked for
+  EXPECT_EQ(list->err->warningCode, -352);
+  std::vector<std::string> all = words();
+  ASSERT_GT(all.size(), 20u);
+  EXPECT_EQ(all.front(), "cab");
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+  // The words around a word: half the capacity before it.
+  make(4);
+  ASSERT_EQ(run(180, 470, "house"), 0) << list->err->warningCode << " " << testing::PrintToString(words());
+  std::vector<std::string> around = words();
+  auto at = std::find(all.begin(), all.end(), "house");
+  ASSERT_NE(at, all.end());
+  EXPECT_EQ(around, std::vector<std::string>(at - 2, at + 2));
+  EXPECT_EQ(list->blockNumber, 0);
+  ASSERT_EQ(run(180, 470, "a"), 4);  // before the first word: the beginning of the index
+  EXPECT_EQ(words().front(), "cab");
+  ASSERT_EQ(run(260, 470, "house"), 0);
+  EXPECT_EQ(list->exactFlag, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WordListTest, AlternativesWithoutCorrectionTables) {
+  list->word[0] = 0;
+  EXPECT_EQ(REidxlst(list, 210, 470), 8);
+  EXPECT_EQ(list->err->callCode, -303);
+  // A database without correction tables offers no alternatives.
+  EXPECT_EQ(run(210, 470, "colr"), 4);
+  EXPECT_EQ(list->err->warningCode, -350);
+  EXPECT_EQ(list->count, 0);
+  EXPECT_EQ(run(210, 490, "colr"), 8);
+  EXPECT_EQ(list->err->callCode, -464);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "tools/lingu/thesaurus_lists.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "reference/core/calls.h"
+#include "reference/services/word_lists.h"
+#include "tools/lingu/encoding.h"
+#include "tools/lingu/thesaurus_lookup.h"
+#include "tools/lingu/thesaurus_personal.h"
+
+namespace lingu::host {
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: lingu thesaurus [--lang TAG] [--data DIR] [--personal FILE] --wildcard PATTERN |\n"
+               "         --anagram WORD | --alternatives WORD | --forms WORD [--pos POS] |\n"
+               "         --around WORD | --verify WORD\n");
+  return 2;
+}
+
+void print_words(const RE_idxlst_blk* list) {
+  const unsigned char* at = list->results;
+  for (uint16_t i = 0; i < list->count; ++i) {
+    size_t n = strnlen(reinterpret_cast<const char*>(at), list->resultSize - (at - list->results));
+    std::printf("%s\n", to_utf8(std::string(reinterpret_cast<const char*>(at), n)).c_str());
+    at += n + 1;
+  }
+}
+
+void print_codes(const RE_err_rec* err) {
+  std::fprintf(stderr, "lingu thesaurus: call-level code %d, internal code %d, module %u\n",
+               err->callCode, err->internalCode, err->module);
+}
+
+}  // namespace
+
+int run_thesaurus_list(const std::string& lang, const std::string& dataDirectory,
+                       const std::vector<std::string>& args, const std::string& personalFile) {
+  const std::string& option = args[0];
+  std::string word;
+  for (size_t at = 0; at < args[1].size();) {
+    Decoded d = decode_one(args[1], at);
+    if (d.byte == 0) return usage();
+    word.push_back(static_cast<char>(d.byte));
+    at += static_cast<size_t>(d.size);
+  }
+  uint16_t function = 0;
+  if (option == "--wildcard") function = 250;
+  else if (option == "--anagram") function = 120;
+  else if (option == "--alternatives") function = 210;
+  else if (option == "--forms") function = 150;
+  else if (option == "--around") function = 180;
+  else if (option == "--verify") function = 260;
+  if (function == 0 || (function != 150 && args.size() != 2)) return usage();
+  const char* file = thesaurus_file_of(lang);
+  if (file == nullptr) {
+    std::fprintf(stderr, "lingu thesaurus: unknown language %s\n", lang.c_str());
+    return 2;
+  }
+  std::string directory = dataDirectory;
+  if (!directory.empty() && directory.back() != '/') directory += '/';
+  std::string fileName = file;
+  RE_app_blk* app = nullptr;
+  RE_db_blk* db = nullptr;
+  RE_idxlst_blk* list = nullptr;
+  int status = 0;
+  RE_path_rec path{directory.data(), fileName.data()};
+  if (REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0) != 0 ||
+      REapp(app, 100, 470) != 0 ||
+      REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0) != 0) {
+    std::fprintf(stderr, "lingu thesaurus: the engine could not start\n");
+    status = 2;
+  } else {
+    db->path = &path;
+    db->requestedMask = 128;
+    if (REdb(db, 100, 470) != 0) {
+      std::fprintf(stderr, "lingu thesaurus: %s%s could not be opened\n", directory.c_str(),
+                   fileName.c_str());
+      status = 2;
+    }
+  }
+  RE_pd_blk* personal = nullptr;
+  if (status == 0 && !personalFile.empty() && !open_personal(db, personalFile, 700, &personal))
+    status = 2;
+  if (status == 0 &&
+      REmemory(reinterpret_cast<void**>(&list), db, kReIdxLstBlock, 470, function == 210 ? 20 : 10) != 0)
+    status = 2;
+  if (status == 0) {
+    list->handleId = db->handleId;
+    if (word.size() > list->wordSize - 1u) {
+      std::fprintf(stderr, "lingu thesaurus: the word is too long\n");
+      status = 2;
+    } else {
+      memcpy(list->word, word.c_str(), word.size() + 1);
+      int32_t answer = REidxlst(list, function, 470);
+      if (answer == 8) {
+        print_codes(list->err);
+        status = list->err->callCode == -350 || list->err->warningCode == -350 ? 1 : 2;
+      } else {
+        print_words(list);
+        if (list->count == 0) status = 1;
+        // A wildcard list goes on page by page.
+        while (function == 250 && answer != 8 && list->count == list->capacity) {
+          answer = REidxlst(list, 250, 430);
+          if (answer != 8) print_words(list);
+        }
+        if (function == 250) REidxlst(list, 250, 480);
+        if (function == 260)
+          std::printf("exact %u, phrase %u\n", list->exactFlag, list->phraseFlag);
+      }
+    }
+  }
+  if (list) REmemory(reinterpret_cast<void**>(&list), nullptr, kReIdxLstBlock, 480, 0);
+  close_personal(&personal);
+  if (db) {
+    if (db->handleId != 0) REdb(db, 100, 480);
+    REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
+  }
+  if (app) {
+    REapp(app, 100, 480);
+    REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
+  }
+  return status;
+}
+
+}  // namespace lingu::host
