@@ -7,6 +7,7 @@
 
 #include "tools/lingu-build/arguments.h"
 #include "tools/lingu-build/output_file.h"
+#include "tools/lingu-build/thesaurus_display.h"
 #include "tools/lingu-build/thesaurus_sources.h"
 #include "tools/lingu-build/word_list.h"
 
@@ -30,6 +31,8 @@ void help(std::FILE* out) {
       "  --lang TAG                 en-US, en-GB (WordNet) or de-DE (OpenThesaurus)\n"
       "  --labels FILE              OpenThesaurus's usage labels (default: the list\n"
       "                             in the source tree, data/thesaurus/)\n"
+      "  --display FILE             the display description (default: wordnet.display\n"
+      "                             or german.display in data/thesaurus/)\n"
       "  -o, --out FILE             the database to write\n"
       "  --quiet                    print nothing but errors\n"
       "\n"
@@ -66,7 +69,7 @@ int run_thesaurus_command(const std::vector<std::string>& rawArgs) {
   std::string error;
   if (!a.parse(args,
                {{"from", true}, {"source", true}, {"lang", true}, {"labels", true},
-                {"out", true}, {"quiet", false}},
+                {"display", true}, {"out", true}, {"quiet", false}},
                error))
     return usage_error(error);
   if (!a.has("from") || !a.has("source")) return usage_error("--from KIND PATH is required");
@@ -121,6 +124,19 @@ int run_thesaurus_command(const std::vector<std::string>& rawArgs) {
   } else {
     return usage_error("--from takes wordnet or openthesaurus");
   }
+  std::string displayPath = a.has("display")
+                                ? *a.value("display")
+                                : std::string(LINGU_SOURCE_DIR) + "/data/thesaurus/" +
+                                      (kind == "wordnet" ? "wordnet" : "german") + ".display";
+  std::string displayText;
+  DisplayTables display;
+  if (!read_whole_file(displayPath, displayText, error) ||
+      !compile_display(displayText, displayPath, &display, error)) {
+    std::fprintf(stderr, "lingu-build thesaurus: %s\n", error.c_str());
+    return 1;
+  }
+  data.automaton = display.automaton;
+  data.grammar = display.grammar;
   ThesaurusFigures figures;
   std::vector<unsigned char> bytes = write_thesaurus(data, &figures);
   if (!write_file_atomically(*a.value("out"), bytes, error)) {

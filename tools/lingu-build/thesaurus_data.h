@@ -52,6 +52,9 @@ struct ThesaurusData {
     std::string text;
   };
   std::vector<Text> strings;
+  // The compiled display description (thesaurus_display.h): entry sub-blocks
+  // 80 and 90, left out when empty.
+  std::vector<unsigned char> automaton, grammar;
 };
 
 struct ThesaurusFigures {
