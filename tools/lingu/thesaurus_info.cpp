@@ -4,6 +4,7 @@
 
 #include "reference/core/blocks.h"
 #include "reference/core/calls.h"
+#include "tools/lingu/thesaurus_format.h"
 #include "tools/lingu/thesaurus_lookup.h"
 
 namespace lingu::host {
@@ -26,6 +27,7 @@ void print_codes(const char* what, const RE_err_rec* err) {
 
 int run_thesaurus(const std::string& lang, const std::string& dataDirectory,
                   const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "--format") return run_thesaurus_format(lang, dataDirectory, args);
   bool info = args.size() == 1 && args[0] == "--info";
   bool words = !args.empty();
   for (const std::string& a : args)
@@ -34,6 +36,7 @@ int run_thesaurus(const std::string& lang, const std::string& dataDirectory,
   if (!info) {
     std::fprintf(stderr,
                  "usage: lingu thesaurus [--lang en-US|en-GB|de-DE|de-CH] [--data DIR] WORD...\n"
+                 "       lingu thesaurus --format html|rtf [--lang TAG] [--mark TERM]... WORD\n"
                  "       lingu thesaurus --info [--lang en-US|en-GB|de-DE] [--data DIR]\n");
     return 2;
   }
