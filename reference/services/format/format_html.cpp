@@ -165,7 +165,13 @@ Step html_token(RE_format_blk* b, Saved& s, const TokenView& v, int i, const Fac
   const bool begins = h.atStart || cls != h.previousClass;
 
   // A group, with the caller's template, is written whole.
-  if ((t.flags & 0x20) && b->groupTemplate != nullptr && !(t.style & 0x80) && h.titleState != 1) {
+  const bool titleToken = (cls == 0 && !type5) || (title_class(cls) && h.titleState != 2);
+  if ((t.flags & 0x20) && b->groupTemplate != nullptr && !(t.style & 0x80) && !titleToken) {
+    if (h.titleState == 1) close += kBodyOpen + std::string("<H1>") + h.title + "</H1>\n";
+    else if (h.titleState == 0) close += "<TITLE>" + std::string(kBodyOpen);
+    else if (begins) close += h.elementClose;
+    h.titleState = 2;
+    h.elementClose.clear();
     std::string group, number;
     int j = i;
     bool closed = false;
@@ -186,10 +192,9 @@ Step html_token(RE_format_blk* b, Saved& s, const TokenView& v, int i, const Fac
         number = leading_digits(g);
       }
     }
-    if (h.titleState == 0) {
-      close += "<TITLE>" + std::string(kBodyOpen);
-      h.titleState = 2;
-    }
+    h.previousClass = cls;
+    h.previousStyle = 0;
+    h.atStart = 0;
     std::string out = fill_template(b->groupTemplate, number.empty() ? "0" : number, group);
     step.text = close + out;
     step.consumed = closed ? j - i + 1 : j - i;
@@ -213,11 +218,13 @@ Step html_token(RE_format_blk* b, Saved& s, const TokenView& v, int i, const Fac
   const bool continuesTitle = h.titleState == 1 && !begins;
   bool hitMark = false;
   if (t.flags != 0 && !(cls == 0 && type5) && !(cls == 15 && h.atStart)) {
-    if ((t.flags & 0x02) && h.previousNoBlank && !h.afterBracket && !h.atStart) {
+    if ((t.flags & 0x02) && h.previousNoBlank && !h.afterBracket && !h.atStart && cls != 15 &&
+        cls != 24) {
       open += ' ';
       if (continuesTitle) h.title += ' ';
     }
-    if ((t.flags & 0x01) && h.titleState != 1) open += "<BR>\n";
+    // A table tag is the break itself: a line break after one writes nothing.
+    if ((t.flags & 0x01) && h.titleState != 1 && h.previousClass != 15) open += "<BR>\n";
     if ((t.flags & 0x08) || cls != h.previousClass || h.atStart) {
       if (h.titleState == 1) style_closings(h.title, h.previousStyle);
       else style_closings(styleClose, h.previousStyle);

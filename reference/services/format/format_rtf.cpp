@@ -348,8 +348,11 @@ Step rtf_token(RE_format_blk* b, Saved& s, const TokenView& v, int i, const Fact
   std::string styleOpen, styleClose;
   bool hit = false;
   if (tok.flags != 0 && !(cls == 0 && type5) && !(cls == 15 && r.atStart)) {
-    if ((tok.flags & 0x02) && r.previousNoBlank && !r.afterBracket && !r.atStart) t.open += ' ';
-    if ((tok.flags & 0x01) && !(cls == 3 && r.sectionLabel) && !r.atStart) t.open += kPar;
+    if ((tok.flags & 0x02) && r.previousNoBlank && !r.afterBracket && !r.atStart && cls != 15 &&
+        cls != 24)
+      t.open += ' ';
+    if ((tok.flags & 0x01) && !(cls == 3 && r.sectionLabel) && !r.atStart && r.previousClass != 15)
+      t.open += kPar;
     if ((tok.flags & 0x08) || cls != r.previousClass || r.atStart) {
       style_closings(styleClose, r.previousStyle);
       style_openings(styleOpen, tok.style);
