@@ -47,23 +47,16 @@ uint16_t read(Context& c, uint16_t state) {
 int32_t run_program(Context& c, uint16_t offset) {
   const Grammar& g = *c.grammar;
   StyleState& st = c.stream->style;
-  const StyleState saved = st;
-  const int16_t savedDelivered = c.block->delivered;
-  const uint16_t savedUsed = c.block->textUsed;
-  const int32_t savedSkip = c.skip;
   RE_token p{};
   p.tokenClass = c.record.tokenClass;
   p.groupMark = c.record.groupMark;
   p.flags = c.record.flags;
   p.style = c.record.style;
   bool separate = true;
-  auto fail = [&]() {
-    st = saved;
-    c.block->delivered = savedDelivered;
-    c.block->textUsed = savedUsed;
-    c.skip = savedSkip;
-    return kReError;
-  };
+  // An output that does not fit ends the batch. The tokens stored before it
+  // stay: the next batch resumes before the code that ran the program and
+  // skips them, so a program with more outputs than a batch holds still ends.
+  auto fail = [&]() { return kReError; };
   // One output: `text` of n bytes emitted with `code`.
   auto output = [&](const unsigned char* text, uint32_t n, uint16_t code) -> bool {
     if (st.skipNext) {
@@ -277,7 +270,11 @@ int32_t fill_batch(Context& c) {
         REErrSet(c.err, kReWarning, kWarnEntryEnded, kModTokenBatch);
         return kReWarning;
       }
+      // The rest of the entry has no place in the grammar: the next batch
+      // finds the entry's end.
       REErrSet(c.err, kReWarning, kWarnUnexpectedCode, c.code);
+      c.itemPosition = static_cast<uint16_t>(s.items.size());
+      read(c, state);
       return kReWarning;
     }
     if (state == 1) {
@@ -327,7 +324,13 @@ int32_t fill_batch(Context& c) {
       if (read(c, state) == kCodeStop) return kReOk;
       continue;
     }
-    if (c.code != kCodeEnd) read(c, state);
+    if (c.code == kCodeEnd) {
+      // The entry ended where the grammar expected more: what it had begun is
+      // left unfinished and the stream ends.
+      REErrSet(c.err, kReWarning, kWarnEntryEnded, kModTokenBatch);
+      return kReWarning;
+    }
+    read(c, state);
     REErrSet(c.err, kReWarning, kWarnUnexpectedCode, kModTokenBatch);
     return kReWarning;
   }

@@ -120,10 +120,12 @@ struct Context {
   uint16_t itemPosition = 0;
   uint32_t areaSize = 0;
   uint32_t steps = 0;      // grammar steps since the last code read
+  bool failed = false;     // a text that no batch of this block can hold
 };
 
-// Room for n more text bytes and one more record.
-bool room_for(const Context& c, uint32_t n);
+// Room for n more text bytes and one more record. A text that does not fit
+// an empty batch marks the batch failed (it would never fit).
+bool room_for(Context& c, uint32_t n);
 // The next code for the grammar (item reader).
 uint16_t next_code(Context& c);
 // Stores one token: 0, or 8 when the records are full.

@@ -160,9 +160,11 @@ bool cut_items(const Automaton& a, const unsigned char* text, uint32_t length,
   return true;
 }
 
-bool room_for(const Context& c, uint32_t n) {
-  return uint32_t{c.block->textUsed} + n < c.areaSize - 1 &&
-         c.block->delivered < static_cast<int32_t>(c.block->capacity) - 1;
+bool room_for(Context& c, uint32_t n) {
+  bool room = uint32_t{c.block->textUsed} + n < c.areaSize - 1 &&
+              c.block->delivered < static_cast<int32_t>(c.block->capacity) - 1;
+  if (!room && c.block->delivered == 0 && (c.block->textUsed == 0 || c.skip > 0)) c.failed = true;
+  return room;
 }
 
 namespace {

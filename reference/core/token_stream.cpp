@@ -46,13 +46,14 @@ void ResumeCache::offer(const Resume& r) {
 }
 
 const Resume* ResumeCache::find(uint16_t index) const {
+  // Of equal indices the latest place wins: it lies furthest in the entry.
   const Resume* best = nullptr;
   auto consider = [&](const Resume& r) {
-    if (r.style.tokenIndex <= index && (best == nullptr || r.style.tokenIndex > best->style.tokenIndex))
+    if (r.style.tokenIndex <= index && (best == nullptr || r.style.tokenIndex >= best->style.tokenIndex))
       best = &r;
   };
-  for (const Resume& r : recent) consider(r);
   for (const Resume& r : spaced) consider(r);
+  for (size_t k = 0; k < recent.size(); ++k) consider(recent[(recentNext + k) % recent.size()]);
   return best;
 }
 
@@ -368,7 +369,9 @@ int32_t batch(RE_token_blk* b, uint16_t command, RE_err_rec* err, const uint32_t
   Context c{b, s, &g, *attributes, vdb, err};
   c.areaSize = uint32_t{b->capacity} * 8;
   if (command == kCmdOpen) b->position = 0;
-  const Resume* r = b->position == 0 ? nullptr : s->resume.find(b->position);
+  // A 490 batch resumes at the latest place before its first token; at 0 that
+  // is after any code the grammar dropped there, so the stream goes on.
+  const Resume* r = command == kCmdOpen ? nullptr : s->resume.find(b->position);
   if (r == nullptr) {
     fresh_style(*s);
     c.itemPosition = 0;
@@ -387,6 +390,10 @@ int32_t batch(RE_token_blk* b, uint16_t command, RE_err_rec* err, const uint32_t
     c.record.style = mode_bits(s->style.modes);
   }
   int32_t answer = fill_batch(c);
+  if (c.failed && answer != kReError) {
+    REErrSet(err, kReError, kErrNoBuffer, kModTokenBatch);
+    answer = kReError;
+  }
   if (vdb->progress) vdb->progress(0x7FFFFFFF, 0x7FFFFFFF);
   b->position = static_cast<uint16_t>(b->position + b->delivered);
   RESleepDatabase(b->handleId, kHandleIdle, err);

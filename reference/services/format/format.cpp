@@ -260,12 +260,17 @@ int32_t format_page(RE_format_blk* b, Saved& s, uint16_t function, uint16_t comm
       }
       return end_page(kReOk);
     }
-    std::string end = function == kFnFormatHtml ? html_end(s) : rtf_end(s);
-    s.finished = true;
-    if (!page.put(end, &partial)) {
-      if (!partial) s.finished = false;
-      return end_page(kReOk);
+    // The end is made on a copy: a page that cannot take it makes it again.
+    Saved after = s;
+    std::string end = function == kFnFormatHtml ? html_end(after) : rtf_end(after);
+    bool whole = page.put(end, &partial);
+    if (whole || partial) {
+      std::string pending = s.pending;
+      s = after;
+      s.pending = pending;
+      s.finished = true;
     }
+    if (!whole) return end_page(kReOk);
   }
   page.close();
   if (s.undefinedClass) {

@@ -15,6 +15,7 @@
 #include "reference/core/token_stream.h"
 #include "reference/services/format/format.h"
 #include "tests/reference/core/fixture.h"
+#include "tests/reference/core/token_fixture.h"
 #include "tools/lingu-build/thesaurus_display.h"
 
 namespace {
@@ -358,6 +359,72 @@ TEST_F(FormatTest, DocumentsOfMarkupTextsPassTidyAndUnrtf) {
   size_t m = got.find("more", l);
   EXPECT_TRUE(s != std::string::npos && l != std::string::npos && m != std::string::npos) << got;
   EXPECT_NE(rtf.find("{\\b more}"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormatTest, EveryPageSizeJoinsToTheSameDocument) {
+  open({"<C0>AT&T <x> {a} \\b<C4>Sec<C7>a&b<C9>(\\d)<C7>more words here\n"});
+  for (uint16_t function : {uint16_t{550}, uint16_t{560}}) {
+    std::string whole = document(function, 1);
+    ASSERT_EQ(lastAnswer, 4);
+    for (uint16_t size = 16; size < 400; size = static_cast<uint16_t>(size + 7)) {
+      std::string paged = document(function, 1, size);
+      EXPECT_EQ(lastAnswer, 4) << function << " " << size;
+      EXPECT_EQ(paged, whole) << function << " " << size;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The WordNet layout's display description: documents of every page size
+// are the same, end with their closing brace, and escape what the entry holds.
+TEST(FormatWordNet, PagesOfAnEntryWithMarkupTexts) {
+  auto data = lingu::test::token_thesaurus(
+      {"<DS>ATwT <x> {a} \\b\n<SY>a\xCA" "b<D&>{c}<UG>\\d</SY>\n"});
+  auto bytes = lingu::test::database_bytes(data);
+  TempDir dir;
+  dir.write("t.dat", std::string(bytes.begin(), bytes.end()));
+  OpenDatabase db(dir.path() + "/", "t.dat");
+  ASSERT_EQ(db.openAnswer, 0);
+  for (uint16_t function : {uint16_t{550}, uint16_t{560}}) {
+    std::string whole;
+    for (uint16_t size : {uint16_t{0}, uint16_t{100}, uint16_t{37}}) {
+      RE_token_blk* t = nullptr;
+      RE_format_blk* f = nullptr;
+      ASSERT_EQ(REmemory(reinterpret_cast<void**>(&t), db.db, kReTokenBlock, 470, 0), 0);
+      ASSERT_EQ(REmemory(reinterpret_cast<void**>(&f), db.db, kReFormatBlock, 470, size), 0);
+      t->entry = 1;
+      t->handleId = db.db->handleId;
+      unsigned char term[] = "AT&T";
+      unsigned char* terms[] = {term};
+      t->terms = terms;
+      t->termCount = 1;
+      t->matchFunction = 145;
+      f->tokens = t;
+      std::string doc;
+      int32_t a = REformat(f, function, 470);
+      for (int guard = 0; a != 8 && guard < 10000; ++guard) {
+        doc.append(reinterpret_cast<char*>(f->output), f->outputLength);
+        if (a == 4) break;
+        a = REformat(f, function, 430);
+      }
+      EXPECT_EQ(a, 4);
+      if (size == 0) whole = doc;
+      EXPECT_EQ(doc, whole) << function << " " << size;
+      if (function == 560) {
+        EXPECT_EQ(doc.substr(doc.size() - 2), "}}") << doc;
+      }
+      REformat(f, function, 480);
+      REmemory(reinterpret_cast<void**>(&f), nullptr, kReFormatBlock, 480, 0);
+      REmemory(reinterpret_cast<void**>(&t), nullptr, kReTokenBlock, 480, 0);
+    }
+  }
 }
 
 }  // namespace
