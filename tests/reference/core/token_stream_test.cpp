@@ -307,6 +307,15 @@ TEST_F(TokenStreamTest, NearPairSplitAcrossBatchesKeepsItsHits) {
   }
 }
 
+TEST_F(TokenStreamTest, TextLongerThanTheBlocksTextAreaFailsCleanly) {
+  open({"<DS>noun: a headword longer than thirty-one bytes\n<SY>x</SY>\n"});
+  RE_token_blk* b = make_block(1, 4);   // a text area of 32 bytes
+  EXPECT_EQ(REtoken(b, 495, 470), 8);
+  EXPECT_EQ(b->err->internalCode, -103);
+  auto t = tokens_of(1, 8);              // 64 bytes hold it
+  EXPECT_EQ(t[0].text, "noun: a headword longer than thirty-one bytes");
+}
+
 TEST_F(TokenStreamTest, DamagedTablesFailCleanly) {
   // An automaton whose start state has no default row, as a file could hold.
   auto data = lingu::test::token_thesaurus({"<DS>noun: x\n<SY>x</SY>\n"});
