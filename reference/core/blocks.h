@@ -251,7 +251,6 @@ struct RE_format_blk {
   RE_err_rec* err;
   uint16_t outputLength;
   unsigned char* output;       // the page, NUL-terminated
-  int16_t handleId;
 };
 
 struct RE_concept_blk {
