@@ -160,24 +160,39 @@ struct RE_ent_blk {
   uint32_t state32;
 };
 
+// One display token of an entry (REtoken): its text in the block's text
+// area (not NUL-terminated), its class, group mark, flags and style bits.
 struct RE_token {
-  uint8_t bytes[24];
+  unsigned char* text;
+  uint8_t length;
+  uint8_t tokenClass;   // 0 to 36; 42 identifier anchor, 43 reference anchor
+  uint8_t groupMark;
+  uint8_t flags;        // 0x01 line break ... 0x80 hit (token_stream.h)
+  uint8_t style;        // 0x01 bold ... 0x80 not shown
 };
 
 struct RE_token_blk {
-  RE_token* tokens;
-  unsigned char* textArea;     // eight bytes per token
+  uint32_t entry;              // caller: 1 to the entry count
+  int16_t handleId;            // caller
+  uint16_t state16;            // cleared by REmemory
+  uint32_t state32;
+  uint8_t blockFlags;          // 0x02: the last batch held tokens back for NEAR
+  uint8_t termCount;           // caller: 0 switches search-term marking off
+  uint16_t textUsed;
+  unsigned char** terms;       // caller: NUL-terminated search terms
+  uint16_t matchFunction;      // caller: 145 whole words, 220 substrings
+  uint8_t caseMode;            // caller: 2 exact, else letter case ignored
   uint32_t stamp;
-  uint16_t capacity;
+  uint16_t capacity;           // token records; eight text bytes per record
+  uint16_t position;           // token index of the next 490 batch's first token
+  uint16_t tocPosition;        // function 160
   RE_err_rec* err;
-  uint16_t state16;
-  char text9[9];
-  char text8[8];
-  uint32_t stateA;
-  uint16_t stateB;
-  uint32_t stateC;
-  uint16_t stateD[2];
-  int16_t handleId;
+  int16_t delivered;           // records filled by the last call
+  unsigned char* textArea;     // capacity * 8 bytes
+  RE_token* tokens;
+  int16_t nearWindow;          // caller: words between a term and its partner
+  uint8_t nearPartners[9];     // caller: byte k the partner of term k, 0 none
+  uint8_t carriedMarks[8];     // NEAR marks of held-back tokens
 };
 
 struct RE_search_hit {
@@ -233,17 +248,17 @@ struct RE_nav_blk {
 };
 
 struct RE_format_blk {
-  unsigned char* output;
+  RE_token_blk* tokens;        // caller: the entry's token stream
+  uint16_t pagePosition;       // token position of the next page
+  const char* groupTemplate;   // caller, HTML: "&IFNO" and "&IFCR" placeholders
+  const char* fontEntries[10]; // caller, RTF: further font-table entries
+  const char* styleTexts[47];  // caller, RTF: replacements of style rows
+  uint16_t pageWidth;          // caller, RTF: table width in twips, 0 for 10800
   uint16_t outputSize;
+  uint8_t flags;               // 0x01 a table tag skipped, 0x02 a special character
   RE_err_rec* err;
-  RE_token_blk* tokens;
-  uint16_t state16;
-  uint32_t state32;
-  uint32_t ten[10];
-  uint32_t fortySeven[47];
-  uint16_t pair[2];
-  uint8_t flag;
-  int16_t handleId;
+  uint16_t outputLength;
+  unsigned char* output;       // the page, NUL-terminated
 };
 
 struct RE_concept_blk {

@@ -104,6 +104,9 @@ int32_t REstpvdb(RE_vdb* vdb, RE_db_blk* block) {
   vdb->file = -1;
   if (vdb->work == nullptr || vdb->work->workArea == nullptr) answer = kReError;
   REtocstp(nullptr, vdb, block, 0);
+  if (vdb->tokenStream && vdb->releaseTokenStream) vdb->releaseTokenStream(vdb->tokenStream);
+  if (vdb->formatState && vdb->releaseFormatState) vdb->releaseFormatState(vdb->formatState);
+  vdb->tokenStream = vdb->formatState = nullptr;
   release(vdb);
   return answer;
 }

@@ -64,6 +64,12 @@ struct RE_vdb {
   int16_t personalOrdinal = 0;
   unsigned char personalSlots[24][32] = {};
   RE_progress_fn progress = nullptr;
+  // The token stream of the handle and the entry formatter's saved page
+  // state, each released by the function stored with it.
+  void* tokenStream = nullptr;
+  void (*releaseTokenStream)(void*) = nullptr;
+  void* formatState = nullptr;
+  void (*releaseFormatState)(void*) = nullptr;
 };
 
 namespace lingu::reference {

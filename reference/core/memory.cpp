@@ -468,9 +468,8 @@ int32_t reset_block(void** slot, void* owner, uint16_t id, uint16_t count) {
         free_token_buffers(b);
         if (!make_token_buffers(b, db, count)) return release();
       }
-      b->stateA = b->stateC = 0;
-      b->stateB = 0;
-      b->stateD[0] = b->stateD[1] = 0;
+      b->state16 = 0;
+      b->state32 = 0;
       b->tokens[0] = RE_token{};
       REErrClear(b->err);
       return kReOk;

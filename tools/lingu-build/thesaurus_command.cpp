@@ -10,6 +10,7 @@
 #include "tools/lingu-build/correction_sources.h"
 #include "tools/lingu-build/correction_tables.h"
 #include "tools/lingu-build/output_file.h"
+#include "tools/lingu-build/thesaurus_display.h"
 #include "tools/lingu-build/thesaurus_sources.h"
 #include "tools/lingu-build/word_list.h"
 
@@ -39,6 +40,8 @@ void help(std::FILE* out) {
       "                             source tree); --corrections none leaves them out\n"
       "  --rings                    a database of synonym rings (type 8): each\n"
       "                             synset's words linked into a ring, no entry texts\n"
+      "  --display FILE             the display description (default: wordnet.display\n"
+      "                             or german.display in data/thesaurus/)\n"
       "  -o, --out FILE             the database to write\n"
       "  --quiet                    print nothing but errors\n"
       "\n"
@@ -75,7 +78,8 @@ int run_thesaurus_command(const std::vector<std::string>& rawArgs) {
   std::string error;
   if (!a.parse(args,
                {{"from", true}, {"source", true}, {"lang", true}, {"labels", true},
-                {"corrections", true}, {"rings", false}, {"out", true}, {"quiet", false}},
+                {"corrections", true}, {"rings", false}, {"display", true}, {"out", true},
+                {"quiet", false}},
                error))
     return usage_error(error);
   if (!a.has("from") || !a.has("source")) return usage_error("--from KIND PATH is required");
@@ -157,6 +161,19 @@ int run_thesaurus_command(const std::vector<std::string>& rawArgs) {
     }
   }
   if (a.has("rings")) make_rings(data);
+  std::string displayPath = a.has("display")
+                                ? *a.value("display")
+                                : std::string(LINGU_SOURCE_DIR) + "/data/thesaurus/" +
+                                      (kind == "wordnet" ? "wordnet" : "german") + ".display";
+  std::string displayText;
+  DisplayTables display;
+  if (!read_whole_file(displayPath, displayText, error) ||
+      !compile_display(displayText, displayPath, &display, error)) {
+    std::fprintf(stderr, "lingu-build thesaurus: %s\n", error.c_str());
+    return 1;
+  }
+  data.automaton = display.automaton;
+  data.grammar = display.grammar;
   ThesaurusFigures figures;
   std::vector<unsigned char> bytes = write_thesaurus(data, &figures);
   if (!write_file_atomically(*a.value("out"), bytes, error)) {

@@ -65,6 +65,9 @@ struct ThesaurusData {
   // A database of synonym rings (type 8): no entry texts; the index words of
   // each ring name the next one, their base code is the label code.
   bool rings = false;
+  // The compiled display description (thesaurus_display.h): entry sub-blocks
+  // 80 and 90, left out when empty.
+  std::vector<unsigned char> automaton, grammar;
 };
 
 struct ThesaurusFigures {

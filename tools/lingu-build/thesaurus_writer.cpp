@@ -565,6 +565,8 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
     subBlocks.push_back({40, 18, static_cast<uint16_t>(data.toc.size()), toc.rows});
   subBlocks.push_back({50, 0, 0, toc.bitmaps.empty() ? std::vector<unsigned char>(1, 0)
                                                      : toc.bitmaps});
+  if (!data.automaton.empty()) subBlocks.push_back({80, 0, 0, data.automaton});
+  if (!data.grammar.empty()) subBlocks.push_back({90, 0, 0, data.grammar});
   if (!data.notice.empty())
     subBlocks.push_back({kNoticeSubBlock, 0, 0,
                          std::vector<unsigned char>(data.notice.begin(), data.notice.end())});

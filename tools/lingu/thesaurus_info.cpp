@@ -4,6 +4,7 @@
 
 #include "reference/core/blocks.h"
 #include "reference/core/calls.h"
+#include "tools/lingu/thesaurus_format.h"
 #include "tools/lingu/thesaurus_lookup.h"
 #include "tools/lingu/thesaurus_lists.h"
 
@@ -27,6 +28,7 @@ void print_codes(const char* what, const RE_err_rec* err) {
 
 int run_thesaurus(const std::string& lang, const std::string& dataDirectory,
                   const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "--format") return run_thesaurus_format(lang, dataDirectory, args);
   bool info = args.size() == 1 && args[0] == "--info";
   // --personal FILE opens a personal dictionary read-only before the look-ups.
   std::string personal;
@@ -48,6 +50,7 @@ int run_thesaurus(const std::string& lang, const std::string& dataDirectory,
                  "usage: lingu thesaurus [--lang en-US|en-GB|de-DE|de-CH] [--data DIR] [--personal FILE] WORD...\n"
                  "       lingu thesaurus [--lang TAG] [--data DIR] [--personal FILE] --wildcard PATTERN |\n"
                  "         --anagram WORD | --alternatives WORD | --forms WORD | --around WORD | --verify WORD\n"
+                 "       lingu thesaurus --format html|rtf [--lang TAG] [--mark TERM]... WORD\n"
                  "       lingu thesaurus --info [--lang en-US|en-GB|de-DE] [--data DIR]\n");
     return 2;
   }
