@@ -190,6 +190,12 @@ struct RE_search_blk {
   uint16_t state16;
   int16_t handleId;
   uint16_t textSize;
+  // Boolean search (written by the caller before command 470 or 240).
+  uint8_t caseMode;            // 1 letter case ignored; 2 and 3 exact
+  uint16_t nearWindow;         // words within which NEAR holds; 0 means 8, at most 64
+  // Set when a search begins: the database's stop list (32-byte rows).
+  const unsigned char* stopList;
+  uint16_t stopListSize;
 };
 
 struct RE_strtab_blk {

@@ -2,6 +2,7 @@
 // WordNet 3.0 (English) or OpenThesaurus's text form (German).
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ void help(std::FILE* out) {
       "  --lang TAG                 en-US, en-GB (WordNet) or de-DE (OpenThesaurus)\n"
       "  --labels FILE              OpenThesaurus's usage labels (default: the list\n"
       "                             in the source tree, data/thesaurus/)\n"
+      "  --full-text                also the full-text index of the Boolean search\n"
+      "                             and the concept query (WordNet)\n"
+      "  --stop-words FILE          its stop list (default: data/thesaurus/\n"
+      "                             stopwords-en.txt)\n"
+      "  --abbreviations FILE       its abbreviation list (default: data/thesaurus/\n"
+      "                             abbreviations-en.txt)\n"
       "  -o, --out FILE             the database to write\n"
       "  --quiet                    print nothing but errors\n"
       "\n"
@@ -66,7 +73,8 @@ int run_thesaurus_command(const std::vector<std::string>& rawArgs) {
   std::string error;
   if (!a.parse(args,
                {{"from", true}, {"source", true}, {"lang", true}, {"labels", true},
-                {"out", true}, {"quiet", false}},
+                {"out", true}, {"quiet", false}, {"full-text", false}, {"stop-words", true},
+                {"abbreviations", true}},
                error))
     return usage_error(error);
   if (!a.has("from") || !a.has("source")) return usage_error("--from KIND PATH is required");
@@ -121,8 +129,29 @@ int run_thesaurus_command(const std::vector<std::string>& rawArgs) {
   } else {
     return usage_error("--from takes wordnet or openthesaurus");
   }
+  if (a.has("full-text")) {
+    const std::string dataDir = std::string(LINGU_SOURCE_DIR) + "/data/thesaurus/";
+    std::string stopText, abbreviationText;
+    if (!read_whole_file(a.has("stop-words") ? *a.value("stop-words") : dataDir + "stopwords-en.txt",
+                         stopText, error) ||
+        !read_whole_file(a.has("abbreviations") ? *a.value("abbreviations")
+                                                : dataDir + "abbreviations-en.txt",
+                         abbreviationText, error)) {
+      std::fprintf(stderr, "lingu-build thesaurus: %s\n", error.c_str());
+      return 1;
+    }
+    data.fullText = true;
+    data.stopWords = read_label_list(stopText);
+    data.abbreviations = read_label_list(abbreviationText);
+  }
   ThesaurusFigures figures;
-  std::vector<unsigned char> bytes = write_thesaurus(data, &figures);
+  std::vector<unsigned char> bytes;
+  try {
+    bytes = write_thesaurus(data, &figures);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "lingu-build thesaurus: %s\n", e.what());
+    return 1;
+  }
   if (!write_file_atomically(*a.value("out"), bytes, error)) {
     std::fprintf(stderr, "lingu-build thesaurus: %s\n", error.c_str());
     return 1;

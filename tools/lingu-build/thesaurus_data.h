@@ -52,6 +52,11 @@ struct ThesaurusData {
     std::string text;
   };
   std::vector<Text> strings;
+  // The full-text index (word section of sub-type 3) with its stop list and
+  // abbreviation list, written when `fullText` is set.
+  bool fullText = false;
+  std::vector<std::string> stopWords;  // in row order, the most frequent first
+  std::vector<std::string> abbreviations;
 };
 
 struct ThesaurusFigures {

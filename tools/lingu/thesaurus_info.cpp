@@ -5,6 +5,7 @@
 #include "reference/core/blocks.h"
 #include "reference/core/calls.h"
 #include "tools/lingu/thesaurus_lookup.h"
+#include "tools/lingu/thesaurus_search.h"
 
 namespace lingu::host {
 
@@ -26,6 +27,7 @@ void print_codes(const char* what, const RE_err_rec* err) {
 
 int run_thesaurus(const std::string& lang, const std::string& dataDirectory,
                   const std::vector<std::string>& args) {
+  if (is_thesaurus_search(args)) return run_thesaurus_search(lang, dataDirectory, args);
   bool info = args.size() == 1 && args[0] == "--info";
   bool words = !args.empty();
   for (const std::string& a : args)

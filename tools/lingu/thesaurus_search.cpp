@@ -1,0 +1,136 @@
+#include "tools/lingu/thesaurus_search.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "reference/core/blocks.h"
+#include "reference/core/calls.h"
+#include "reference/services/search/search_call.h"
+
+namespace lingu::host {
+
+namespace {
+
+struct Options {
+  std::string search;
+  bool substring = false;
+  bool exactCase = false;
+  int near = 0;
+};
+
+void print_codes(const char* what, const RE_err_rec* err) {
+  std::fprintf(stderr, "lingu thesaurus: %s: call-level code %d, internal code %d, module %u\n",
+               what, err->callCode, err->internalCode, err->module);
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: lingu thesaurus --search QUERY [--substring] [--exact-case] [--near N]\n"
+               "                       [--lang en-US|en-GB] [--data DIR]\n");
+  return 2;
+}
+
+// Every page of the search: "entry<TAB>headword" lines.
+int search(RE_db_blk* db, const Options& o) {
+  RE_search_blk* s = nullptr;
+  if (REmemory(reinterpret_cast<void**>(&s), db, kReSearchBlock, 470, 0) != 0) return 2;
+  if (o.search.size() >= 1024) {
+    std::fprintf(stderr, "lingu thesaurus: the query is longer than 1023 characters\n");
+    REmemory(reinterpret_cast<void**>(&s), nullptr, kReSearchBlock, 480, 0);
+    return 2;
+  }
+  std::memcpy(s->query, o.search.c_str(), o.search.size() + 1);
+  s->caseMode = o.exactCase ? 2 : 1;
+  s->handleId = db->handleId;
+  s->nearWindow = static_cast<uint16_t>(o.near);
+  const uint16_t function = o.substring ? 220 : 145;
+  int status = 0;
+  int32_t answer = REsearch(s, function, 470);
+  for (;;) {
+    for (uint16_t i = 0; i < s->count; ++i)
+      std::printf("%u\t%s\n", s->hits[i].value, reinterpret_cast<const char*>(s->hits[i].text));
+    if (answer != 0) break;
+    answer = REsearch(s, function, 430);
+  }
+  if (answer == 8) {
+    print_codes("search", s->err);
+    status = 2;
+  }
+  REmemory(reinterpret_cast<void**>(&s), nullptr, kReSearchBlock, 480, 0);
+  return status;
+}
+
+const char* file_of(const std::string& lang) {
+  if (lang == "en-US") return "01_thes.dat";
+  if (lang == "en-GB") return "44_thes.dat";
+  if (lang == "de-DE" || lang == "de-CH") return "49_thes.dat";
+  return nullptr;
+}
+
+}  // namespace
+
+bool is_thesaurus_search(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a == "--search") return true;
+  return false;
+}
+
+int run_thesaurus_search(const std::string& lang, const std::string& dataDirectory,
+                         const std::vector<std::string>& args) {
+  Options o;
+  bool haveSearch = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--search" && i + 1 < args.size()) {
+      o.search = args[++i];
+      haveSearch = true;
+    } else if (a == "--substring") {
+      o.substring = true;
+    } else if (a == "--exact-case") {
+      o.exactCase = true;
+    } else if (a == "--near" && i + 1 < args.size()) {
+      char* end = nullptr;
+      long n = std::strtol(args[++i].c_str(), &end, 10);
+      if (end == nullptr || *end != 0 || n < 0 || n > 65535) return usage();
+      o.near = static_cast<int>(n);
+    } else {
+      return usage();
+    }
+  }
+  if (!haveSearch) return usage();
+  const char* file = file_of(lang);
+  if (file == nullptr) {
+    std::fprintf(stderr, "lingu thesaurus: unknown language %s\n", lang.c_str());
+    return 2;
+  }
+  std::string directory = dataDirectory;
+  if (!directory.empty() && directory.back() != '/') directory += '/';
+  std::string fileName = file;
+  RE_app_blk* app = nullptr;
+  RE_db_blk* db = nullptr;
+  if (REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0) != 0 ||
+      REapp(app, 100, 470) != 0) {
+    std::fprintf(stderr, "lingu thesaurus: the engine could not start\n");
+    if (app) REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
+    return 2;
+  }
+  int status = 2;
+  RE_path_rec path{directory.data(), fileName.data()};
+  if (REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0) == 0) {
+    db->path = &path;
+    db->requestedMask = 128;
+    if (REdb(db, 100, 470) != 0) {
+      print_codes((directory + fileName).c_str(), db->err);
+    } else {
+      status = search(db, o);
+      REdb(db, 100, 480);
+    }
+    REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
+  }
+  REapp(app, 100, 480);
+  REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
+  return status;
+}
+
+}  // namespace lingu::host
