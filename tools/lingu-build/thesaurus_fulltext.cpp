@@ -160,7 +160,22 @@ std::vector<unsigned char> section(std::vector<unsigned char> head,
 void fulltext_words(const std::string& entry, uint16_t language, std::vector<std::string>* marks,
                     std::vector<std::pair<std::string, uint16_t>>* positions) {
   const uint32_t* attributes = SLLngToA(static_cast<int16_t>(language));
-  const std::string lowered = thesaurus_lower(entry, language);
+  // Stress macros and middle dots inside a word are not part of it (the
+  // search passes over them too).
+  std::string plain;
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    bool macro = false;
+    for (const char* m : {"<{BPRIME}>", "<{LPRIME}>", "\\BPRIME/", "\\LPRIME/"}) {
+      std::size_t n = std::char_traits<char>::length(m);
+      if (entry.compare(i, n, m) == 0) {
+        i += n - 1;
+        macro = true;
+        break;
+      }
+    }
+    if (!macro && static_cast<unsigned char>(entry[i]) != 0xB7) plain.push_back(entry[i]);
+  }
+  const std::string lowered = thesaurus_lower(plain, language);
   uint16_t position = 0;
   for (const std::string& chunk : chunks_of(lowered)) {
     const std::size_t n = chunk.size();

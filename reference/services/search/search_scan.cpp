@@ -443,24 +443,24 @@ void check_entry_text(const unsigned char* text, std::size_t n, TermTable* table
   };
   for (std::size_t p = 0; p <= n; ++p) {
     const unsigned char c = at(p);
-    if (p < n && c == 0xFF && !headTaken) {
-      std::vector<unsigned char> room(headwordRoom + 2, 0);
-      extractWord(text, p, room.data(), room.size());
-      std::size_t length = strnlen(reinterpret_cast<const char*>(room.data()), room.size());
-      headword->assign(room.begin(), room.begin() + static_cast<long>(length));
-      headTaken = true;
-      words = 0;
-      for (int k = 0; k < kMaxTerms; ++k) {
-        lastWord[k] = 0xFFFF;
-        table->terms[static_cast<std::size_t>(k)].near = 0;
-      }
-    }
     if (p >= 1 && text[p - 1] == '<' && c != '{') pronunciation = false;
     if (p >= 2 && text[p - 2] == '<' && text[p - 1] == 'P' && c == 'R') pronunciation = true;
     if (p >= 1 && !pronunciation) look(p - 1);
     if (p >= 2 && p <= n) {
       const unsigned char a = text[p - 1], b = text[p - 2];
       if ((a == ' ' && b != ' ') || (a == '<' && b != '>')) ++words;
+    }
+    if (p < n && c == 0xFF && !headTaken) {
+      std::vector<unsigned char> room(headwordRoom + 2, 0);
+      extractWord(text, p, room.data(), room.size());
+      std::size_t length = strnlen(reinterpret_cast<const char*>(room.data()), room.size());
+      headword->assign(room.begin(), room.begin() + static_cast<long>(length));
+      headTaken = true;
+      // The first line holds the headword and, in these databases, the
+      // definition: what NEAR found there stands, but its words are not
+      // near those of the next line.
+      words = 0;
+      for (int k = 0; k < kMaxTerms; ++k) lastWord[k] = 0xFFFF;
     }
   }
   if (!headTaken) {
