@@ -256,6 +256,12 @@ struct RE_xref_blk {
   uint16_t resultSize;
   RE_err_rec* err;
   int16_t handleId;
+  // Cross-reference resolution (written by the caller): the application in
+  // which the search opens its own handle and the database to search; the
+  // entry found comes back in `entry` (0 for none).
+  RE_app_blk* application;
+  RE_path_rec* path;
+  uint32_t entry;
 };
 
 struct RE_pd_blk {

@@ -39,7 +39,7 @@ bool printable(const std::string& s, std::size_t from, std::size_t to) {
   return true;
 }
 
-// The blank-, line- and tag-delimited chunks of an entry text.
+// The chunks of an entry text between blanks, line ends and tag brackets.
 std::vector<std::string> chunks_of(const std::string& text) {
   std::vector<std::string> out;
   std::string current;
@@ -51,11 +51,9 @@ std::vector<std::string> chunks_of(const std::string& text) {
     char c = text[i];
     if (c == ' ' || c == '\n' || c == '\t') {
       flush();
-    } else if (c == '<') {
+    } else if (c == '<' || c == '>') {
+      // Tags separate words; their attributes (UNIQID=...) are words too.
       flush();
-      std::size_t end = text.find('>', i);
-      if (end == std::string::npos) break;
-      i = end;
     } else {
       current.push_back(c);
     }

@@ -30,8 +30,8 @@ inline constexpr std::size_t kFullTextLongestWord = 63;
 inline constexpr std::size_t kStopRowsConsulted = 50;
 
 // The words of one entry text as the index holds them, lowered: for the
-// group marks every piece of a blank-, line- or tag-delimited chunk that
-// begins and ends at a word boundary; `positions` receives the concept
+// group marks every piece of a chunk between blanks, line ends and tag
+// brackets that begins and ends at a word boundary; `positions` receives the concept
 // words (runs of letters and digits, a '.' or apostrophe kept between two of
 // them) with their word numbers from 1.
 void fulltext_words(const std::string& entry, uint16_t language, std::vector<std::string>* marks,

@@ -6,7 +6,9 @@
 
 #include "reference/core/blocks.h"
 #include "reference/core/calls.h"
+#include "reference/core/entry_text.h"
 #include "reference/services/search/search_call.h"
+#include "reference/services/search/xref.h"
 
 namespace lingu::host {
 
@@ -14,6 +16,7 @@ namespace {
 
 struct Options {
   std::string search;
+  std::string xref;
   bool substring = false;
   bool exactCase = false;
   int near = 0;
@@ -27,7 +30,8 @@ void print_codes(const char* what, const RE_err_rec* err) {
 int usage() {
   std::fprintf(stderr,
                "usage: lingu thesaurus --search QUERY [--substring] [--exact-case] [--near N]\n"
-               "                       [--lang en-US|en-GB] [--data DIR]\n");
+               "                       [--lang en-US|en-GB] [--data DIR]\n"
+               "       lingu thesaurus --xref ID [--lang TAG] [--data DIR]\n");
   return 2;
 }
 
@@ -61,6 +65,39 @@ int search(RE_db_blk* db, const Options& o) {
   return status;
 }
 
+// The entry whose text holds UNIQID=ID, with its text.
+int xref(RE_app_blk* app, RE_path_rec* path, RE_db_blk* db, const std::string& id) {
+  RE_xref_blk* x = nullptr;
+  if (REmemory(reinterpret_cast<void**>(&x), db, kReXrefBlock, 470, 0) != 0) return 2;
+  x->application = app;
+  x->path = path;
+  x->handleId = db->handleId;
+  std::strncpy(x->reference, id.c_str(), sizeof x->reference - 1);
+  int status = 0;
+  if (RExref(x) != 0) {
+    print_codes("xref", x->err);
+    status = 2;
+  } else if (x->entry == 0) {
+    std::printf("no entry holds UNIQID=%s\n", id.c_str());
+  } else {
+    std::printf("%u\t%s\n", x->entry, reinterpret_cast<const char*>(x->result));
+    RE_ent_blk* e = nullptr;
+    if (REmemory(reinterpret_cast<void**>(&e), db, kReEntBlock, 470, 0) == 0) {
+      e->entry = static_cast<int32_t>(x->entry);
+      e->handleId = db->handleId;
+      int32_t answer = REentry(e, 145, 470);
+      while (answer != 8) {
+        std::fwrite(e->text, 1, e->textLength, stdout);
+        if (answer != 0) break;
+        answer = REentry(e, 145, 430);
+      }
+      REmemory(reinterpret_cast<void**>(&e), nullptr, kReEntBlock, 480, 0);
+    }
+  }
+  REmemory(reinterpret_cast<void**>(&x), nullptr, kReXrefBlock, 480, 0);
+  return status;
+}
+
 const char* file_of(const std::string& lang) {
   if (lang == "en-US") return "01_thes.dat";
   if (lang == "en-GB") return "44_thes.dat";
@@ -72,7 +109,7 @@ const char* file_of(const std::string& lang) {
 
 bool is_thesaurus_search(const std::vector<std::string>& args) {
   for (const std::string& a : args)
-    if (a == "--search") return true;
+    if (a == "--search" || a == "--xref") return true;
   return false;
 }
 
@@ -85,6 +122,8 @@ int run_thesaurus_search(const std::string& lang, const std::string& dataDirecto
     if (a == "--search" && i + 1 < args.size()) {
       o.search = args[++i];
       haveSearch = true;
+    } else if (a == "--xref" && i + 1 < args.size()) {
+      o.xref = args[++i];
     } else if (a == "--substring") {
       o.substring = true;
     } else if (a == "--exact-case") {
@@ -98,7 +137,7 @@ int run_thesaurus_search(const std::string& lang, const std::string& dataDirecto
       return usage();
     }
   }
-  if (!haveSearch) return usage();
+  if (!haveSearch && o.xref.empty()) return usage();
   const char* file = file_of(lang);
   if (file == nullptr) {
     std::fprintf(stderr, "lingu thesaurus: unknown language %s\n", lang.c_str());
@@ -123,7 +162,7 @@ int run_thesaurus_search(const std::string& lang, const std::string& dataDirecto
     if (REdb(db, 100, 470) != 0) {
       print_codes((directory + fileName).c_str(), db->err);
     } else {
-      status = search(db, o);
+      status = haveSearch ? search(db, o) : xref(app, &path, db, o.xref);
       REdb(db, 100, 480);
     }
     REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
