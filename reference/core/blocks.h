@@ -248,6 +248,22 @@ struct RE_concept_blk {
   unsigned char* buffers[5];   // 4096, 2048, 2048, 4096 and 4096 bytes
   RE_err_rec* err;
   int16_t handleId;
+  // Concept query (written by the caller before function 570): the search
+  // block whose query is the question, the open database, the application
+  // in which the companion database of related words is opened, and whether
+  // related words are added.
+  RE_search_blk* search;
+  RE_db_blk* database;
+  RE_app_blk* application;
+  uint8_t relatedWords;
+  // Results of function 580, best first.
+  uint32_t results[50];
+  uint16_t resultCount;
+  // The prepared terms (function 570 to the end of 580): their number and
+  // their weights, one per term in text order.
+  uint16_t termCount;
+  const float* termWeights;
+  const float* queryWeights;
 };
 
 struct RE_xref_blk {

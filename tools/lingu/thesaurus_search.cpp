@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "reference/core/blocks.h"
 #include "reference/core/calls.h"
 #include "reference/core/entry_text.h"
 #include "reference/services/search/search_call.h"
 #include "reference/services/search/xref.h"
+#include "reference/services/search/concept_query.h"
+#include "reference/core/entry_list.h"
 
 namespace lingu::host {
 
@@ -17,6 +20,7 @@ namespace {
 struct Options {
   std::string search;
   std::string xref;
+  std::string question;
   bool substring = false;
   bool exactCase = false;
   int near = 0;
@@ -31,7 +35,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: lingu thesaurus --search QUERY [--substring] [--exact-case] [--near N]\n"
                "                       [--lang en-US|en-GB] [--data DIR]\n"
-               "       lingu thesaurus --xref ID [--lang TAG] [--data DIR]\n");
+               "       lingu thesaurus --xref ID [--lang TAG] [--data DIR]\n"
+               "       lingu thesaurus --concept TEXT [--lang TAG] [--data DIR]\n");
   return 2;
 }
 
@@ -98,6 +103,47 @@ int xref(RE_app_blk* app, RE_path_rec* path, RE_db_blk* db, const std::string& i
   return status;
 }
 
+// The entries that answer a question best, ranked.
+int concept_query(RE_app_blk* app, RE_db_blk* db, const std::string& text) {
+  RE_search_blk* s = nullptr;
+  RE_concept_blk* c = nullptr;
+  if (REmemory(reinterpret_cast<void**>(&s), db, kReSearchBlock, 470, 0) != 0) return 2;
+  if (REmemory(reinterpret_cast<void**>(&c), db, kReConceptBlock, 470, 0) != 0) {
+    REmemory(reinterpret_cast<void**>(&s), nullptr, kReSearchBlock, 480, 0);
+    return 2;
+  }
+  std::size_t n = std::min<std::size_t>(text.size(), 1023);
+  std::memcpy(s->query, text.data(), n);
+  s->query[n] = 0;
+  s->caseMode = 1;
+  s->handleId = db->handleId;
+  c->search = s;
+  c->database = db;
+  c->application = app;
+  c->relatedWords = 1;
+  int status = 0;
+  if (REsrcsmt(c, 570, 470) != 0 || REsrcsmt(c, 580, 470) != 0) {
+    print_codes("concept", c->err);
+    status = 2;
+  } else {
+    std::vector<unsigned char> buffer(70000);
+    for (uint16_t i = 0; i < c->resultCount; ++i) {
+      RE_err_rec err{};
+      uint32_t length = 0;
+      lingu::reference::read_whole_entry(db->handleId, static_cast<int32_t>(c->results[i]), buffer.data(),
+                                         static_cast<uint32_t>(buffer.size()), &length, &err);
+      std::size_t end = 0;
+      while (end < length && buffer[end] != '\n') ++end;
+      unsigned char headword[256] = {};
+      lingu::reference::extractWord(buffer.data(), end, headword, sizeof headword);
+      std::printf("%u\t%s\n", c->results[i], reinterpret_cast<const char*>(headword));
+    }
+  }
+  REmemory(reinterpret_cast<void**>(&c), nullptr, kReConceptBlock, 480, 0);
+  REmemory(reinterpret_cast<void**>(&s), nullptr, kReSearchBlock, 480, 0);
+  return status;
+}
+
 const char* file_of(const std::string& lang) {
   if (lang == "en-US") return "01_thes.dat";
   if (lang == "en-GB") return "44_thes.dat";
@@ -109,7 +155,7 @@ const char* file_of(const std::string& lang) {
 
 bool is_thesaurus_search(const std::vector<std::string>& args) {
   for (const std::string& a : args)
-    if (a == "--search" || a == "--xref") return true;
+    if (a == "--search" || a == "--xref" || a == "--concept") return true;
   return false;
 }
 
@@ -122,6 +168,8 @@ int run_thesaurus_search(const std::string& lang, const std::string& dataDirecto
     if (a == "--search" && i + 1 < args.size()) {
       o.search = args[++i];
       haveSearch = true;
+    } else if (a == "--concept" && i + 1 < args.size()) {
+      o.question = args[++i];
     } else if (a == "--xref" && i + 1 < args.size()) {
       o.xref = args[++i];
     } else if (a == "--substring") {
@@ -137,7 +185,7 @@ int run_thesaurus_search(const std::string& lang, const std::string& dataDirecto
       return usage();
     }
   }
-  if (!haveSearch && o.xref.empty()) return usage();
+  if (!haveSearch && o.xref.empty() && o.question.empty()) return usage();
   const char* file = file_of(lang);
   if (file == nullptr) {
     std::fprintf(stderr, "lingu thesaurus: unknown language %s\n", lang.c_str());
@@ -162,7 +210,9 @@ int run_thesaurus_search(const std::string& lang, const std::string& dataDirecto
     if (REdb(db, 100, 470) != 0) {
       print_codes((directory + fileName).c_str(), db->err);
     } else {
-      status = haveSearch ? search(db, o) : xref(app, &path, db, o.xref);
+      status = haveSearch ? search(db, o)
+               : !o.question.empty() ? concept_query(app, db, o.question)
+                                    : xref(app, &path, db, o.xref);
       REdb(db, 100, 480);
     }
     REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
