@@ -8,6 +8,7 @@
 
 #include "tools/lingu-build/arguments.h"
 #include "tools/lingu-build/output_file.h"
+#include "tools/lingu-build/thesaurus_inflections.h"
 #include "tools/lingu-build/thesaurus_sources.h"
 #include "tools/lingu-build/word_list.h"
 
@@ -37,6 +38,9 @@ void help(std::FILE* out) {
       "                             stopwords-en.txt)\n"
       "  --abbreviations FILE       its abbreviation list (default: data/thesaurus/\n"
       "                             abbreviations-en.txt)\n"
+      "  --inflections FILE         also the concept query's inflection model\n"
+      "                             (inflect.dat, WordNet)\n"
+      "  --related FILE             also its related-words database (WordNet)\n"
       "  -o, --out FILE             the database to write\n"
       "  --quiet                    print nothing but errors\n"
       "\n"
@@ -74,7 +78,7 @@ int run_thesaurus_command(const std::vector<std::string>& rawArgs) {
   if (!a.parse(args,
                {{"from", true}, {"source", true}, {"lang", true}, {"labels", true},
                 {"out", true}, {"quiet", false}, {"full-text", false}, {"stop-words", true},
-                {"abbreviations", true}},
+                {"abbreviations", true}, {"inflections", true}, {"related", true}},
                error))
     return usage_error(error);
   if (!a.has("from") || !a.has("source")) return usage_error("--from KIND PATH is required");
@@ -154,6 +158,37 @@ int run_thesaurus_command(const std::vector<std::string>& rawArgs) {
   }
   if (!write_file_atomically(*a.value("out"), bytes, error)) {
     std::fprintf(stderr, "lingu-build thesaurus: %s\n", error.c_str());
+    return 1;
+  }
+  try {
+    if (a.has("inflections")) {
+      if (kind != "wordnet") return usage_error("--inflections needs --from wordnet");
+      InflectionFigures inflections;
+      std::vector<unsigned char> model = write_inflections(source, &inflections);
+      if (!write_file_atomically(*a.value("inflections"), model, error)) {
+        std::fprintf(stderr, "lingu-build thesaurus: %s\n", error.c_str());
+        return 1;
+      }
+      if (!quiet)
+        std::printf("%s: %zu bytes, %zu exception forms in %zu buckets (%zu left out, %zu without "
+                    "a signature)\n",
+                    a.value("inflections")->c_str(), inflections.bytes, inflections.forms,
+                    inflections.buckets, inflections.skipped, inflections.unsigned_);
+    }
+    if (a.has("related")) {
+      if (kind != "wordnet") return usage_error("--related needs --from wordnet");
+      ThesaurusFigures relatedFigures;
+      std::vector<unsigned char> related = write_thesaurus(related_words(data), &relatedFigures);
+      if (!write_file_atomically(*a.value("related"), related, error)) {
+        std::fprintf(stderr, "lingu-build thesaurus: %s\n", error.c_str());
+        return 1;
+      }
+      if (!quiet)
+        std::printf("%s: %zu bytes, %zu words with related words\n", a.value("related")->c_str(),
+                    relatedFigures.fileBytes, relatedFigures.entries);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "lingu-build thesaurus: %s\n", e.what());
     return 1;
   }
   double seconds =

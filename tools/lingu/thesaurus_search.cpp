@@ -121,6 +121,11 @@ int concept_query(RE_app_blk* app, RE_db_blk* db, const std::string& text) {
   c->database = db;
   c->application = app;
   c->relatedWords = 1;
+  // The related-words database beside the thesaurus ("01_rel.dat" for 01_thes.dat).
+  std::string relatedName = std::string(db->path->fileName).substr(0, 2) + "_rel.dat";
+  RE_path_rec related{db->path->directory, relatedName.data()};
+  RE_path_rec* before = db->secondPath;
+  db->secondPath = &related;
   int status = 0;
   if (REsrcsmt(c, 570, 470) != 0 || REsrcsmt(c, 580, 470) != 0) {
     print_codes("concept", c->err);
@@ -139,6 +144,7 @@ int concept_query(RE_app_blk* app, RE_db_blk* db, const std::string& text) {
       std::printf("%u\t%s\n", c->results[i], reinterpret_cast<const char*>(headword));
     }
   }
+  db->secondPath = before;
   REmemory(reinterpret_cast<void**>(&c), nullptr, kReConceptBlock, 480, 0);
   REmemory(reinterpret_cast<void**>(&s), nullptr, kReSearchBlock, 480, 0);
   return status;
