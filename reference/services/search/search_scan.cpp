@@ -316,7 +316,19 @@ ScanState* search_scan_of(int16_t handle) {
   return it == scans().end() ? nullptr : it->second.get();
 }
 
-void end_search_scan(int16_t handle) { scans().erase(handle); }
+ScanFigures& ended_figures() {
+  static ScanFigures figures;
+  return figures;
+}
+
+void end_search_scan(int16_t handle) {
+  auto it = scans().find(handle);
+  if (it == scans().end()) return;
+  ended_figures() = it->second->figures;
+  scans().erase(it);
+}
+
+ScanFigures last_scan_figures() { return ended_figures(); }
 
 int32_t getInterestingCodes(const RE_rdb* rdb, ScanState* scan, const uint32_t* attributes,
                             RE_err_rec* err) {

@@ -66,6 +66,8 @@ ScanState* begin_search_scan(int16_t handle, const RE_rdb* rdb, const unsigned c
                              uint8_t wholeWord, uint8_t caseMode);
 ScanState* search_scan_of(int16_t handle);
 void end_search_scan(int16_t handle);
+// The counts of the last search that ended (for the benchmark).
+ScanFigures last_scan_figures();
 
 // One page of hits into the block: 0, 4 or 8 with the stage's code recorded.
 int32_t REbsrch(const RE_rdb* rdb, RE_vdb* vdb, ScanState* scan, RE_search_blk* block,
