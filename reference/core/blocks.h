@@ -213,6 +213,12 @@ struct RE_search_blk {
   uint16_t state16;
   int16_t handleId;
   uint16_t textSize;
+  // Boolean search (written by the caller before command 470 or 240).
+  uint8_t caseMode;            // 1 letter case ignored; 2 and 3 exact
+  uint16_t nearWindow;         // words within which NEAR holds; 0 means 8, at most 64
+  // Set when a search begins: the database's stop list (32-byte rows).
+  const unsigned char* stopList;
+  uint16_t stopListSize;
 };
 
 struct RE_strtab_blk {
@@ -265,6 +271,22 @@ struct RE_concept_blk {
   unsigned char* buffers[5];   // 4096, 2048, 2048, 4096 and 4096 bytes
   RE_err_rec* err;
   int16_t handleId;
+  // Concept query (written by the caller before function 570): the search
+  // block whose query is the question, the open database, the application
+  // in which the companion database of related words is opened, and whether
+  // related words are added.
+  RE_search_blk* search;
+  RE_db_blk* database;
+  RE_app_blk* application;
+  uint8_t relatedWords;
+  // Results of function 580, best first.
+  uint32_t results[50];
+  uint16_t resultCount;
+  // The prepared terms (function 570 to the end of 580): their number and
+  // their weights, one per term in text order.
+  uint16_t termCount;
+  const float* termWeights;
+  const float* queryWeights;
 };
 
 struct RE_xref_blk {
@@ -273,6 +295,12 @@ struct RE_xref_blk {
   uint16_t resultSize;
   RE_err_rec* err;
   int16_t handleId;
+  // Cross-reference resolution (written by the caller): the application in
+  // which the search opens its own handle and the database to search; the
+  // entry found comes back in `entry` (0 for none).
+  RE_app_blk* application;
+  RE_path_rec* path;
+  uint32_t entry;
 };
 
 // A personal thesaurus dictionary: what the caller names before an open and

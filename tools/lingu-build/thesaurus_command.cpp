@@ -1,8 +1,8 @@
 // lingu-build thesaurus: a thesaurus database of the reference engine, from
 // WordNet 3.0 (English) or OpenThesaurus's text form (German).
 #include <chrono>
-#include <exception>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -11,6 +11,8 @@
 #include "tools/lingu-build/correction_tables.h"
 #include "tools/lingu-build/output_file.h"
 #include "tools/lingu-build/thesaurus_display.h"
+
+#include "tools/lingu-build/thesaurus_inflections.h"
 #include "tools/lingu-build/thesaurus_sources.h"
 #include "tools/lingu-build/word_list.h"
 
@@ -42,6 +44,15 @@ void help(std::FILE* out) {
       "                             synset's words linked into a ring, no entry texts\n"
       "  --display FILE             the display description (default: wordnet.display\n"
       "                             or german.display in data/thesaurus/)\n"
+      "  --full-text                also the full-text index of the Boolean search\n"
+      "                             and the concept query (WordNet)\n"
+      "  --stop-words FILE          its stop list (default: data/thesaurus/\n"
+      "                             stopwords-en.txt)\n"
+      "  --abbreviations FILE       its abbreviation list (default: data/thesaurus/\n"
+      "                             abbreviations-en.txt)\n"
+      "  --inflections FILE         also the concept query's inflection model\n"
+      "                             (inflect.dat, WordNet)\n"
+      "  --related FILE             also its related-words database (WordNet)\n"
       "  -o, --out FILE             the database to write\n"
       "  --quiet                    print nothing but errors\n"
       "\n"
@@ -79,7 +90,8 @@ int run_thesaurus_command(const std::vector<std::string>& rawArgs) {
   if (!a.parse(args,
                {{"from", true}, {"source", true}, {"lang", true}, {"labels", true},
                 {"corrections", true}, {"rings", false}, {"display", true}, {"out", true},
-                {"quiet", false}},
+                {"quiet", false}, {"full-text", false}, {"stop-words", true},
+                {"abbreviations", true}, {"inflections", true}, {"related", true}},
                error))
     return usage_error(error);
   if (!a.has("from") || !a.has("source")) return usage_error("--from KIND PATH is required");
@@ -174,10 +186,62 @@ int run_thesaurus_command(const std::vector<std::string>& rawArgs) {
   }
   data.automaton = display.automaton;
   data.grammar = display.grammar;
+  if (a.has("full-text")) {
+    const std::string dataDir = std::string(LINGU_SOURCE_DIR) + "/data/thesaurus/";
+    std::string stopText, abbreviationText;
+    if (!read_whole_file(a.has("stop-words") ? *a.value("stop-words") : dataDir + "stopwords-en.txt",
+                         stopText, error) ||
+        !read_whole_file(a.has("abbreviations") ? *a.value("abbreviations")
+                                                : dataDir + "abbreviations-en.txt",
+                         abbreviationText, error)) {
+      std::fprintf(stderr, "lingu-build thesaurus: %s\n", error.c_str());
+      return 1;
+    }
+    data.fullText = true;
+    data.stopWords = read_label_list(stopText);
+    data.abbreviations = read_label_list(abbreviationText);
+  }
   ThesaurusFigures figures;
-  std::vector<unsigned char> bytes = write_thesaurus(data, &figures);
+  std::vector<unsigned char> bytes;
+  try {
+    bytes = write_thesaurus(data, &figures);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "lingu-build thesaurus: %s\n", e.what());
+    return 1;
+  }
   if (!write_file_atomically(*a.value("out"), bytes, error)) {
     std::fprintf(stderr, "lingu-build thesaurus: %s\n", error.c_str());
+    return 1;
+  }
+  try {
+    if (a.has("inflections")) {
+      if (kind != "wordnet") return usage_error("--inflections needs --from wordnet");
+      InflectionFigures inflections;
+      std::vector<unsigned char> model = write_inflections(source, &inflections);
+      if (!write_file_atomically(*a.value("inflections"), model, error)) {
+        std::fprintf(stderr, "lingu-build thesaurus: %s\n", error.c_str());
+        return 1;
+      }
+      if (!quiet)
+        std::printf("%s: %zu bytes, %zu exception forms in %zu buckets (%zu left out, %zu without "
+                    "a signature)\n",
+                    a.value("inflections")->c_str(), inflections.bytes, inflections.forms,
+                    inflections.buckets, inflections.skipped, inflections.unsigned_);
+    }
+    if (a.has("related")) {
+      if (kind != "wordnet") return usage_error("--related needs --from wordnet");
+      ThesaurusFigures relatedFigures;
+      std::vector<unsigned char> related = write_thesaurus(related_words(data), &relatedFigures);
+      if (!write_file_atomically(*a.value("related"), related, error)) {
+        std::fprintf(stderr, "lingu-build thesaurus: %s\n", error.c_str());
+        return 1;
+      }
+      if (!quiet)
+        std::printf("%s: %zu bytes, %zu words with related words\n", a.value("related")->c_str(),
+                    relatedFigures.fileBytes, relatedFigures.entries);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "lingu-build thesaurus: %s\n", e.what());
     return 1;
   }
   double seconds =

@@ -68,6 +68,11 @@ struct ThesaurusData {
   // The compiled display description (thesaurus_display.h): entry sub-blocks
   // 80 and 90, left out when empty.
   std::vector<unsigned char> automaton, grammar;
+  // The full-text index (word section of sub-type 3) with its stop list and
+  // abbreviation list, written when `fullText` is set.
+  bool fullText = false;
+  std::vector<std::string> stopWords;  // in row order, the most frequent first
+  std::vector<std::string> abbreviations;
 };
 
 struct ThesaurusFigures {

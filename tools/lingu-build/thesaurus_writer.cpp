@@ -13,6 +13,7 @@
 #include "tools/lingu-build/code_table.h"
 #include "tools/lingu-build/lexicon_blocks.h"
 #include "tools/lingu-build/thesaurus_data.h"
+#include "tools/lingu-build/thesaurus_fulltext.h"
 
 namespace lingu::build {
 
@@ -663,7 +664,9 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
   put16(file, 704, data.rings ? 8 : 2);
   put16(file, 738, data.identifier);
   put16(file, 788, 3);
-  put16(file, 790, 2);
+  std::vector<unsigned char> fullText;
+  if (data.fullText) fullText = write_fulltext_section(data, nullptr);
+  put16(file, 790, fullText.empty() ? 2 : 3);
   put32(file, 792, kSectionTableOffset);
   put16(file, 796, kHeadBlockBytes / 512);
   put16(file, 798, data.attributes);
@@ -679,6 +682,14 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
   put32(file, kSectionTableOffset + 20, static_cast<uint32_t>(wordSection.size()));
   file.insert(file.end(), entrySection.begin(), entrySection.end());
   file.insert(file.end(), wordSection.begin(), wordSection.end());
+  if (!fullText.empty()) {
+    // The full-text index (word section of sub-type 3) follows the word index.
+    put16(file, kSectionTableOffset + 24, 2);
+    put16(file, kSectionTableOffset + 26, 3);
+    put32(file, kSectionTableOffset + 28, static_cast<uint32_t>(file.size()));
+    put32(file, kSectionTableOffset + 32, static_cast<uint32_t>(fullText.size()));
+    file.insert(file.end(), fullText.begin(), fullText.end());
+  }
   put32(file, 700, stamp_of(file));
   f.fileBytes = file.size();
   if (figures) *figures = f;

@@ -8,6 +8,8 @@
 #include "tools/lingu/thesaurus_lookup.h"
 #include "tools/lingu/thesaurus_lists.h"
 
+#include "tools/lingu/thesaurus_search.h"
+
 namespace lingu::host {
 
 namespace {
@@ -29,6 +31,7 @@ void print_codes(const char* what, const RE_err_rec* err) {
 int run_thesaurus(const std::string& lang, const std::string& dataDirectory,
                   const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "--format") return run_thesaurus_format(lang, dataDirectory, args);
+  if (is_thesaurus_search(args)) return run_thesaurus_search(lang, dataDirectory, args);
   bool info = args.size() == 1 && args[0] == "--info";
   // --personal FILE opens a personal dictionary read-only before the look-ups.
   std::string personal;

@@ -1,0 +1,103 @@
+// REsearch 470 and 430 on databases whose full-text section is damaged: a
+// database the builder writes, with the input's bytes written over its
+// full-text section (sub-type 3), searched with a few queries.
+#define LINGU_REFERENCE 1
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/support/byte_order.h"
+#include "reference/core/calls.h"
+#include "reference/core/registries.h"
+#include "reference/services/search/search_call.h"
+#include "tests/fuzz/input_directory.h"
+#include "tools/lingu-build/thesaurus_data.h"
+
+namespace {
+
+const std::vector<unsigned char>& clean() {
+  static std::vector<unsigned char> bytes = [] {
+    lingu::build::ThesaurusData d;
+    d.language = 16;
+    d.layout2 = true;
+    d.fullText = true;
+    d.stopWords = {"the", "a"};
+    for (int i = 0; i < 40; ++i) {
+      d.entries.push_back("<DS>noun: the cat number " + std::to_string(i) + " near a dog\n<SY>cat<D1>dog" +
+                          std::to_string(i) + "</SY>\n");
+      lingu::build::ThesaurusIndexEntry e;
+      e.word = "cat";
+      e.entry = static_cast<uint32_t>(i + 1);
+      d.index.push_back(e);
+    }
+    return lingu::build::write_thesaurus(d, nullptr);
+  }();
+  return bytes;
+}
+
+// The full-text section's place (the third row of the section table).
+void section(const std::vector<unsigned char>& b, uint32_t* offset, uint32_t* size) {
+  *offset = lingu::read_be32(&b[800 + 24 + 4]);
+  *size = lingu::read_be32(&b[800 + 24 + 8]);
+}
+
+}  // namespace
+
+extern "C" void LinguFuzzSeeds(std::vector<std::string>* seeds) {
+  uint32_t offset = 0, size = 0;
+  section(clean(), &offset, &size);
+  // A few pieces of the real section as starting points.
+  seeds->push_back(std::string(reinterpret_cast<const char*>(clean().data()) + offset, 600));
+  seeds->push_back(std::string(reinterpret_cast<const char*>(clean().data()) + offset + 512, 300));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<unsigned char> bytes = clean();
+  uint32_t offset = 0, length = 0;
+  section(bytes, &offset, &length);
+  if (size < 4) return 0;
+  // The first two bytes place the input inside the section.
+  uint32_t at = offset + (uint32_t{data[0]} << 8 | data[1]) % length;
+  for (size_t i = 2; i < size && at < offset + length; ++i, ++at) bytes[at] = data[i];
+  const lingu::fuzz::InputDirectory& where = lingu::fuzz::input_directory("search", "s.dat");
+  std::FILE* f = std::fopen(where.file, "wb");
+  if (f == nullptr) std::abort();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  RE_app_blk* app = nullptr;
+  RE_db_blk* db = nullptr;
+  if (REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0) != 0) std::abort();
+  if (REapp(app, 100, 470) != 0) std::abort();
+  if (REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0) != 0) std::abort();
+  std::string directory = where.path, name = "s.dat";
+  RE_path_rec path{directory.data(), name.data()};
+  db->path = &path;
+  db->requestedMask = 128;
+  if (REdb(db, 100, 470) == 0) {
+    RE_search_blk* s = nullptr;
+    if (REmemory(reinterpret_cast<void**>(&s), db, kReSearchBlock, 470, 7) != 0) std::abort();
+    for (const char* q : {"cat", "cat NEAR dog", "number AND dog5", "the"}) {
+      std::strcpy(reinterpret_cast<char*>(s->query), q);
+      s->caseMode = 1;
+      s->handleId = db->handleId;
+      int32_t answer = REsearch(s, data[2] & 1 ? 145 : 220, 470);
+      for (int page = 0; answer == 0 && page < 100; ++page) {
+        if (s->count > s->capacity) std::abort();
+        answer = REsearch(s, data[2] & 1 ? 145 : 220, 430);
+      }
+      if (answer == 0) REsearch(s, 145, 480);
+    }
+    REmemory(reinterpret_cast<void**>(&s), nullptr, kReSearchBlock, 480, 0);
+    if (REdb(db, 100, 480) != 0) std::abort();
+  }
+  REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
+  if (REapp(app, 100, 480) != 0) std::abort();
+  REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
+  if (lingu::reference::database_count() != 0 || lingu::reference::handle_count() != 0) std::abort();
+  return 0;
+}
