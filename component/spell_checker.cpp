@@ -143,7 +143,7 @@ bool SpellChecker::isValid_Impl(const HqString& word, int16_t language, bool che
   const bool builtIn = index < 0 || !addInSpeller || options_.IsStandardSpellChecker;
   if (builtIn) {
     failure = german ? dm_.GetSpellFailure(text, language) : kob_.GetSpellFailure(text, language);
-    engineFailed = !german && kob_.LastCheckFailed();
+    engineFailed = german ? dm_.LastCheckFailed() : kob_.LastCheckFailed();
   }
   if (addInSpeller && (!options_.IsStandardSpellChecker || failure != -1)) {
     addIns_.SetActive(index);
