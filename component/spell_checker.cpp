@@ -77,7 +77,10 @@ bool SpellChecker::hasLanguage(int16_t language) {
   HqGuard guard(GetLinguMutex());
   const int16_t index = options_.OtherLinguIndex;
   if (index < 0 || !addIns_.HasSpellChecker(index)) return kob_.IsSuppLang(language);
-  if (options_.IsStandardSpellChecker) return kob_.IsSuppLang(language) || addIns_.IsSuppLang(language);
+  if (options_.IsStandardSpellChecker && kob_.IsSuppLang(language)) return true;
+  // The language test goes to the selected add-in, not to the one that
+  // happens to be loaded.
+  addIns_.SetActive(index);
   return addIns_.IsSuppLang(language);
 }
 
