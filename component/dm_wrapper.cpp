@@ -25,6 +25,9 @@ constexpr char kSpellSwitch = 2;
 // The hyphenation settings are kept in this range wherever they are used.
 constexpr int kMaxHyphSetting = 64;
 
+// A text the engine takes fits its buffer with the NUL after it.
+bool FitsTheBuffer(const String& text) { return text.size() < static_cast<size_t>(DM_Wrapper::kBufferSize); }
+
 int Clamp(long value, long low, long high) { return static_cast<int>(std::clamp(value, low, high)); }
 
 // The character at index in an engine text, or 0 when the text is shorter
@@ -140,8 +143,7 @@ const HqString& DM_Wrapper::GetSuppLangIdentifier(int16_t) {
 int16_t DM_Wrapper::RunSpellTest(const String& word, bool proposals) {
   lastCheckFailed_ = false;
   const String text = kContext + word;
-  // The engine's buffer holds the text and its NUL.
-  if (text.size() >= static_cast<size_t>(kBufferSize) || word.find('\0') != String::npos) {
+  if (!FitsTheBuffer(text) || word.find('\0') != String::npos) {
     lastCheckFailed_ = true;
     return -1;
   }
@@ -225,7 +227,7 @@ AlternativeSpelling* DM_Wrapper::BuildAltSpelling(const String& word, int positi
 
 XHyphenatedWordRef DM_Wrapper::Hyphenate(const String& word, int16_t language, int16_t maxLeading) {
   HqGuard dm(GetDmMutex());
-  if (word.empty() || word.size() > static_cast<size_t>(kBufferSize)) return nullptr;
+  if (word.empty() || !FitsTheBuffer(word)) return nullptr;
   const LinguOptions& options = LinguOptions::GetOrCreate();
   SetDH_vs(Clamp(options.HyphMinLeading, 0, kMaxHyphSetting));
   SetDH_ns(Clamp(options.HyphMinTrailing, 0, kMaxHyphSetting));
@@ -251,7 +253,7 @@ XHyphenatedWordRef DM_Wrapper::Hyphenate(const String& word, int16_t language, i
 }
 
 bool DM_Wrapper::RunHyphenation(const String& word) {
-  if (word.empty() || word.size() > static_cast<size_t>(kBufferSize)) return false;
+  if (word.empty() || !FitsTheBuffer(word)) return false;
   SetDH_eol(INT16_MAX);
   return DH_DHYPH(kBufferSize, word) == 0;
 }
@@ -311,7 +313,7 @@ Sequence<HqString> DM_Wrapper::GetDefSynonyms(const String& text) {
 Sequence<XMeaningRef> DM_Wrapper::GetMeanings(const String& word, short language) {
   HqGuard dm(GetDmMutex());
   Sequence<XMeaningRef> meanings;
-  if (word.empty() || word.size() > static_cast<size_t>(kBufferSize) || word.find('\0') != String::npos)
+  if (word.empty() || !FitsTheBuffer(word) || word.find('\0') != String::npos)
     return meanings;
   for (const String& entry : SynonymEntries(DS_DSYNO(kBufferSize, word))) {
     if (IsDefaultEntry(entry)) continue;
@@ -324,7 +326,7 @@ Sequence<XMeaningRef> DM_Wrapper::GetMeanings(const String& word, short language
 Sequence<HqString> DM_Wrapper::GetSynonyms(const String& word, short, const String& meaning) {
   HqGuard dm(GetDmMutex());
   Sequence<HqString> answer{HqString()};
-  if (word.empty() || word.size() > static_cast<size_t>(kBufferSize) || word.find('\0') != String::npos)
+  if (word.empty() || !FitsTheBuffer(word) || word.find('\0') != String::npos)
     return answer;
   const String text = DS_DSYNO(kBufferSize, word);
   for (const String& entry : SynonymEntries(text)) {

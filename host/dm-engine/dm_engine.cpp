@@ -198,7 +198,7 @@ int DH_DHYPH(int bufferSize, const String& word) {
   Engine& e = engine();
   ClearBreakResults(e);
   if (!e.hasBreaks) return 1;
-  if (bufferSize <= 0 || word.empty() || word.size() > static_cast<size_t>(bufferSize)) return 2;
+  if (bufferSize <= 0 || word.empty() || word.size() >= static_cast<size_t>(bufferSize)) return 2;
   if (const dm::HyphenationScript* s = FindScript(e.breaks.scripts, word)) return RunScript(e, *s);
   auto it = e.breaks.words.find(word);
   if (it == e.breaks.words.end()) return 0;

@@ -49,8 +49,9 @@ DM_ENGINE_API void SetDH_minwl(int minWordLength);
 DM_ENGINE_API void SetDH_ns(int minTrailing);
 DM_ENGINE_API void SetDH_vs(int minLeading);
 
-// The spell test of a text, "A, " and the word: 0 when it ran. Texts longer
-// than the buffer size, or without data, answer non-zero.
+// The spell test of a text, "A, " and the word: 0 when it ran. A text (or
+// word) must fit the buffer with its NUL; one that does not, or a call
+// without data, answers non-zero.
 DM_ENGINE_API int DT_DTECT(int bufferSize, const String& text, int mode, unsigned char proposals);
 DM_ENGINE_API int GetDT_errm();
 DM_ENGINE_API const char* GetDT_errtp();

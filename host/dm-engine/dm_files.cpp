@@ -283,7 +283,7 @@ bool ReadSpellFile(const std::string& path, SpellData& out, std::string& error) 
       return false;
     }
     if (!Word(f[1], word)) {
-      why = "a word is 1 to 40 Windows-1252 characters";
+      why = "a word is 1 to 39 Windows-1252 characters";
       return false;
     }
     if (f.size() - 2 > static_cast<size_t>(kDmProposalRecords)) {
@@ -337,7 +337,7 @@ bool ReadBreakFile(const std::string& path, BreakData& out, std::string& error) 
     }
     std::string word;
     if (!Word(f[1], word)) {
-      why = "a word is 1 to 40 Windows-1252 characters";
+      why = "a word is 1 to 39 Windows-1252 characters";
       return false;
     }
     std::vector<Break> breaks;

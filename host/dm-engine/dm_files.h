@@ -59,7 +59,7 @@ struct SynonymData {
 // (a proposal record holds its text and NUL after the flag byte).
 constexpr size_t kMaxFileSize = 4u << 20;
 constexpr size_t kMaxLine = 4096;
-constexpr size_t kMaxWord = 40;
+constexpr size_t kMaxWord = 39;
 constexpr size_t kMaxProposal = kDmProposalRecordSize - 2;
 
 // Read the part of a file: true when the file is there and sound; false

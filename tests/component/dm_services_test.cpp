@@ -9,6 +9,7 @@
 #include "component/hyphenator.h"
 #include "component/kob_wrapper.h"
 #include "component/spell_checker.h"
+#include "component/thesaurus_vek.h"
 #include "tests/component/dm_fixture.h"
 
 namespace lingu::test {
@@ -142,6 +143,22 @@ TEST_F(DmServicesTest, PreReformHyphenationGoesToTheProofingEngine) {
       EXPECT_EQ(h->getHyphenatedWord(), k->getHyphenatedWord()) << word;
     }
   }
+}
+
+TEST_F(DmServicesTest, GermanMeaningsComeFromTheOutsideEngine) {
+  if (!std::ifstream(LINGU_TEST_DATA "/49_thes.dat").good()) GTEST_SKIP() << "no German thesaurus built";
+  XThesaurusRef thesaurus(service(ThesaurusVek::kServiceName));
+  ASSERT_TRUE(thesaurus.is());
+  for (int16_t language : {kGerman, kSwissGerman}) {
+    const Sequence<XMeaningRef> meanings = thesaurus->queryMeanings(u"Zucker", CreateLocale(language));
+    ASSERT_EQ(meanings.size(), 2u);
+    EXPECT_EQ(meanings[0]->getMeaning(), u"S\u00fc\u00dfungsmittel");
+    EXPECT_EQ(meanings[0]->querySynonyms(), (Sequence<HqString>{u"Saccharose;Raffinade"}));
+  }
+  // With the pre-reform rules the built-in thesaurus answers.
+  options().IsGermanPreReform = true;
+  for (const XMeaningRef& meaning : thesaurus->queryMeanings(u"Zucker", CreateLocale(kGerman)))
+    EXPECT_NE(meaning->getMeaning(), u"S\u00fc\u00dfungsmittel");
 }
 
 }  // namespace

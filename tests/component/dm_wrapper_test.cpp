@@ -224,7 +224,7 @@ TEST_F(DmWrapperTest, WordsThatDoNotFitTheBuffer) {
   EXPECT_EQ(dm().GetSpellFailure(tooLong, kGerman), -1);
   EXPECT_TRUE(dm().LastCheckFailed());
   EXPECT_FALSE(dm().GetProposals(tooLong, kGerman, true).is());
-  for (size_t length : {41u, 300u, 10000u}) {
+  for (size_t length : {40u, 41u, 300u, 10000u}) {
     const std::string word(length, 'a');
     EXPECT_FALSE(dm().Hyphenate(word, kGerman, 32767).is());
     EXPECT_FALSE(dm().GetPossibleHyphens(word, kGerman).is());

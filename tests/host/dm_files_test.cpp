@@ -50,7 +50,7 @@ TEST(DmFiles, DamagedSpellingFiles) {
       "dt40 1\ncorrect\t\n",
       "dt40 1\ncorrect\t\xc3\n",             // a truncated character
       "dt40 1\ncorrect\t\xc0\xaf\n",         // an overlong one
-      "dt40 1\ncorrect\t\xc5\x81\xc3\xb3" "d\xc5\xba\n",  // Polish letters outside Windows-1252
+      "dt40 1\ncorrect\t\xc5\x81\xc3\xb3\x64\xc5\xba\n",  // Polish letters outside Windows-1252
       "dt40 1\ncorrect\t\xf0\x9f\x98\x80\n",
       "dt40 1\ncorrect\tHa\x01us\n",
       "dt40 1\nwrong\tHauss\t\n",
