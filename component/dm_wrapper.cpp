@@ -200,7 +200,7 @@ AlternativeSpelling* DM_Wrapper::BuildAltSpelling(const String& word, int positi
   const long length = static_cast<long>(word.size());
   // The break lies inside the word, with a character on each side; type 4
   // drops the letter at the break, so it needs one before that letter.
-  if (position < 0 || position + 1 >= length || length > INT16_MAX - 2) return nullptr;
+  if (position < 0 || static_cast<long>(position) + 1 >= length || length > INT16_MAX - 2) return nullptr;
   if (type == 4 && position < 1) return nullptr;
   if (type != 4 && character == 0) return nullptr;
   const String replacement = type == 4 ? String() : String(1, character);

@@ -115,6 +115,7 @@ TEST_F(DmWrapperTest, BuildAltSpellingTypes) {
       {"Zucker", 2, 5, 'k', nullptr, 0, 0, nullptr},
       {"Zucker", 5, 6, 'k', nullptr, 0, 0, nullptr},
       {"Zucker", -1, 6, 'k', nullptr, 0, 0, nullptr},
+      {"Zucker", 2147483647, 2, 'k', nullptr, 0, 0, nullptr},
       {"Zucker", 2, 6, 0, nullptr, 0, 0, nullptr},
   };
   for (const Case& c : cases) {

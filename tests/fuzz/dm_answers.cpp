@@ -61,7 +61,9 @@ class Reader {
     static const int kSpecial[] = {0, 1, -1, 2, 3, 5, 6, 40, 64, 129, 130, 131, 32767, -32768, 2147483647,
                                    -2147483647 - 1};
     const uint8_t kind = byte();
-    if (kind < 128) return kSpecial[kind % (sizeof kSpecial / sizeof kSpecial[0])] + (kind >> 4) % 3;
+    if (kind < 128)
+      return static_cast<int>(static_cast<int64_t>(kSpecial[kind % (sizeof kSpecial / sizeof kSpecial[0])]) +
+                              (kind >> 4) % 3);
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v = v << 8 | byte();
     return static_cast<int>(v);
