@@ -105,8 +105,9 @@ class Reader {
 }  // namespace
 
 extern "C" void LinguFuzzSeeds(std::vector<std::string>* seeds) {
+  static const char kCapitalisation[] = "\x00\x01\x06     N\x06SGHRXN\x02\x05\x01Zukker\x03\x01" "ab";
   *seeds = {
-      std::string("Zucker\0", 7) + std::string("\x00\x01\x06     N\x06SGHRXN\x02\x05\x01Zukker\x03\x01" "ab", 31),
+      std::string("Zucker\0", 7) + std::string(kCapitalisation, sizeof kCapitalisation - 1),
       std::string("Wortteil\0", 9) + std::string(40, '\x03') + std::string("\x90\x00\x00\x01\x00", 5),
       std::string("x\0", 2) + std::string(200, '\xff'),
   };
