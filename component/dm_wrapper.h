@@ -36,6 +36,8 @@ class DM_Wrapper : private OutsideGermanThesaurus {
   // True when the last spell test gave no result (the engine failed, or the
   // word does not fit its buffer); such a word must not be cached.
   bool LastCheckFailed() const { return lastCheckFailed_; }
+  // Runs the spell test again, with proposals, whatever check says; null
+  // when the word is correct.
   XSpellAlternativesRef GetProposals(const String& word, int16_t language, bool check);
 
   XHyphenatedWordRef Hyphenate(const String& word, int16_t language, int16_t maxLeading);

@@ -3,6 +3,8 @@
 // wrapper must read with bounds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "component/dm_wrapper.h"
 #include "component/helpers.h"
 #include "component/results.h"
@@ -84,6 +86,11 @@ TEST_F(DmWrapperTest, HyphenateAndTheAlternativeSpelling) {
   EXPECT_EQ(h->getHyphenationPos(), 4);
   EXPECT_EQ(h->getHyphenatedWord(), u"Schifffahrt");
   EXPECT_EQ(h->getHyphenPos(), 5);
+  for (int16_t maxLeading : {-1, 0}) EXPECT_FALSE(dm().Hyphenate("Silbentrennung", kGerman, maxLeading).is());
+  for (int16_t maxLeading : {63, 64, 32767}) {
+    ASSERT_TRUE(dm().Hyphenate("Silbentrennung", kGerman, maxLeading).is());
+    EXPECT_EQ(dm().Hyphenate("Silbentrennung", kGerman, maxLeading)->getHyphenationPos(), 9);
+  }
   EXPECT_FALSE(dm().Hyphenate("", kGerman, 10).is());
   EXPECT_FALSE(dm().Hyphenate("Tisch", kGerman, 10).is());
   // The minimum lengths of the options take part.
@@ -216,6 +223,33 @@ TEST_F(DmWrapperTest, ScriptedSpellAnswers) {
   for (int i = 0; i < 20; ++i) line += "\t\\x01p" + std::to_string(i);
   scriptSpelling(line);
   EXPECT_EQ(dm().GetProposals("Wort", kGerman, true)->getAlternatives().size(), 20u);
+}
+
+// A damaged file leaves its part of the engine without data: no word is
+// wrong (and none is cached as correct), nothing is hyphenated.
+TEST_F(DmWrapperTest, DamagedFilesGiveNoResult) {
+  for (const char* damaged : {"", "dt40 1\nwrong\n", "dt4", "dhco40 1\nbreak\tZucker\t9:0\n"}) {
+    dir().write("dt40.bin", damaged);
+    dir().write("dhco40", damaged);
+    SetDT_dtpath(dir().path());
+    SetDH_dhpath(dir().path());
+    SetDS_dhpath(dir().path());
+    EXPECT_EQ(dm().GetSpellFailure("Zuker", kGerman), -1);
+    EXPECT_TRUE(dm().LastCheckFailed());
+    EXPECT_FALSE(dm().GetProposals("Zuker", kGerman, true).is());
+    EXPECT_FALSE(dm().Hyphenate("Zucker", kGerman, 10).is());
+    EXPECT_FALSE(dm().GetPossibleHyphens("Zucker", kGerman).is());
+    EXPECT_FALSE(dm().QueryAlternativeSpelling("Zucker", kGerman, 2).is());
+    EXPECT_TRUE(dm().GetMeanings("Zucker", kGerman).empty());
+  }
+  // Files that went missing: the same.
+  std::filesystem::remove(dir().file("dt40.bin"));
+  std::filesystem::remove(dir().file("dhco40"));
+  SetDT_dtpath(dir().path());
+  SetDH_dhpath(dir().path());
+  EXPECT_EQ(dm().GetSpellFailure("Zuker", kGerman), -1);
+  EXPECT_TRUE(dm().LastCheckFailed());
+  EXPECT_FALSE(dm().Hyphenate("Zucker", kGerman, 10).is());
 }
 
 TEST_F(DmWrapperTest, WordsThatDoNotFitTheBuffer) {
