@@ -12,6 +12,7 @@
 #include "tools/lingu-build/file_digest.h"
 #include "tools/lingu-build/grammar_source.h"
 #include "tools/lingu-build/output_file.h"
+#include "tools/lingu-build/punctuation_rules.h"
 #include "tools/lingu-build/rule_source.h"
 #include "tools/lingu-build/rule_tables.h"
 
@@ -35,6 +36,8 @@ constexpr const char* kHelp =
     "                   suppressions and ignorable classes\n"
     "  --triggers FILE  the language's triggered rules (data/grammar/*.triggers):\n"
     "                   trigger words and predicates, conditions, suggestions\n"
+    "  --punctuation FILE  the language's punctuation rules (data/grammar/\n"
+    "                   *.punctuation): mark pairs and triples, brackets and quotes\n"
     "  --out FILE       the complete data file (may be the lexicon itself; it is\n"
     "                   replaced only when complete)\n"
     "  --quiet          print nothing but errors\n"
@@ -45,7 +48,7 @@ constexpr const char* kHelp =
 
 const std::vector<OptionSpec> kOptions = {
     {"help", false}, {"lexicon", true}, {"source", true}, {"out", true}, {"quiet", false},
-    {"grammar", true}, {"triggers", true},
+    {"grammar", true}, {"triggers", true}, {"punctuation", true},
 };
 
 int usage_error(const std::string& message) {
@@ -107,12 +110,22 @@ int run_rules_command(const std::vector<std::string>& args) {
     if (!parse_trigger_source(std::string(bytes.begin(), bytes.end()), &triggerSource, &error))
       return failure(path + ": " + error);
   }
+  PunctuationSource punctuation;
+  const bool withPunctuation = arguments.has("punctuation");
+  if (withPunctuation) {
+    const std::string path = *arguments.value("punctuation");
+    std::vector<unsigned char> bytes;
+    if (!read_file(path, bytes)) return failure("cannot read " + path);
+    if (!parse_punctuation_source(std::string(bytes.begin(), bytes.end()), &punctuation, &error))
+      return failure(path + ": " + error);
+  }
   std::vector<unsigned char> file;
   try {
     TriggerSections sections;
     if (withTriggers) sections = assemble_triggers(triggerSource, source);
     file = merge_rule_sections(std::move(lexicon), source, withGrammar ? &grammar : nullptr,
                                withTriggers ? &sections : nullptr);
+    if (withPunctuation) append_punctuation_section(file, build_punctuation_section(punctuation));
   } catch (const std::exception& e) {
     return failure(e.what());
   }
