@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/lingu-build/arguments.h"
+#include "tools/lingu-build/expression_rules.h"
 #include "tools/lingu-build/file_digest.h"
 #include "tools/lingu-build/grammar_source.h"
 #include "tools/lingu-build/output_file.h"
@@ -38,6 +39,8 @@ constexpr const char* kHelp =
     "                   trigger words and predicates, conditions, suggestions\n"
     "  --punctuation FILE  the language's punctuation rules (data/grammar/\n"
     "                   *.punctuation): mark pairs and triples, brackets and quotes\n"
+    "  --expressions FILE  the language's expression rules (data/grammar/\n"
+    "                   *.expressions): token patterns and what they raise\n"
     "  --out FILE       the complete data file (may be the lexicon itself; it is\n"
     "                   replaced only when complete)\n"
     "  --quiet          print nothing but errors\n"
@@ -48,7 +51,7 @@ constexpr const char* kHelp =
 
 const std::vector<OptionSpec> kOptions = {
     {"help", false}, {"lexicon", true}, {"source", true}, {"out", true}, {"quiet", false},
-    {"grammar", true}, {"triggers", true}, {"punctuation", true},
+    {"grammar", true}, {"triggers", true}, {"punctuation", true}, {"expressions", true},
 };
 
 int usage_error(const std::string& message) {
@@ -119,6 +122,15 @@ int run_rules_command(const std::vector<std::string>& args) {
     if (!parse_punctuation_source(std::string(bytes.begin(), bytes.end()), &punctuation, &error))
       return failure(path + ": " + error);
   }
+  ExpressionSource expressions;
+  const bool withExpressions = arguments.has("expressions");
+  if (withExpressions) {
+    const std::string path = *arguments.value("expressions");
+    std::vector<unsigned char> bytes;
+    if (!read_file(path, bytes)) return failure("cannot read " + path);
+    if (!parse_expression_source(std::string(bytes.begin(), bytes.end()), &expressions, &error))
+      return failure(path + ": " + error);
+  }
   std::vector<unsigned char> file;
   try {
     TriggerSections sections;
@@ -126,6 +138,7 @@ int run_rules_command(const std::vector<std::string>& args) {
     file = merge_rule_sections(std::move(lexicon), source, withGrammar ? &grammar : nullptr,
                                withTriggers ? &sections : nullptr);
     if (withPunctuation) append_punctuation_section(file, build_punctuation_section(punctuation));
+    if (withExpressions) append_expression_section(file, build_expression_section(expressions));
   } catch (const std::exception& e) {
     return failure(e.what());
   }
