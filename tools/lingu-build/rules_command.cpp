@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/lingu-build/arguments.h"
+#include "tools/lingu-build/ending_table.h"
 #include "tools/lingu-build/expression_rules.h"
 #include "tools/lingu-build/file_digest.h"
 #include "tools/lingu-build/grammar_source.h"
@@ -41,6 +42,8 @@ constexpr const char* kHelp =
     "                   *.punctuation): mark pairs and triples, brackets and quotes\n"
     "  --expressions FILE  the language's expression rules (data/grammar/\n"
     "                   *.expressions): token patterns and what they raise\n"
+    "  --endings FILE   the variant's ending table (data/grammar/*.endings):\n"
+    "                   endings of rejected words and their replacements\n"
     "  --out FILE       the complete data file (may be the lexicon itself; it is\n"
     "                   replaced only when complete)\n"
     "  --quiet          print nothing but errors\n"
@@ -51,7 +54,7 @@ constexpr const char* kHelp =
 
 const std::vector<OptionSpec> kOptions = {
     {"help", false}, {"lexicon", true}, {"source", true}, {"out", true}, {"quiet", false},
-    {"grammar", true}, {"triggers", true}, {"punctuation", true}, {"expressions", true},
+    {"grammar", true}, {"triggers", true}, {"punctuation", true}, {"expressions", true}, {"endings", true},
 };
 
 int usage_error(const std::string& message) {
@@ -131,6 +134,15 @@ int run_rules_command(const std::vector<std::string>& args) {
     if (!parse_expression_source(std::string(bytes.begin(), bytes.end()), &expressions, &error))
       return failure(path + ": " + error);
   }
+  std::vector<EndingEntry> endings;
+  const bool withEndings = arguments.has("endings");
+  if (withEndings) {
+    const std::string path = *arguments.value("endings");
+    std::vector<unsigned char> bytes;
+    if (!read_file(path, bytes)) return failure("cannot read " + path);
+    if (!parse_ending_source(std::string(bytes.begin(), bytes.end()), &endings, &error))
+      return failure(path + ": " + error);
+  }
   std::vector<unsigned char> file;
   try {
     TriggerSections sections;
@@ -139,6 +151,7 @@ int run_rules_command(const std::vector<std::string>& args) {
                                withTriggers ? &sections : nullptr);
     if (withPunctuation) append_punctuation_section(file, build_punctuation_section(punctuation));
     if (withExpressions) append_expression_section(file, build_expression_section(expressions));
+    if (withEndings) append_ending_table(file, build_ending_table(endings));
   } catch (const std::exception& e) {
     return failure(e.what());
   }
