@@ -48,6 +48,8 @@ LINGU_API int32_t PRpunRole(PrDbElem* db, TokenNode* token);
 LINGU_API int32_t PRpunAmbig(PrAppElem* app, TokenNode** run, int length);
 LINGU_API int32_t PRpunMark(PrAppElem* app, PrDbElem* db, PrPunStack* stack, TokenNode* token,
                             uint16_t fragTokens);
+// A word that holds the quote character of the open quote on top closes it.
+LINGU_API void PRpunWord(PrPunStack* stack, const TokenNode* word);
 LINGU_API int32_t PRpunUnclosed(PrAppElem* app, PrDbElem* db, PrPunStack* stack,
                                 uint16_t fragTokens);
 

@@ -200,6 +200,7 @@ int32_t PRPunct(PrAppElem* app, PrDbElem* db) {
   TokenNode* t = st->first;
   while (t != nullptr) {
     if (!is_mark(t)) {
+      if (stack.stopped == 0) PRpunWord(&stack, t);
       t = t->next;
       continue;
     }

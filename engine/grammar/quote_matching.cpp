@@ -128,6 +128,28 @@ bool closing_side(const TokenNode* mark, const TokenNode* last) {
 int32_t pun_open(PrAppElem* app, PrDbElem* db, PrPunStack* s, TokenNode* t, uint8_t kind,
                  uint16_t m);
 
+bool is_end_mark(uint32_t type) {
+  return type == 0x80000010u || type == 0xE0000010u || type == 0xE0000020u || type == 0x80000200u;
+}
+
+// A mark before which the sentence holds nothing but marks: it may open a
+// bracket or quote that runs over several sentences.
+bool opens_sentence(const TokenNode* t) {
+  for (const TokenNode* p = t->prev; p != nullptr; p = p->prev)
+    if (p->type >= 0) return false;
+  return true;
+}
+
+// A mark after the sentence's end mark with nothing but marks after it: it
+// may close a bracket or quote opened sentences before.
+bool closes_sentence(const TokenNode* t) {
+  for (const TokenNode* n = t->next; n != nullptr; n = n->next)
+    if (n->type >= 0) return false;
+  for (const TokenNode* p = t->prev; p != nullptr && p->type < 0; p = p->prev)
+    if (is_end_mark(type_of(p))) return true;
+  return false;
+}
+
 int32_t pun_close(PrAppElem* app, PrDbElem* db, PrPunStack* s, TokenNode* t, uint8_t kind,
                   uint16_t m) {
   for (;;) {
@@ -148,6 +170,9 @@ int32_t pun_close(PrAppElem* app, PrDbElem* db, PrPunStack* s, TokenNode* t, uin
       s->count--;
       continue;
     }
+    // The closer of brackets around whole sentences finds nothing open in
+    // its own sentence: it is no error.
+    if (s->count == 0 && closes_sentence(t)) return 0;
     s->stopped = 1;
     uint8_t second = 0, deeper = 0;
     crossed_subtypes(db->language, &second, &deeper);
@@ -267,6 +292,15 @@ int32_t PRpunAmbig(PrAppElem* app, TokenNode** run, int length) {
   return 0;
 }
 
+void PRpunWord(PrPunStack* stack, const TokenNode* word) {
+  if (stack->count == 0 || word->text == nullptr) return;
+  const TokenNode* top = stack->token[stack->count - 1];
+  if (!is_quote(type_of(top)) || top->text == nullptr || top->text[0] == 0) return;
+  // A quote inside a word ("conffile"s, "dpkg"'s) closes the open one.
+  const void* inside = word->length > 1 ? std::memchr(word->text + 1, top->text[0], word->length - 1u) : nullptr;
+  if (inside != nullptr) stack->count--;
+}
+
 int32_t PRpunMark(PrAppElem* app, PrDbElem* db, PrPunStack* stack, TokenNode* token,
                   uint16_t fragTokens) {
   if (type_of(token) == 0x80000001u) {
@@ -287,6 +321,8 @@ int32_t PRpunUnclosed(PrAppElem* app, PrDbElem* db, PrPunStack* stack, uint16_t 
       close_with_apostrophe(stack->apostrophe[k]);
       continue;
     }
+    // A bracket or quote that opens the sentence may close in a later one.
+    if (opens_sentence(stack->token[k])) continue;
     const uint8_t subtype = kUnclosedOpener[language_offset(db->language) + stack->kind[k]];
     if (subtype == 0) continue;
     _PR_ERROR* e = nullptr;

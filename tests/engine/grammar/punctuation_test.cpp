@@ -180,6 +180,15 @@ TEST_F(EnglishPunctuation, RunsPairsBracketsAndQuotes) {
       {"He said 'yes' and left.", {}},
       // An apostrophe after a word closes the single quote that is open.
       {"He said 'the dogs' bowls are empty.", {}},
+      // Brackets around whole sentences: the opener begins a sentence, the
+      // closer follows another's end mark; neither is an error alone.
+      {"(This is a compromise.", {}},
+      {"\"This is a compromise.", {}},
+      {"It is modified.)", {}},
+      {"It is modified) now.", {{52, 101, 14, 1, ""}}},
+      // A quote that closes inside a word token ("conffile"s).
+      {"Most \"conffile\"s are (mostly) kept.", {}},
+      {"Files are removed (except \"conffile\"s).", {}},
       {"(a (b (c (d) c) b) a) done.", {}},
       {"(a (b (c (d (e) d) c) b) a) done.", {{52, 98, 12, 1, ""}}},
   };
