@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -203,7 +204,8 @@ class LinguProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!have_data()) GTEST_SKIP() << "the English data was not built";
-    lingu_ = "LINGU_DICT_DIR='" + dir_.path() + "' " + LINGU_HOST_PATH + " --data " + LINGU_TEST_DATA;
+    lingu_ = "LINGU_DICT_DIR='" + dir_.path() + "' LINGU_CONFIG='" + dir_.path() + "/registry' " +
+             LINGU_HOST_PATH + " --data " + LINGU_TEST_DATA;
   }
   Outcome pipe(const std::string& input, const std::string& options = "") {
     write_file(dir_.path() + "/input", input);
@@ -232,22 +234,110 @@ TEST_F(LinguProgram, PipeAnswersAsAspell) {
   EXPECT_EQ(got, expected) << r.out;
 }
 
+// A file of the component layer's user dictionaries.
+bool is_dictionary_file(const std::string& path) {
+  return read_file(path).rfind(std::string("\0\x06" "DKTQN2", 8), 0) == 0;
+}
+
 TEST_F(LinguProgram, PersonalWordsLastAcrossRuns) {
+  // -p naming a file that does not exist: the personal dictionary is made there.
   const std::string personal = dir_.path() + "/mine.txt";
   Outcome r = pipe("*frobnicate\n&Blorpish\n@zorkmid\nfrobnicate blorpish Blorpish zorkmid\n#\n",
                    "-p " + personal);
   EXPECT_NE(r.out.find("\n*\n*\n*\n*\n\n"), std::string::npos) << r.out;
-  EXPECT_EQ(read_file(personal), "frobnicate\nblorpish\n");
-  r = pipe("frobnicate zorkmid\n", "-p " + personal);
-  // frobnicate is known, zorkmid (accepted for one run only) is not.
-  EXPECT_TRUE(r.out.find("\n*\n# zorkmid 11") != std::string::npos ||
+  EXPECT_TRUE(is_dictionary_file(personal)) << read_file(personal);
+  r = pipe("frobnicate zorkmid Frobnicate FROBNICATE\n", "-p " + personal);
+  // frobnicate is known (with a first capital and in capitals too),
+  // zorkmid (accepted for one run only) is not.
+  EXPECT_TRUE(r.out.find("\n*\n# zorkmid 11\n*\n*\n") != std::string::npos ||
               r.out.find("\n*\n& zorkmid ") != std::string::npos)
       << r.out;
-  // Without -p the user's default list is used.
+  EXPECT_EQ(r.out.find("Frobnicate"), std::string::npos) << r.out;
+  // Without -p: personal.dic of the user's dictionary directory, made on
+  // the first word, active and listed, known in the next run.
   pipe("*quuxify\n#\n");
-  EXPECT_EQ(read_file(dir_.path() + "/personal-words.txt"), "quuxify\n");
-  // A folder is no word list.
+  EXPECT_TRUE(is_dictionary_file(dir_.path() + "/personal.dic"));
+  EXPECT_EQ(run(lingu_ + " dict show personal.dic").out, "quuxify\n");
+  const std::string registry = read_file(dir_.path() + "/registry");
+  const size_t active = registry.find("Active-Dictionaries=");
+  ASSERT_NE(active, std::string::npos) << registry;
+  EXPECT_NE(registry.substr(active, registry.find('\n', active) - active).find("personal.dic"),
+            std::string::npos)
+      << registry;
+  EXPECT_EQ(pipe("quuxify\n").out.substr(pipe("quuxify\n").out.find('\n')), "\n*\n\n");
+  // A folder is no personal dictionary.
   EXPECT_EQ(run(lingu_ + " -a -p " + dir_.path() + " </dev/null 2>/dev/null").status, 2);
+}
+
+// The plain word lists of earlier versions are read and never rewritten
+// in another form; new words go into the personal dictionary.
+TEST_F(LinguProgram, PlainWordListsStayKnown) {
+  const std::string plain = dir_.path() + "/words.txt";
+  write_file(plain, "legacyword\n#comment line\nsecondword\n");
+  write_file(dir_.path() + "/personal-words.txt", "olddefault\n");
+  Outcome r = pipe("legacyword secondword olddefault\n*freshword\n#\n", "-p " + plain);
+  EXPECT_NE(r.out.find("\n*\n*\n*\n\n"), std::string::npos) << r.out;
+  EXPECT_EQ(read_file(plain), "legacyword\n#comment line\nsecondword\n");
+  EXPECT_EQ(run(lingu_ + " dict show personal.dic").out, "freshword\n");
+  r = run("echo 'legacyword freshword olddefault helo' | " + lingu_ + " list -p " + plain);
+  EXPECT_EQ(r.out, "helo\n");
+  // Without -p the old default list is still read.
+  r = run("echo 'olddefault freshword legacyword' | " + lingu_ + " list");
+  EXPECT_EQ(r.out, "legacyword\n");
+}
+
+// A word the dictionary cannot take (its 2000 entries full) goes to the
+// plain list: no word added is lost.
+TEST_F(LinguProgram, AFullDictionaryLosesNoWord) {
+  std::string input;
+  std::vector<std::string> words;
+  for (int i = 0; i < 2003; ++i) {
+    std::string w = "zq";
+    for (int n = i; n > 0 || w.size() < 5; n /= 26) w += static_cast<char>('a' + n % 26);
+    words.push_back(w);
+    input += "*" + w + "\n";
+  }
+  input += "#\n";
+  pipe(input);
+  const Outcome shown = run(lingu_ + " dict show personal.dic");
+  EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '\n'), 2000);
+  const std::string plain = read_file(dir_.path() + "/personal-words.txt");
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 3) << plain;
+  std::string all;
+  for (const std::string& w : words) all += w + " ";
+  write_file(dir_.path() + "/all", all + "\n");
+  EXPECT_EQ(run(lingu_ + " list < '" + dir_.path() + "/all'").out, "");
+}
+
+// The options of lingu options decide words in capitals and with digits.
+TEST_F(LinguProgram, SpellOptionsDecideCapitalsAndDigits) {
+  Outcome r = run("echo 'TEH IPHONE helo2 x86' | " + lingu_ + " list");
+  EXPECT_EQ(r.out, "helo\n");
+  ASSERT_EQ(run(lingu_ + " options IsSpellUpperCase=true").status, 0);
+  r = run(lingu_ + " check TEH IPHONE");
+  EXPECT_EQ(r.out.rfind("TEH: THE", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find("IPHONE"), std::string::npos) << r.out;
+  ASSERT_EQ(run(lingu_ + " options IsSpellWithDigits=true").status, 0);
+  // Words with digits are then checked whole, in English too.
+  r = run("echo 'helo2' | " + lingu_ + " list");
+  EXPECT_EQ(r.out, "helo2\n");
+}
+
+// A user dictionary's entries reach check and hyphenate through the services.
+TEST_F(LinguProgram, UserDictionariesThroughTheServices) {
+  ASSERT_EQ(run(lingu_ + " dict new mine").status, 0);
+  ASSERT_EQ(run(lingu_ + " dict add mine gri=bble=fix").status, 0);
+  ASSERT_EQ(run(lingu_ + " dict new wrong --negative").status, 0);
+  ASSERT_EQ(run(lingu_ + " dict add wrong thru through").status, 0);
+  Outcome r = run(lingu_ + " check gribblefix thru");
+  EXPECT_EQ(r.out.rfind("thru: through", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find("gribble"), std::string::npos) << r.out;
+  if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/01-hyph.dat").good()) return;
+  r = run(lingu_ + " hyphenate gribblefix hyphenation");
+  EXPECT_EQ(r.out, "gri-bble-fix\nhy-phen-ation\n");
+  r = run(lingu_ + " hyphenate --max 8 hyphenation gribblefix");
+  EXPECT_EQ(r.out, "hyphen-ation\ngribble-fix\n");
+  EXPECT_EQ(run(lingu_ + " hyphenate --max 0 hyphenation 2>&1").status, 2);
 }
 
 TEST_F(LinguProgram, ListAndFileChecks) {
