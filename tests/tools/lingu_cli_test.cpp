@@ -309,6 +309,21 @@ TEST_F(LinguProgram, AFullDictionaryLosesNoWord) {
   EXPECT_EQ(run(lingu_ + " list < '" + dir_.path() + "/all'").out, "");
 }
 
+// Hungarian goes to the engine in its code page: a word with a letter
+// outside Windows-1252 goes to the plain list, the others to the
+// dictionary; both are known in the next run.
+TEST_F(LinguProgram, HungarianWordsOutsideTheDictionariesCodeStayKnown) {
+  if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/36-spell.dat").good())
+    GTEST_SKIP() << "the Hungarian data was not built";
+  const std::string words = "z\xC5\x91rkmid z\xC3\xA1rkmid";  // zőrkmid zárkmid
+  Outcome r = run("echo '" + words + "' | " + lingu_ + " list --lang hu-HU");
+  ASSERT_EQ(r.out, "z\xC5\x91rkmid\nz\xC3\xA1rkmid\n");
+  pipe("*z\xC5\x91rkmid\n*z\xC3\xA1rkmid\n#\n", "--lang hu-HU");
+  EXPECT_EQ(read_file(dir_.path() + "/personal-words.txt"), "z\xC5\x91rkmid\n");
+  EXPECT_EQ(run(lingu_ + " dict show personal.dic").out, "z\xC3\xA1rkmid\n");
+  EXPECT_EQ(run("echo '" + words + "' | " + lingu_ + " list --lang hu-HU").out, "");
+}
+
 // The options of lingu options decide words in capitals and with digits.
 TEST_F(LinguProgram, SpellOptionsDecideCapitalsAndDigits) {
   Outcome r = run("echo 'TEH IPHONE helo2 x86' | " + lingu_ + " list");

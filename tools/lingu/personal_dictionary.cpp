@@ -188,6 +188,17 @@ bool PersonalDictionary::take(const std::string& word) {
   return true;
 }
 
+bool PersonalDictionary::ignore(const std::string& word) {
+  const HqString text = text_of(word);
+  for (char16_t c : text) {
+    unsigned char byte = 0;
+    if (c < 0x20 || !UnicodeToCp1252(c, byte)) return false;
+  }
+  XDictionaryRef ignored = list_->getDictionaryByName(u"IgnoreAllList");
+  if (!ignored.is() || !ignored->isActive()) return false;
+  return ignored->getEntry(text).is() || XDictionary1Ref(ignored)->add(text, false, HqString(), int16_t{255});
+}
+
 bool PersonalDictionary::add(const std::string& word) {
   if (word.empty()) return false;
   for (char c : word)

@@ -42,6 +42,9 @@ class PersonalDictionary {
   // Adds a word (host code); false when neither the dictionary nor the
   // plain list could take it.
   bool add(const std::string& word);
+  // Accepts a word for this run: the dictionary list's "IgnoreAllList";
+  // false when it cannot take the word.
+  bool ignore(const std::string& word);
   // Stores what was added; false with a message when some of it could not
   // be stored (the words then stay in the plain list, when it saves).
   bool save(std::string& error);

@@ -44,7 +44,8 @@ class Pipe {
       case '*': add(rest, false); return;
       case '&': add(rest, true); return;
       case '@':
-        for (const Word& w : s_.words(rest)) s_.accept(w.host);
+        for (const Word& w : s_.words(rest))
+          if (s_.personal() == nullptr || !s_.personal()->ignore(w.host)) s_.accept(w.host);
         return;
       case '#': save_personal(); return;
       case '~': return;
