@@ -286,6 +286,25 @@ TEST_F(LinguProgram, PlainWordListsStayKnown) {
   EXPECT_EQ(r.out, "legacyword\n");
 }
 
+// A personal dictionary reached through a symbolic link is stored over the
+// link's target; one that cannot be written passes its words to the plain list.
+TEST_F(LinguProgram, PersonalDictionaryLinksAndReadOnlyFiles) {
+  const std::string real = dir_.path() + "/real.dic";
+  const std::string link = dir_.path() + "/link.dic";
+  pipe("*frobnicate\n#\n", "-p " + real);
+  ASSERT_EQ(symlink("real.dic", link.c_str()), 0);
+  pipe("*blorpish\n#\n", "-p " + link);
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(run("echo 'frobnicate blorpish' | " + lingu_ + " list -p " + real).out, "");
+  if (geteuid() == 0) return;  // root writes read-only files
+  ASSERT_EQ(chmod(real.c_str(), 0444), 0);
+  pipe("*quuxify\n#\n", "-p " + real);
+  EXPECT_EQ(read_file(dir_.path() + "/personal-words.txt"), "quuxify\n");
+  EXPECT_EQ(run("echo 'frobnicate blorpish quuxify' | " + lingu_ + " list -p " + real).out, "");
+}
+
 // A word the dictionary cannot take (its 2000 entries full) goes to the
 // plain list: no word added is lost.
 TEST_F(LinguProgram, AFullDictionaryLosesNoWord) {

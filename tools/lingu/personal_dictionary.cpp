@@ -48,6 +48,21 @@ std::string absolute(const std::string& path) {
   return p.empty() ? path : p.lexically_normal().string();
 }
 
+// The file at the end of a chain of symbolic links: the dictionary is
+// stored over that file, so that the links stay.
+std::string link_target(const std::string& path) {
+  std::string target = absolute(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(target, error)) return target;
+    const std::filesystem::path link = std::filesystem::read_symlink(target, error);
+    if (error) return target;
+    target = absolute(link.is_absolute() ? link.string()
+                                         : (std::filesystem::path(target).parent_path() / link).string());
+  }
+  return target;
+}
+
 // A host-code word as the dictionaries hold it.
 HqString text_of(const std::string& host) { return Utf8ToHqString(to_utf8(host)); }
 
@@ -106,7 +121,7 @@ bool PersonalDictionary::open(ComponentHost& host, const std::string& given, int
       return false;
     }
     if (!exists || is_dictionary_file(given)) {
-      path_ = absolute(given);
+      path_ = link_target(given);
     } else {
       // A plain word list: read and kept; a dictionary takes the new words.
       if (!oldDefault_.load(plainPath, error)) return false;

@@ -46,6 +46,7 @@ class Pipe {
       case '@':
         for (const Word& w : s_.words(rest))
           if (s_.personal() == nullptr || !s_.personal()->ignore(w.host)) s_.accept(w.host);
+        s_.forget_verdicts();
         return;
       case '#': save_personal(); return;
       case '~': return;
@@ -105,6 +106,7 @@ class Pipe {
             c = static_cast<char>(b + 0x20);
         }
       if (s_.personal() == nullptr || !s_.personal()->add(word)) s_.accept(word);
+      s_.forget_verdicts();
     }
   }
 

@@ -26,6 +26,20 @@ std::vector<Word> Session::words(std::string_view line) const {
 }
 
 Speller::Verdict Session::check(const Word& word, bool withProposals) {
+  const auto known = verdicts_.find(word.host);
+  if (known != verdicts_.end() &&
+      (!withProposals || known->second.withProposals || known->second.verdict.kind == Speller::Kind::kCorrect))
+    return known->second.verdict;
+  const Speller::Verdict v = judge(word, withProposals);
+  // A failure is not remembered: the next time may succeed.
+  if (v.kind == Speller::Kind::kFailure) return v;
+  constexpr size_t kMostRemembered = 1u << 18;
+  if (verdicts_.size() >= kMostRemembered) verdicts_.clear();
+  verdicts_[word.host] = Remembered{v, withProposals};
+  return v;
+}
+
+Speller::Verdict Session::judge(const Word& word, bool withProposals) {
   if ((!accepted_.empty() && accepted_.count(word.host) != 0) ||
       (personal_ != nullptr && personal_->listed(word.host)))
     return Speller::Verdict{};

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,12 @@ class Session {
   Speller::Verdict check(const Word& word, bool withProposals);
 
   // Accepts a word for this run only (host code).
-  void accept(const std::string& word) { accepted_.insert(word); }
+  void accept(const std::string& word) {
+    accepted_.insert(word);
+    forget_verdicts();
+  }
+  // Forgets the verdicts remembered so far (a word was added or accepted).
+  void forget_verdicts() { verdicts_.clear(); }
   PersonalDictionary* personal() { return personal_; }
   WordChecker& speller() { return speller_; }
 
@@ -58,10 +64,19 @@ class Session {
   void write_line(std::string_view utf8);
 
  private:
+  Speller::Verdict judge(const Word& word, bool withProposals);
+
   WordChecker& speller_;
   PersonalDictionary* personal_;
   bool latin1_;
   std::set<std::string> accepted_;
+  // The verdicts of this run's words: a text repeats its words, and each
+  // check through the services costs more than a look-up here.
+  struct Remembered {
+    Speller::Verdict verdict;
+    bool withProposals;
+  };
+  std::unordered_map<std::string, Remembered> verdicts_;
   std::string buffer_;
   char* lineData_ = nullptr;  // getline's buffer
   size_t lineCapacity_ = 0;
