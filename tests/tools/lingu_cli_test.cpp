@@ -168,6 +168,15 @@ TEST(LinguPersonalWords, WritesThroughALinkAndRefusesFolders) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(read_file(target), "alpha\nbeta\n");
 
+  // Words another run saved meanwhile are kept.
+  lingu::host::PersonalWords other;
+  ASSERT_TRUE(other.load(link, error)) << error;
+  EXPECT_TRUE(words.add("delta"));
+  EXPECT_TRUE(other.add("epsilon"));
+  ASSERT_TRUE(other.save(error)) << error;
+  ASSERT_TRUE(words.save(error)) << error;
+  EXPECT_EQ(read_file(target), "alpha\nbeta\ndelta\nepsilon\n");
+
   lingu::host::PersonalWords folder;
   EXPECT_FALSE(folder.load(dir.path(), error));
   // A save that cannot be made keeps the old file and says so.
@@ -177,7 +186,7 @@ TEST(LinguPersonalWords, WritesThroughALinkAndRefusesFolders) {
     EXPECT_FALSE(words.save(error));
     EXPECT_FALSE(error.empty());
     ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
-    EXPECT_EQ(read_file(target), "alpha\nbeta\n");
+    EXPECT_EQ(read_file(target), "alpha\nbeta\ndelta\nepsilon\n");
   }
 }
 
@@ -305,14 +314,48 @@ TEST_F(LinguProgram, PersonalDictionaryLinksAndReadOnlyFiles) {
   EXPECT_EQ(run("echo 'frobnicate blorpish quuxify' | " + lingu_ + " list -p " + real).out, "");
 }
 
+// Letters-only words (the English tokens split at digits).
+std::string nth_word(int i) {
+  char letters[8] = {'z', 'q'};
+  size_t n = 2;
+  for (int k = i; (k > 0 || n < 5) && n < sizeof letters; k /= 26) letters[n++] = static_cast<char>('a' + k % 26);
+  return std::string(letters, n);
+}
+
+// Two runs that add words at once (an editor's two lingu processes): the
+// one that stores last keeps the other's words; when both no longer fit in
+// the dictionary's 2000 entries, its own go to the plain list.
+TEST_F(LinguProgram, TwoRunsAddingWordsKeepBoth) {
+  for (int prefilled : {1, 1999}) {
+    const std::string dic = dir_.path() + "/both" + std::to_string(prefilled) + ".dic";
+    std::string input;
+    std::string words;
+    for (int i = 0; i < prefilled; ++i) {
+      const std::string w = nth_word(i);
+      input.append(1, '*').append(w).append(1, '\n');
+      words.append(w).append(1, ' ');
+    }
+    pipe(input + "#\n", "-p " + dic);
+    // The first run reads the dictionary at once (a wrong word is looked
+    // up in it), then waits while the second adds and stores its word.
+    const std::string first = "(printf 'zzxqv\\n'; sleep 2; printf '*blorpish\\n#\\n') | " + lingu_ +
+                              " -a -p " + dic + " >/dev/null 2>&1 &";
+    const std::string second = "sleep 0.5; printf '*quuxify\\n#\\n' | " + lingu_ + " -a -p " + dic +
+                               " >/dev/null 2>&1; wait";
+    ASSERT_EQ(run("{ " + first + " " + second + "; }").status, 0);
+    write_file(dir_.path() + "/words", words + "blorpish quuxify zzxqv\n");
+    EXPECT_EQ(run(lingu_ + " list -p " + dic + " < '" + dir_.path() + "/words'").out, "zzxqv\n") << prefilled;
+  }
+  EXPECT_EQ(read_file(dir_.path() + "/personal-words.txt"), "blorpish\n");
+}
+
 // A word the dictionary cannot take (its 2000 entries full) goes to the
 // plain list: no word added is lost.
 TEST_F(LinguProgram, AFullDictionaryLosesNoWord) {
   std::string input;
   std::vector<std::string> words;
   for (int i = 0; i < 2003; ++i) {
-    std::string w = "zq";
-    for (int n = i; n > 0 || w.size() < 5; n /= 26) w += static_cast<char>('a' + n % 26);
+    const std::string w = nth_word(i);
     words.push_back(w);
     input += "*" + w + "\n";
   }

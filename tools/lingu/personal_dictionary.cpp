@@ -194,6 +194,7 @@ bool PersonalDictionary::take(const std::string& word) {
     if (c < 0x20 || !UnicodeToCp1252(c, byte)) return false;
   }
   if (!dictionary_.is() && !make_dictionary()) return false;
+  if (dictionary_->getDictionaryType() != DictionaryType_POSITIVE) return false;
   if (dictionary_->getEntry(text).is()) return true;
   XStorableRef storable(dictionary_);
   if (storable.is() && storable->isReadonly()) return false;
@@ -221,11 +222,32 @@ bool PersonalDictionary::add(const std::string& word) {
   return take(word) || plain_.add(word);
 }
 
+bool PersonalDictionary::take_in(const std::vector<std::string>& records) {
+  for (const std::string& record : records) {
+    const HqString word = StringToHqString(record);
+    if (!dictionary_->getEntry(word).is() &&
+        !XDictionary1Ref(dictionary_)->add(word, false, HqString(), int16_t{255}))
+      return false;
+  }
+  return true;
+}
+
 bool PersonalDictionary::save(std::string& error) {
   bool ok = true;
   if (!pending_.empty()) {
+    // Another run (an editor's second lingu) may have stored words since
+    // this one read the file: they are taken in first, so that storing
+    // does not drop them. When they do not all fit beside this run's
+    // words, this run's words go to the plain list instead.
+    const dicfile::Content before = dicfile::Parse(read_bytes(path_, dicfile::kMaxFileBytes));
+    const bool positive = dictionary_->getDictionaryType() == DictionaryType_POSITIVE;
+    bool merged = positive && take_in(before.records);
+    if (!merged && positive) {
+      for (const std::string& word : pending_) dictionary_->remove(text_of(word));
+      merged = take_in(before.records);
+    }
     XStorableRef storable(dictionary_);
-    if (storable.is()) storable->store();
+    if (merged && storable.is()) storable->store();
     // What is in the file now: a word that did not get there goes to the
     // plain list.
     const dicfile::Content content = dicfile::Parse(read_bytes(path_, dicfile::kMaxFileBytes));

@@ -58,6 +58,9 @@ class PersonalDictionary {
  private:
   bool make_dictionary();
   bool take(const std::string& word);
+  // Adds the words of the file's records the dictionary lacks; false when
+  // one did not fit.
+  bool take_in(const std::vector<std::string>& records);
   bool in_dictionaries(const HqString& word) const;
 
   XDictionaryListRef list_;
