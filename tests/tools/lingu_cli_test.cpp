@@ -274,6 +274,11 @@ TEST_F(LinguProgram, PersonalWordsLastAcrossRuns) {
             std::string::npos)
       << registry;
   EXPECT_EQ(pipe("quuxify\n").out.substr(pipe("quuxify\n").out.find('\n')), "\n*\n\n");
+  // An empty file becomes the dictionary too.
+  const std::string empty = dir_.path() + "/empty.txt";
+  write_file(empty, "");
+  pipe("*zorkmid\n#\n", "-p " + empty);
+  EXPECT_TRUE(is_dictionary_file(empty)) << read_file(empty);
   // A folder is no personal dictionary.
   EXPECT_EQ(run(lingu_ + " -a -p " + dir_.path() + " </dev/null 2>/dev/null").status, 2);
 }

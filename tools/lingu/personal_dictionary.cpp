@@ -120,7 +120,8 @@ bool PersonalDictionary::open(ComponentHost& host, const std::string& given, int
       error = given + ": not a regular file";
       return false;
     }
-    if (!exists || is_dictionary_file(given)) {
+    // A file that does not exist or is empty becomes the dictionary.
+    if (!exists || st.st_size == 0 || is_dictionary_file(given)) {
       path_ = link_target(given);
     } else {
       // A plain word list: read and kept; a dictionary takes the new words.

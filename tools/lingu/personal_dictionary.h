@@ -3,8 +3,8 @@
 // every language, in the dictionary list, and are stored with # and when
 // the run ends.
 //
-// Which dictionary: -p FILE names it when FILE is such a dictionary or
-// does not exist yet (it is made on the first word added); otherwise it is
+// Which dictionary: -p FILE names it when FILE is such a dictionary, is
+// empty or does not exist yet (it is made on the first word added); otherwise it is
 // "personal.dic" in the user's dictionary directory, made and activated on
 // the first word added. A -p FILE that is a plain word list (one word a
 // line, as earlier versions of lingu wrote) is read and kept as it is, and
