@@ -64,7 +64,10 @@ HqString without_marks(const HqString& marked) {
 bool services_serve(const LanguageFiles& files, bool hyphenation) {
   if (files.language == 4 || files.language == 18) return false;   // code page 4250
   if (files.tag == std::string("nn-NO")) return false;             // its own hyphenation file
-  return !(hyphenation && files.language == 6);                     // German compounds
+  // German compounds; the Finnish module answers the hyphenation call with
+  // the class "errors attached" (its masks are there), which the services
+  // take for a failed call.
+  return !(hyphenation && (files.language == 6 || files.language == 14));
 }
 
 int16_t language_number(const std::string& tag) {
@@ -149,7 +152,14 @@ WordChecker::Breaks ServiceSpeller::hyphenate(const std::string& word) {
   }
   const HqString text = StringToHqString(word);
   const XPossibleHyphensRef p = possible_->createPossibleHyphens(text, locale_);
-  if (!p.is()) return b;
+  // The service serves the language and takes the word: no answer means
+  // that the engine's hyphenation call failed.
+  if (!p.is()) {
+    b.kind = Breaks::Kind::kFailure;
+    b.failure = "the hyphenation service failed (class " +
+                std::to_string(KOB_Wrapper::GetOrCreate().LastResult()) + ")";
+    return b;
+  }
   const HqString marked = p->getPossibleHyphens();
   // The word's own breaks are written into the word as given (its
   // typographic apostrophe kept); a word whose spelling changes at a break
