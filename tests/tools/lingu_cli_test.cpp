@@ -1,6 +1,6 @@
 // lingu as an ispell/aspell for editors: its command line, the text it does
-// not check, the personal word list, and the program's pipe protocol, list
-// mode and file checks on the English data.
+// not check, the personal dictionary and plain word lists, and the
+// program's pipe protocol, list mode and file checks on the English data.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

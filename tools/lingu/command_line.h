@@ -12,7 +12,7 @@ struct CommandLine {
   std::string lang = "en-US";
   std::string data;           // --data; empty: $LINGU_DATA, else the build's data
   bool dataGiven = false;     // --data was on the command line
-  std::string personal;       // -p FILE; empty: the default personal word list
+  std::string personal;       // -p FILE; empty: the default personal dictionary
   std::string encoding = "utf-8";  // utf-8 or iso-8859-1
   bool tex = false;           // -t: TeX mode from the start
   std::string extraChars;     // -w: further characters that belong to words

@@ -202,12 +202,4 @@ bool PersonalWords::save(std::string& error) {
   return true;
 }
 
-std::string default_personal_words() {
-  const char* dir = std::getenv("LINGU_DICT_DIR");
-  if (dir != nullptr && dir[0] != 0) return std::string(dir) + "/personal-words.txt";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == 0) return std::string();
-  return std::string(home) + "/.local/share/lingu/dict/personal-words.txt";
-}
-
 }  // namespace lingu::host
