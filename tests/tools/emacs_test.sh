@@ -43,7 +43,10 @@ expect "$work/tex.out" "flagged: Sentense mispelled"
 
 run_emacs "$work/fixture.txt" "learn frobnicate" >"$work/learn.out"
 expect "$work/learn.out" "learned"
-grep -qx frobnicate "$work/personal.txt" || { echo "frobnicate not saved"; fail=1; }
+# The word is in the personal dictionary that -p names (made by the first word).
+[ "$(head -c 8 "$work/personal.txt" | tail -c 6)" = DKTQN2 ] &&
+  [ -z "$(echo frobnicate | "$work/lingu" list -p "$work/personal.txt")" ] ||
+  { echo "frobnicate not saved"; fail=1; }
 run_emacs "$work/fixture.txt" "ask frobnicate" >"$work/ask.out"
 cat "$work/ask.out"
 expect "$work/ask.out" "answer: frobnicate correct"

@@ -1,11 +1,12 @@
 // lingu as an ispell/aspell for editors: its command line, the text it does
-// not check, the personal word list, and the program's pipe protocol, list
-// mode and file checks on the English data.
+// not check, the personal dictionary and plain word lists, and the
+// program's pipe protocol, list mode and file checks on the English data.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -167,6 +168,15 @@ TEST(LinguPersonalWords, WritesThroughALinkAndRefusesFolders) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(read_file(target), "alpha\nbeta\n");
 
+  // Words another run saved meanwhile are kept.
+  lingu::host::PersonalWords other;
+  ASSERT_TRUE(other.load(link, error)) << error;
+  EXPECT_TRUE(words.add("delta"));
+  EXPECT_TRUE(other.add("epsilon"));
+  ASSERT_TRUE(other.save(error)) << error;
+  ASSERT_TRUE(words.save(error)) << error;
+  EXPECT_EQ(read_file(target), "alpha\nbeta\ndelta\nepsilon\n");
+
   lingu::host::PersonalWords folder;
   EXPECT_FALSE(folder.load(dir.path(), error));
   // A save that cannot be made keeps the old file and says so.
@@ -176,7 +186,7 @@ TEST(LinguPersonalWords, WritesThroughALinkAndRefusesFolders) {
     EXPECT_FALSE(words.save(error));
     EXPECT_FALSE(error.empty());
     ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
-    EXPECT_EQ(read_file(target), "alpha\nbeta\n");
+    EXPECT_EQ(read_file(target), "alpha\nbeta\ndelta\nepsilon\n");
   }
 }
 
@@ -203,7 +213,8 @@ class LinguProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!have_data()) GTEST_SKIP() << "the English data was not built";
-    lingu_ = "LINGU_DICT_DIR='" + dir_.path() + "' " + LINGU_HOST_PATH + " --data " + LINGU_TEST_DATA;
+    lingu_ = "LINGU_DICT_DIR='" + dir_.path() + "' LINGU_CONFIG='" + dir_.path() + "/registry' " +
+             LINGU_HOST_PATH + " --data " + LINGU_TEST_DATA;
   }
   Outcome pipe(const std::string& input, const std::string& options = "") {
     write_file(dir_.path() + "/input", input);
@@ -232,22 +243,183 @@ TEST_F(LinguProgram, PipeAnswersAsAspell) {
   EXPECT_EQ(got, expected) << r.out;
 }
 
+// A file of the component layer's user dictionaries.
+bool is_dictionary_file(const std::string& path) {
+  return read_file(path).rfind(std::string("\0\x06" "DKTQN2", 8), 0) == 0;
+}
+
 TEST_F(LinguProgram, PersonalWordsLastAcrossRuns) {
+  // -p naming a file that does not exist: the personal dictionary is made there.
   const std::string personal = dir_.path() + "/mine.txt";
   Outcome r = pipe("*frobnicate\n&Blorpish\n@zorkmid\nfrobnicate blorpish Blorpish zorkmid\n#\n",
                    "-p " + personal);
   EXPECT_NE(r.out.find("\n*\n*\n*\n*\n\n"), std::string::npos) << r.out;
-  EXPECT_EQ(read_file(personal), "frobnicate\nblorpish\n");
-  r = pipe("frobnicate zorkmid\n", "-p " + personal);
-  // frobnicate is known, zorkmid (accepted for one run only) is not.
-  EXPECT_TRUE(r.out.find("\n*\n# zorkmid 11") != std::string::npos ||
+  EXPECT_TRUE(is_dictionary_file(personal)) << read_file(personal);
+  r = pipe("frobnicate zorkmid Frobnicate FROBNICATE\n", "-p " + personal);
+  // frobnicate is known (with a first capital and in capitals too),
+  // zorkmid (accepted for one run only) is not.
+  EXPECT_TRUE(r.out.find("\n*\n# zorkmid 11\n*\n*\n") != std::string::npos ||
               r.out.find("\n*\n& zorkmid ") != std::string::npos)
       << r.out;
-  // Without -p the user's default list is used.
+  EXPECT_EQ(r.out.find("Frobnicate"), std::string::npos) << r.out;
+  // Without -p: personal.dic of the user's dictionary directory, made on
+  // the first word, active and listed, known in the next run.
   pipe("*quuxify\n#\n");
-  EXPECT_EQ(read_file(dir_.path() + "/personal-words.txt"), "quuxify\n");
-  // A folder is no word list.
+  EXPECT_TRUE(is_dictionary_file(dir_.path() + "/personal.dic"));
+  EXPECT_EQ(run(lingu_ + " dict show personal.dic").out, "quuxify\n");
+  const std::string registry = read_file(dir_.path() + "/registry");
+  const size_t active = registry.find("Active-Dictionaries=");
+  ASSERT_NE(active, std::string::npos) << registry;
+  EXPECT_NE(registry.substr(active, registry.find('\n', active) - active).find("personal.dic"),
+            std::string::npos)
+      << registry;
+  EXPECT_EQ(pipe("quuxify\n").out.substr(pipe("quuxify\n").out.find('\n')), "\n*\n\n");
+  // An empty file becomes the dictionary too.
+  const std::string empty = dir_.path() + "/empty.txt";
+  write_file(empty, "");
+  pipe("*zorkmid\n#\n", "-p " + empty);
+  EXPECT_TRUE(is_dictionary_file(empty)) << read_file(empty);
+  // A folder is no personal dictionary.
   EXPECT_EQ(run(lingu_ + " -a -p " + dir_.path() + " </dev/null 2>/dev/null").status, 2);
+}
+
+// The plain word lists of earlier versions are read and never rewritten
+// in another form; new words go into the personal dictionary.
+TEST_F(LinguProgram, PlainWordListsStayKnown) {
+  const std::string plain = dir_.path() + "/words.txt";
+  write_file(plain, "legacyword\n#comment line\nsecondword\n");
+  write_file(dir_.path() + "/personal-words.txt", "olddefault\n");
+  Outcome r = pipe("legacyword secondword olddefault\n*freshword\n#\n", "-p " + plain);
+  EXPECT_NE(r.out.find("\n*\n*\n*\n\n"), std::string::npos) << r.out;
+  EXPECT_EQ(read_file(plain), "legacyword\n#comment line\nsecondword\n");
+  EXPECT_EQ(run(lingu_ + " dict show personal.dic").out, "freshword\n");
+  r = run("echo 'legacyword freshword olddefault helo' | " + lingu_ + " list -p " + plain);
+  EXPECT_EQ(r.out, "helo\n");
+  // Without -p the old default list is still read.
+  r = run("echo 'olddefault freshword legacyword' | " + lingu_ + " list");
+  EXPECT_EQ(r.out, "legacyword\n");
+}
+
+// A personal dictionary reached through a symbolic link is stored over the
+// link's target; one that cannot be written passes its words to the plain list.
+TEST_F(LinguProgram, PersonalDictionaryLinksAndReadOnlyFiles) {
+  const std::string real = dir_.path() + "/real.dic";
+  const std::string link = dir_.path() + "/link.dic";
+  pipe("*frobnicate\n#\n", "-p " + real);
+  ASSERT_EQ(symlink("real.dic", link.c_str()), 0);
+  pipe("*blorpish\n#\n", "-p " + link);
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(run("echo 'frobnicate blorpish' | " + lingu_ + " list -p " + real).out, "");
+  if (geteuid() == 0) return;  // root writes read-only files
+  ASSERT_EQ(chmod(real.c_str(), 0444), 0);
+  pipe("*quuxify\n#\n", "-p " + real);
+  EXPECT_EQ(read_file(dir_.path() + "/personal-words.txt"), "quuxify\n");
+  EXPECT_EQ(run("echo 'frobnicate blorpish quuxify' | " + lingu_ + " list -p " + real).out, "");
+}
+
+// Letters-only words (the English tokens split at digits).
+std::string nth_word(int i) {
+  char letters[8] = {'z', 'q'};
+  size_t n = 2;
+  for (int k = i; (k > 0 || n < 5) && n < sizeof letters; k /= 26) letters[n++] = static_cast<char>('a' + k % 26);
+  return std::string(letters, n);
+}
+
+// Two runs that add words at once (an editor's two lingu processes): the
+// one that stores last keeps the other's words; when both no longer fit in
+// the dictionary's 2000 entries, its own go to the plain list.
+TEST_F(LinguProgram, TwoRunsAddingWordsKeepBoth) {
+  for (int prefilled : {1, 1999}) {
+    const std::string dic = dir_.path() + "/both" + std::to_string(prefilled) + ".dic";
+    std::string input;
+    std::string words;
+    for (int i = 0; i < prefilled; ++i) {
+      const std::string w = nth_word(i);
+      input.append(1, '*').append(w).append(1, '\n');
+      words.append(w).append(1, ' ');
+    }
+    pipe(input + "#\n", "-p " + dic);
+    // The first run reads the dictionary at once (a wrong word is looked
+    // up in it), then waits while the second adds and stores its word.
+    const std::string first = "(printf 'zzxqv\\n'; sleep 2; printf '*blorpish\\n#\\n') | " + lingu_ +
+                              " -a -p " + dic + " >/dev/null 2>&1 &";
+    const std::string second = "sleep 0.5; printf '*quuxify\\n#\\n' | " + lingu_ + " -a -p " + dic +
+                               " >/dev/null 2>&1; wait";
+    ASSERT_EQ(run("{ " + first + " " + second + "; }").status, 0);
+    write_file(dir_.path() + "/words", words + "blorpish quuxify zzxqv\n");
+    EXPECT_EQ(run(lingu_ + " list -p " + dic + " < '" + dir_.path() + "/words'").out, "zzxqv\n") << prefilled;
+  }
+  EXPECT_EQ(read_file(dir_.path() + "/personal-words.txt"), "blorpish\n");
+}
+
+// A word the dictionary cannot take (its 2000 entries full) goes to the
+// plain list: no word added is lost.
+TEST_F(LinguProgram, AFullDictionaryLosesNoWord) {
+  std::string input;
+  std::vector<std::string> words;
+  for (int i = 0; i < 2003; ++i) {
+    const std::string w = nth_word(i);
+    words.push_back(w);
+    input += "*" + w + "\n";
+  }
+  input += "#\n";
+  pipe(input);
+  const Outcome shown = run(lingu_ + " dict show personal.dic");
+  EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '\n'), 2000);
+  const std::string plain = read_file(dir_.path() + "/personal-words.txt");
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 3) << plain;
+  std::string all;
+  for (const std::string& w : words) all += w + " ";
+  write_file(dir_.path() + "/all", all + "\n");
+  EXPECT_EQ(run(lingu_ + " list < '" + dir_.path() + "/all'").out, "");
+}
+
+// Hungarian goes to the engine in its code page: a word with a letter
+// outside Windows-1252 goes to the plain list, the others to the
+// dictionary; both are known in the next run.
+TEST_F(LinguProgram, HungarianWordsOutsideTheDictionariesCodeStayKnown) {
+  if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/36-spell.dat").good())
+    GTEST_SKIP() << "the Hungarian data was not built";
+  const std::string words = "z\xC5\x91rkmid z\xC3\xA1rkmid";  // zőrkmid zárkmid
+  Outcome r = run("echo '" + words + "' | " + lingu_ + " list --lang hu-HU");
+  ASSERT_EQ(r.out, "z\xC5\x91rkmid\nz\xC3\xA1rkmid\n");
+  pipe("*z\xC5\x91rkmid\n*z\xC3\xA1rkmid\n#\n", "--lang hu-HU");
+  EXPECT_EQ(read_file(dir_.path() + "/personal-words.txt"), "z\xC5\x91rkmid\n");
+  EXPECT_EQ(run(lingu_ + " dict show personal.dic").out, "z\xC3\xA1rkmid\n");
+  EXPECT_EQ(run("echo '" + words + "' | " + lingu_ + " list --lang hu-HU").out, "");
+}
+
+// The options of lingu options decide words in capitals and with digits.
+TEST_F(LinguProgram, SpellOptionsDecideCapitalsAndDigits) {
+  Outcome r = run("echo 'TEH IPHONE helo2 x86' | " + lingu_ + " list");
+  EXPECT_EQ(r.out, "helo\n");
+  ASSERT_EQ(run(lingu_ + " options IsSpellUpperCase=true").status, 0);
+  r = run(lingu_ + " check TEH IPHONE");
+  EXPECT_EQ(r.out.rfind("TEH: THE", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find("IPHONE"), std::string::npos) << r.out;
+  ASSERT_EQ(run(lingu_ + " options IsSpellWithDigits=true").status, 0);
+  // Words with digits are then checked whole, in English too.
+  r = run("echo 'helo2' | " + lingu_ + " list");
+  EXPECT_EQ(r.out, "helo2\n");
+}
+
+// A user dictionary's entries reach check and hyphenate through the services.
+TEST_F(LinguProgram, UserDictionariesThroughTheServices) {
+  ASSERT_EQ(run(lingu_ + " dict new mine").status, 0);
+  ASSERT_EQ(run(lingu_ + " dict add mine gri=bble=fix").status, 0);
+  ASSERT_EQ(run(lingu_ + " dict new wrong --negative").status, 0);
+  ASSERT_EQ(run(lingu_ + " dict add wrong thru through").status, 0);
+  Outcome r = run(lingu_ + " check gribblefix thru");
+  EXPECT_EQ(r.out.rfind("thru: through", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find("gribble"), std::string::npos) << r.out;
+  if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/01-hyph.dat").good()) return;
+  r = run(lingu_ + " hyphenate gribblefix hyphenation");
+  EXPECT_EQ(r.out, "gri-bble-fix\nhy-phen-ation\n");
+  r = run(lingu_ + " hyphenate --max 8 hyphenation gribblefix");
+  EXPECT_EQ(r.out, "hyphen-ation\ngribble-fix\n");
+  EXPECT_EQ(run(lingu_ + " hyphenate --max 0 hyphenation 2>&1").status, 2);
 }
 
 TEST_F(LinguProgram, ListAndFileChecks) {

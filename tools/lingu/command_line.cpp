@@ -1,6 +1,7 @@
 #include "tools/lingu/command_line.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace lingu::host {
 namespace {
@@ -128,6 +129,16 @@ class Parser {
       return !out_.data.empty() || fail("--data names no directory");
     }
     if (named(a, "-w")) return value(a, 2, out_.extraChars);
+    if (named(a, "--max")) {
+      std::string n;
+      if (!value(a, 5, n)) return false;
+      char* end = nullptr;
+      const long most = std::strtol(n.c_str(), &end, 10);
+      if (n.empty() || *end != 0 || most < 1 || most > 9999)
+        return fail("--max takes a number of letters from 1 to 9999: " + n);
+      out_.maxLeading = static_cast<int>(most);
+      return true;
+    }
     if (named(a, "--encoding") || named(a, "-i")) {
       std::string name;
       if (!value(a, a[1] == 'i' ? 2 : 10, name)) return false;

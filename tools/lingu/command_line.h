@@ -12,10 +12,11 @@ struct CommandLine {
   std::string lang = "en-US";
   std::string data;           // --data; empty: $LINGU_DATA, else the build's data
   bool dataGiven = false;     // --data was on the command line
-  std::string personal;       // -p FILE; empty: the default personal word list
+  std::string personal;       // -p FILE; empty: the default personal dictionary
   std::string encoding = "utf-8";  // utf-8 or iso-8859-1
   bool tex = false;           // -t: TeX mode from the start
   std::string extraChars;     // -w: further characters that belong to words
+  int maxLeading = 0;         // hyphenate --max N: the one break with at most N letters before it
   bool wordsOnly = false;     // "--" came before the arguments: they are words, not files
   std::vector<std::string> args;  // words or files (check, list, hyphenate), keys (config)
 };

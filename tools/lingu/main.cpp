@@ -17,8 +17,9 @@
 #include "tools/lingu/component_host.h"
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/grammar_command.h"
-#include "tools/lingu/personal_words.h"
+#include "tools/lingu/personal_dictionary.h"
 #include "tools/lingu/pipe_mode.h"
+#include "tools/lingu/service_speller.h"
 #include "tools/lingu/session.h"
 #include "tools/lingu/speller.h"
 #include "tools/lingu/thesaurus_info.h"
@@ -36,11 +37,12 @@ using lingu::host::CommandLine;
 using lingu::host::Session;
 using lingu::host::Speller;
 using lingu::host::Word;
+using lingu::host::WordChecker;
 
 constexpr const char* kUsage =
     "usage: lingu check [OPTION...] [FILE|WORD...]\n"
     "       lingu list [OPTION...] [FILE...]        (also: lingu -l)\n"
-    "       lingu hyphenate [OPTION...] [WORD...]\n"
+    "       lingu hyphenate [--max N] [OPTION...] [WORD...]\n"
     "       lingu pipe [OPTION...]                  (also: lingu -a)\n"
     "       lingu thesaurus --info [--lang TAG] [--data DIR]\n"
     "       lingu grammar [--help] ...   checks grammar and style (see lingu grammar --help)\n"
@@ -94,10 +96,18 @@ constexpr const char* kUsage =
     "                           finnish, it, italian, ca, catalan, da, danish, nl,\n"
     "                           dutch, sv, swedish, nb, no, bokmal, norwegian, nn,\n"
     "                           nynorsk\n"
-    "  -p, --personal FILE      the personal word list (words added in pipe mode\n"
-    "                           with * or & and saved with #); default\n"
-    "                           $LINGU_DICT_DIR/personal-words.txt, else\n"
-    "                           ~/.local/share/lingu/dict/personal-words.txt\n"
+    "  -p, --personal FILE      the personal dictionary: words added in pipe mode\n"
+    "                           with * or & (saved with #) go into it; FILE is\n"
+    "                           made on the first word when it does not exist\n"
+    "                           or is empty.\n"
+    "                           Default: personal.dic in the user's dictionary\n"
+    "                           directory ($LINGU_DICT_DIR, else\n"
+    "                           ~/.local/share/lingu/dict), made and activated on\n"
+    "                           the first word. A FILE that is a plain word list\n"
+    "                           (one word a line) is read and kept as it is; it\n"
+    "                           takes the words the dictionary cannot\n"
+    "  --max N                  hyphenate: only the last break that leaves at most\n"
+    "                           N letters before it (hyphen-ation for 8)\n"
     "  --encoding, -i ENC       utf-8 (default) or iso-8859-1, for input and output\n"
     "  -t                       TeX mode: \\commands, their [...] arguments and %\n"
     "                           comments are not checked (in pipe mode also + and -)\n"
@@ -108,7 +118,10 @@ constexpr const char* kUsage =
     "\n"
     "Letters joined by '-', '/' or an apostrophe reach the engine as one word\n"
     "(l'homme, input/output). URLs, e-mail addresses and file paths are not\n"
-    "checked; in English digits separate words.\n";
+    "checked; in English digits separate words (unless IsSpellWithDigits is on:\n"
+    "then such words are checked whole). Words in capitals and words with\n"
+    "digits are flagged only with IsSpellUpperCase and IsSpellWithDigits (lingu\n"
+    "options).\n";
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "lingu: %s\n(lingu --help lists the commands and options)\n",
@@ -218,12 +231,15 @@ int run_check(Session& session, const CommandLine& c) {
 
 // The breaks of one word (without a hyphen of its own) as printed; false
 // when it was printed unchanged.
-bool hyphenated(Speller& speller, const Word& w, const CommandLine& c, bool& unavailableNoted,
+bool hyphenated(WordChecker& speller, const Word& w, const CommandLine& c, bool& unavailableNoted,
                 std::string& out) {
-  const Speller::Breaks b = speller.hyphenate(w.host);
+  const Speller::Breaks b =
+      c.maxLeading > 0 ? speller.hyphenate_before(w.host, c.maxLeading) : speller.hyphenate(w.host);
   switch (b.kind) {
     case Speller::Breaks::Kind::kDone:
-      if (b.changed.empty())
+      if (!b.marked.empty())
+        out = b.marked;
+      else if (b.changed.empty())
         out = lingu::host::with_breaks_utf8(w.utf8, b.mask);
       else
         out = w.utf8 + ": " + lingu::host::with_breaks_host(b.changed, b.changedMask);
@@ -340,6 +356,13 @@ int run_config(const CommandLine& c) {
   return 0;
 }
 
+// Whether a boolean linguistic option is on.
+bool option_on(lingu::host::ComponentHost& host, const char16_t* name) {
+  const XobAny value = host.properties()->getPropertyValue(name);
+  const bool* on = std::get_if<bool>(&value.value());
+  return on != nullptr && *on;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -389,28 +412,59 @@ int main(int argc, char** argv) {
   lingu::host::use_code_page_4250(files->language == 4 || files->language == 18);
 
   const std::string data = data_directory(c);
-  std::unique_ptr<Speller> speller = Speller::open(data, *files, error, c.command == "hyphenate");
-  if (speller == nullptr) {
+  // The component layer: the options, the dictionary list and the
+  // services. The registry is written only when this run makes the user's
+  // personal dictionary (its name joins the active ones).
+  lingu::host::ComponentHost host(lingu::host::SettingsFrom(data, ""));
+  host.SetSaveRegistry(false);
+  if (!host.ok()) {
+    std::fprintf(stderr, "lingu: the component could not be set up\n");
+    return 3;
+  }
+  const bool spellUpperCase = option_on(host, u"IsSpellUpperCase");
+  const bool spellWithDigits = option_on(host, u"IsSpellWithDigits");
+  const bool hyphenating = c.command == "hyphenate";
+  std::unique_ptr<WordChecker> checker;
+  const bool services = lingu::host::services_serve(*files, hyphenating);
+  if (services)
+    checker = lingu::host::ServiceSpeller::open(host, *files, error);
+  else
+    checker = Speller::open(data, *files, error, hyphenating);
+  if (checker == nullptr) {
     std::fprintf(stderr, "lingu: %s\n", data_problem(data, files->lexicon, error).c_str());
     return 2;
   }
-  lingu::host::PersonalWords personal;
-  const std::string personalPath = c.personal.empty() ? lingu::host::default_personal_words() : c.personal;
-  const bool withPersonal = !personalPath.empty();
-  if (withPersonal && !personal.load(personalPath, error)) {
-    std::fprintf(stderr, "lingu: personal word list %s\n", error.c_str());
+  lingu::host::PersonalDictionary personal;
+  const bool withPersonal = !hyphenating;
+  if (withPersonal &&
+      !personal.open(host, c.personal, lingu::host::language_number(files->tag), error)) {
+    std::fprintf(stderr, "lingu: personal dictionary: %s\n", error.c_str());
     return 2;
   }
-  Session session(*speller, withPersonal ? &personal : nullptr, c.encoding == "iso-8859-1");
+  Session session(*checker, withPersonal ? &personal : nullptr, c.encoding == "iso-8859-1");
   session.tex = c.tex;
   session.extraChars = c.extraChars;
   // English words with digits are checked as Aspell checks them, letters
-  // only; other languages' engines judge numbered words (1st, 3fach) whole.
-  session.digitsSeparate = files->language == 16;
+  // only, unless IsSpellWithDigits asks for such words to be checked whole;
+  // other languages' engines judge numbered words (1st, 3fach) whole, and
+  // flag them only with IsSpellWithDigits.
+  session.digitsSeparate = files->language == 16 && !spellWithDigits;
+  // The services apply the spell options themselves; the engine's call
+  // interface does not.
+  session.acceptAllCapitals = !services && !spellUpperCase;
+  session.acceptDigits = !services && !spellWithDigits;
   // Finnish writes endings after a colon (EU:ssa): the colon belongs to the word.
   session.colonJoins = files->language == 14;
   session.ellJoins = files->language == 3;
-  if (c.command == "check" || c.command == "list") return finish(run_check(session, c));
-  if (c.command == "hyphenate") return finish(run_hyphenate(session, c));
-  return finish(lingu::host::run_pipe(session, protocol_name(files->tag), c.encoding));
+  int status = 0;
+  if (c.command == "check" || c.command == "list")
+    status = run_check(session, c);
+  else if (hyphenating)
+    status = run_hyphenate(session, c);
+  else
+    status = lingu::host::run_pipe(session, protocol_name(files->tag), c.encoding);
+  host.SetSaveRegistry(personal.made());
+  if (!host.finish())
+    std::fprintf(stderr, "lingu: cannot write the registry %s\n", host.settings().registryPath.c_str());
+  return finish(status);
 }

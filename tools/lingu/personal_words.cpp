@@ -165,6 +165,19 @@ bool PersonalWords::save(std::string& error) {
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
   std::string temp = (slash == std::string::npos ? std::string() : folder + "/") + ".lingu-words.XXXXXX";
+  // Words another run saved since this one read the file are kept.
+  PersonalWords now;
+  std::string unread;
+  if (now.load(path_, unread))
+    for (const std::string& line : now.lines_) {
+      std::string word;
+      if (host_text(!line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line, word) &&
+          words_.count(word) == 0) {
+        words_.insert(word);
+        capitals_.insert(all_upper(word));
+        lines_.push_back(line);
+      }
+    }
   std::string text;
   for (const std::string& line : lines_) text += line + "\n";
   std::error_code ignored;
@@ -187,14 +200,6 @@ bool PersonalWords::save(std::string& error) {
   }
   modified_ = false;
   return true;
-}
-
-std::string default_personal_words() {
-  const char* dir = std::getenv("LINGU_DICT_DIR");
-  if (dir != nullptr && dir[0] != 0) return std::string(dir) + "/personal-words.txt";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == 0) return std::string();
-  return std::string(home) + "/.local/share/lingu/dict/personal-words.txt";
 }
 
 }  // namespace lingu::host

@@ -1,4 +1,4 @@
-// The personal word list of lingu (-p FILE): one word a line, UTF-8. Lines
+// A plain personal word list of lingu: one word a line, UTF-8. Lines
 // that are no words stay in the file as they are; words added in a run are
 // appended. A word is known as written, in capitals, and with a first
 // capital when it was added in small letters.
@@ -27,7 +27,8 @@ class PersonalWords {
 
   // Writes the list when it changed: a new file in the file's folder,
   // synced and renamed over the old one (through a symbolic link the link's
-  // target is replaced), so a failed save leaves the old file whole.
+  // target is replaced), so a failed save leaves the old file whole. Words
+  // that another run saved in the file since it was read are kept.
   bool save(std::string& error);
 
   const std::string& path() const { return path_; }
@@ -39,10 +40,5 @@ class PersonalWords {
   std::set<std::string> capitals_;  // the words in capitals
   bool modified_ = false;
 };
-
-// The user's default personal word list: $LINGU_DICT_DIR/personal-words.txt,
-// else ~/.local/share/lingu/dict/personal-words.txt (empty when there is no
-// home folder).
-std::string default_personal_words();
 
 }  // namespace lingu::host

@@ -44,7 +44,9 @@ class Pipe {
       case '*': add(rest, false); return;
       case '&': add(rest, true); return;
       case '@':
-        for (const Word& w : s_.words(rest)) s_.accept(w.host);
+        for (const Word& w : s_.words(rest))
+          if (s_.personal() == nullptr || !s_.personal()->ignore(w.host)) s_.accept(w.host);
+        s_.forget_verdicts();
         return;
       case '#': save_personal(); return;
       case '~': return;
@@ -104,6 +106,7 @@ class Pipe {
             c = static_cast<char>(b + 0x20);
         }
       if (s_.personal() == nullptr || !s_.personal()->add(word)) s_.accept(word);
+      s_.forget_verdicts();
     }
   }
 

@@ -26,11 +26,30 @@ std::vector<Word> Session::words(std::string_view line) const {
 }
 
 Speller::Verdict Session::check(const Word& word, bool withProposals) {
+  const auto known = verdicts_.find(word.host);
+  if (known != verdicts_.end() &&
+      (!withProposals || known->second.withProposals || known->second.verdict.kind == Speller::Kind::kCorrect))
+    return known->second.verdict;
+  const Speller::Verdict v = judge(word, withProposals);
+  // A failure is not remembered: the next time may succeed.
+  if (v.kind == Speller::Kind::kFailure) return v;
+  constexpr size_t kMostRemembered = 1u << 18;
+  if (verdicts_.size() >= kMostRemembered) verdicts_.clear();
+  verdicts_[word.host] = Remembered{v, withProposals};
+  return v;
+}
+
+Speller::Verdict Session::judge(const Word& word, bool withProposals) {
   if ((!accepted_.empty() && accepted_.count(word.host) != 0) ||
-      (personal_ != nullptr && !personal_->empty() && personal_->contains(word.host)))
+      (personal_ != nullptr && personal_->listed(word.host)))
     return Speller::Verdict{};
   Speller::Verdict v = speller_.check(word.host, withProposals);
-  if (v.kind == Speller::Kind::kCapitalisation && all_capitals(word.host)) return Speller::Verdict{};
+  if (v.kind == Speller::Kind::kCorrect || v.kind == Speller::Kind::kFailure) return v;
+  const bool capitals = all_capitals(word.host);
+  if ((v.kind == Speller::Kind::kCapitalisation && capitals) || (acceptAllCapitals && capitals) ||
+      (acceptDigits && word.host.find_first_of("0123456789") != std::string::npos) ||
+      (personal_ != nullptr && personal_->contains(word.host)))
+    return Speller::Verdict{};
   return v;
 }
 

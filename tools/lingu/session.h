@@ -1,24 +1,27 @@
-// What one run of lingu checks with: the engine's speller, the personal
-// word list and the words accepted for this run, how a line is cut into
+// What one run of lingu checks with: the word checker (the component
+// layer's services, or the engine's call interface), the personal
+// dictionary and the words accepted for this run, how a line is cut into
 // words (skipped text, TeX mode, extra word characters), and how lines are
 // read and written in the run's encoding.
 #pragma once
 
 #include <cstdio>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tools/lingu/personal_words.h"
+#include "tools/lingu/personal_dictionary.h"
 #include "tools/lingu/speller.h"
+#include "tools/lingu/word_checker.h"
 #include "tools/lingu/words.h"
 
 namespace lingu::host {
 
 class Session {
  public:
-  Session(Speller& speller, PersonalWords* personal, bool latin1)
+  Session(WordChecker& speller, PersonalDictionary* personal, bool latin1)
       : speller_(speller), personal_(personal), latin1_(latin1) {}
   ~Session();
   Session(const Session&) = delete;
@@ -29,19 +32,31 @@ class Session {
   bool digitsSeparate = false;  // digits are no part of words
   bool colonJoins = false;      // a colon before letters stays in the word
   bool ellJoins = false;        // Catalan: l·l and l.l stay in the word
+  // The spell options for a checker that does not apply them itself (the
+  // engine's call interface): words in capitals, and words with digits,
+  // are not flagged.
+  bool acceptAllCapitals = false;
+  bool acceptDigits = false;
 
   // The words of a UTF-8 line that are checked.
   std::vector<Word> words(std::string_view line) const;
 
-  // A word's verdict: the words of this run and the personal list first,
-  // then the engine. An all-capital word that the engine knows with other
-  // capitals (IPHONE for iPhone) is correct.
+  // A word's verdict: the words of this run and the plain personal lists
+  // first, then the checker, then the personal dictionary (a word in
+  // capitals or with a first capital by its small-letter form). An
+  // all-capital word that the engine knows with other capitals (IPHONE for
+  // iPhone) is correct.
   Speller::Verdict check(const Word& word, bool withProposals);
 
   // Accepts a word for this run only (host code).
-  void accept(const std::string& word) { accepted_.insert(word); }
-  PersonalWords* personal() { return personal_; }
-  Speller& speller() { return speller_; }
+  void accept(const std::string& word) {
+    accepted_.insert(word);
+    forget_verdicts();
+  }
+  // Forgets the verdicts remembered so far (a word was added or accepted).
+  void forget_verdicts() { verdicts_.clear(); }
+  PersonalDictionary* personal() { return personal_; }
+  WordChecker& speller() { return speller_; }
 
   // One line of input in UTF-8, without its line end; false at the end.
   bool read_line(std::FILE* in, std::string& line);
@@ -49,10 +64,19 @@ class Session {
   void write_line(std::string_view utf8);
 
  private:
-  Speller& speller_;
-  PersonalWords* personal_;
+  Speller::Verdict judge(const Word& word, bool withProposals);
+
+  WordChecker& speller_;
+  PersonalDictionary* personal_;
   bool latin1_;
   std::set<std::string> accepted_;
+  // The verdicts of this run's words: a text repeats its words, and each
+  // check through the services costs more than a look-up here.
+  struct Remembered {
+    Speller::Verdict verdict;
+    bool withProposals;
+  };
+  std::unordered_map<std::string, Remembered> verdicts_;
   std::string buffer_;
   char* lineData_ = nullptr;  // getline's buffer
   size_t lineCapacity_ = 0;

@@ -9,6 +9,7 @@
 #include "engine/proof/string_list.h"
 #include "engine/proof/word_call.h"
 #include "engine/support/files.h"
+#include "tools/lingu/breaks.h"
 
 namespace lingu::host {
 namespace {
@@ -242,6 +243,23 @@ Speller::Breaks Speller::hyphenate(const std::string& word) {
     b.changed = spelling;
     b.changedMask = word_.changedMask;
   }
+  return b;
+}
+
+Speller::Breaks Speller::hyphenate_before(const std::string& word, int maxLeading) {
+  Breaks b = hyphenate(word);
+  if (b.kind != Breaks::Kind::kDone) return b;
+  // Letter indexes: a break after letter `at` (0 the first) leaves at + 1
+  // letters before it.
+  const int length = static_cast<int>(std::min<size_t>(word.size(), kPdWordLength));
+  HyphenMask one{};
+  for (int at = std::min(maxLeading, length - 2) - 1; at >= 1; --at) {
+    if (may_break_after(b.mask, static_cast<size_t>(at))) {
+      one.bits[at / 32] = 0x80000000u >> (at % 32);
+      break;
+    }
+  }
+  b.marked = with_breaks_host(word, one);
   return b;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/proof/call_blocks.h"
+#include "tools/lingu/word_checker.h"
 
 namespace lingu::host {
 
@@ -28,25 +29,11 @@ const LanguageFiles* language_of(const std::string& tag);
 // has no word list of independent origin), or null.
 const char* without_data(const std::string& tag);
 
-class Speller {
+class Speller : public WordChecker {
  public:
-  enum class Kind { kCorrect, kWrong, kCapitalisation, kFailure };
-  struct Verdict {
-    Kind kind = Kind::kCorrect;
-    std::vector<std::string> proposals;  // host code
-    std::string failure;                 // why the engine could not answer
-  };
-
-  // The break points of one word.
-  struct Breaks {
-    enum class Kind { kDone, kUnavailable, kFailure };
-    Kind kind = Kind::kDone;
-    HyphenMask mask{};          // breaks of the word as given
-    std::string changed;        // host code: the spelling the word takes at a
-                                // break, empty when it keeps its spelling
-    HyphenMask changedMask{};   // breaks of the changed spelling
-    std::string failure;        // why the word could not be hyphenated
-  };
+  using Kind = WordChecker::Kind;
+  using Verdict = WordChecker::Verdict;
+  using Breaks = WordChecker::Breaks;
 
   // Opens the engine application and the language's database (with its
   // hyphenation file when asked for); null with a message when the data
@@ -54,18 +41,21 @@ class Speller {
   // hyphenate() then answers kUnavailable.
   static std::unique_ptr<Speller> open(const std::string& dataDir, const LanguageFiles& files,
                                        std::string& error, bool withHyphenation = false);
-  ~Speller();
+  ~Speller() override;
   Speller(const Speller&) = delete;
   Speller& operator=(const Speller&) = delete;
 
   // Checks one word; a wrong word gets its proposals when asked for.
-  Verdict check(const std::string& word, bool withProposals);
+  Verdict check(const std::string& word, bool withProposals) override;
   // Finnish writes endings after a colon (EU:ssa): the colon belongs to the word.
   bool colonInWords() const { return db_.language == 14; }
 
   // Hyphenates one word (the engine's limit is 64 letters; a longer word is
   // refused here rather than cut).
-  Breaks hyphenate(const std::string& word);
+  Breaks hyphenate(const std::string& word) override;
+  // The last break of the word's own that leaves at most maxLeading letters
+  // before it and two letters on either side.
+  Breaks hyphenate_before(const std::string& word, int maxLeading) override;
 
   // The engine application and the language database, for the other calls
   // of the engine (the grammar checker's).
@@ -73,7 +63,7 @@ class Speller {
   uint8_t dbId() const { return db_.dbId; }
 
   // The hyphenation file, as the open looked for it.
-  const std::string& hyphenationFile() const { return hyphenationFile_; }
+  const std::string& hyphenationFile() const override { return hyphenationFile_; }
 
  private:
   Speller() = default;

@@ -1,6 +1,6 @@
 ;;; check.el --- Emacs as lingu's user: flyspell and ispell-word through lingu.
 ;; Run by tests/tools/emacs_test.sh in batch mode. The environment names the
-;; program (LINGU), the personal word list (LINGU_PERSONAL), the text to check
+;; program (LINGU), the personal dictionary (LINGU_PERSONAL), the text to check
 ;; (FIXTURE), what to do (STEP: check, tex, learn WORD or ask WORD) and the
 ;; output file (OUT).
 (require 'ispell)
