@@ -90,7 +90,8 @@ void BM_TokensOfWholeEntries(benchmark::State& state) {
 BENCHMARK(BM_TokensOfWholeEntries)->Arg(1024)->Arg(64)->Unit(benchmark::kMillisecond);
 
 // Back to random places of the sample's longest entry, one 39-token batch
-// each; the items decoded per reposition are the stream's own count.
+// each: the tokens replayed before the first one delivered, and the items
+// each such batch reads (the stream's own count, the batch's own included).
 void BM_RepositionBackwards(benchmark::State& state) {
   Open& o = database();
   if (!o.ok) return state.SkipWithError("no English thesaurus database");
@@ -106,13 +107,19 @@ void BM_RepositionBackwards(benchmark::State& state) {
   read_entry(b, longest);
   auto* stream = static_cast<tokens::Stream*>(getVDBElement(o.db->handleId)->vdb->tokenStream);
   std::mt19937 random(7);
-  uint64_t repositions = 0;
+  uint64_t repositions = 0, replayed = 0;
   uint32_t decodedBefore = stream->decodedItems;
   for (auto _ : state) {
     b->position = static_cast<uint16_t>(random() % static_cast<uint32_t>(most));
+    // Tokens made again before the first one delivered: the replay from the
+    // nearest resume point.
+    const tokens::Resume* r = stream->resume.find(b->position);
+    replayed += r ? b->position - r->style.tokenIndex : b->position;
     REtoken(b, 495, 490);
     ++repositions;
   }
+  state.counters["tokens replayed/reposition"] =
+      static_cast<double>(replayed) / static_cast<double>(repositions);
   state.counters["entry tokens"] = static_cast<double>(most);
   state.counters["entry items"] = static_cast<double>(stream->items.size());
   state.counters["items/reposition"] =

@@ -353,6 +353,49 @@ TEST_F(TokenStreamTest, DamagedTablesFailCleanly) {
   }
 }
 
+// A grammar that takes the headword line only: the rest of the entry is
+// reported once (-481) and the next batch finds the entry's end.
+TEST_F(TokenStreamTest, GrammarFinishedBeforeTheEntryWarnsOnceAndEnds) {
+  const std::string description =
+      "code DS 0x1101\ncode SY 0x1103\n"
+      "automaton\nstate start\n  \"<\" tag\n  \"\\n\" newline\n  \" \" blank\n  default text\n"
+      "state text\n  \"<\\n \" accept text2\n  default text\n"
+      "state blank\n  default accept text4\n"
+      "state newline\n  default accept line\n"
+      "state tag\n  \"D\" d\n  \"S\" s\n  default tag\n"
+      "state d\n  \"S\" ds\n  default tag\nstate ds\n  \">\" ds-end\n  default tag\n"
+      "state ds-end\n  default accept DS\n"
+      "state s\n  \"Y\" sy\n  default tag\nstate sy\n  \">\" sy-end\n  default tag\n"
+      "state sy-end\n  default accept SY\n"
+      "grammar\nprogram head\n  class 0\nend\n"
+      "state entry\n  on DS : DS head\nstate head entry head\n  on text : text\n";
+  lingu::build::ThesaurusData data = lingu::test::token_thesaurus({"<DS>cat\n<SY>x</SY>\n", " <DS>a\n"});
+  lingu::build::DisplayTables tables;
+  std::string error;
+  ASSERT_TRUE(lingu::build::compile_display(description, "t", &tables, error)) << error;
+  data.automaton = tables.automaton;
+  data.grammar = tables.grammar;
+  auto bytes = lingu::test::database_bytes(data);
+  dir.write("t.dat", std::string(bytes.begin(), bytes.end()));
+  db = std::make_unique<OpenDatabase>(dir.path() + "/", "t.dat");
+  ASSERT_EQ(db->openAnswer, 0);
+  RE_token_blk* b = make_block(1);
+  EXPECT_EQ(REtoken(b, 495, 490), 4);
+  EXPECT_EQ(b->err->warningCode, -481);
+  ASSERT_EQ(b->delivered, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b->tokens[0].text), b->tokens[0].length), "cat");
+  EXPECT_EQ(REtoken(b, 495, 490), 4);
+  EXPECT_EQ(b->err->warningCode, -352);
+  EXPECT_EQ(b->delivered, 0);
+  // A class 4 run that begins with a blank and has no place is dropped
+  // without a warning.
+  RE_token_blk* c = make_block(2);
+  EXPECT_EQ(REtoken(c, 495, 470), 4);
+  EXPECT_EQ(c->err->warningCode, -352);
+  ASSERT_EQ(c->delivered, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(c->tokens[0].text), c->tokens[0].length), "a");
+}
+
 TEST(DisplayDescription, MalformedDescriptionsAreRefusedWithTheirLine) {
   struct Case {
     const char* text;
