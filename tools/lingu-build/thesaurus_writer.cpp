@@ -25,7 +25,6 @@ constexpr std::size_t kSectionTableOffset = 800;
 constexpr int kCodeWidth = 12;
 constexpr std::size_t kIndexBlockSize = 2048;
 constexpr uint16_t kGroupFactor = 16;   // entries per group of the group index
-constexpr unsigned kGroupShift = 4;
 constexpr uint16_t kTextBlockUnits = 8; // the bit-code reader's buffer, 4096 bytes
 constexpr uint16_t kEntryChunkSize = 4000;
 constexpr uint16_t kBitmapLimit = 32768;
