@@ -10,6 +10,7 @@
 
 #include "engine/grammar/rule_engine.h"
 #include "engine/proof/app_table.h"
+#include "engine/proof/char_conversions.h"
 #include "engine/proof/data_file.h"
 #include "engine/proof/database.h"
 #include "engine/proof/error_record.h"
@@ -26,6 +27,10 @@ using namespace lingu;
 using namespace lingu::LINGU_INSTANCE_NS;
 
 namespace {
+
+constexpr uint8_t kFrench = 5;
+constexpr uint8_t kGerman = 6;
+constexpr uint8_t kSpanish = 8;
 
 constexpr size_t kMaxReference = 159;
 constexpr uint16_t kSeekFid = 665;
@@ -403,6 +408,33 @@ void span_code(_PR_ERROR* err, uint8_t code, const PrSpanSlots& s, const PrSpanI
   err->length3 = static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length);
 }
 
+// The language's letter conversions of the alternatives: German (Swiss
+// variant) writes the sharp s out, French writes out the ligatures (option
+// bit 16) and French and Spanish drop the accents of capitals (bit 64).
+void convert_alternatives(PrAppElem* app, PrDbElem* db, _PR_ERROR* err) {
+  PrStringList* list = err->alternatives;
+  if (db == nullptr || list == nullptr || list->entries == 0) return;
+  const uint8_t l = db->language;
+  auto widen = [&](uint8_t code) {
+    uint16_t extra = 0;
+    if (CalExtBytesAfterCnv(list, &extra, code) != 0) AltOneToMultiChrCnv(list, code, extra, app);
+  };
+  if (l == kGerman && (db->options & 0xF0) == 64) widen(223);
+  if (l == kFrench && (db->dialects & 16) != 0) {
+    widen(247);
+    widen(230);
+  }
+  if ((l == kFrench || l == kSpanish) && (db->dialects & 64) != 0) {
+    const uint32_t* a = db->attributes != nullptr ? db->attributes : SLLngToA(l);
+    for (uint16_t k = 0; k < list->slotCount; ++k) {
+      unsigned char* text = list->slots[k] != kPrFreeSlot ? list->buffer + list->slots[k] : nullptr;
+      if (text == nullptr) continue;
+      const size_t n = std::strlen(reinterpret_cast<const char*>(text));
+      ToUpUnaccentedCnv(text, static_cast<int16_t>(n > 0x7FFF ? 0x7FFF : n), l, a);
+    }
+  }
+}
+
 }  // namespace
 
 int32_t PRmapost(int16_t, const PrLangTables* lt, uint16_t, uint8_t option, _PR_ERROR** scratch,
@@ -425,6 +457,7 @@ int32_t PRmapost(int16_t, const PrLangTables* lt, uint16_t, uint8_t option, _PR_
   err->offset2 = err->offset;
   err->length2 = err->length;
   if (info.firstFlagged == nullptr) return 1;
+  convert_alternatives(app, db, err);
   err->next = info.firstFlagged->errors;
   info.firstFlagged->errors = err;
   *scratch = nullptr;

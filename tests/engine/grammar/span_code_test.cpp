@@ -1,5 +1,6 @@
-// Span codes 1 and 11 of a raised rule error: the third span that PRmapost
-// sets from them, on hand-made tokens.
+// Completing a raised rule error on hand-made tokens: the third span that
+// PRmapost sets from span codes 1 and 11, and the letter conversions of the
+// alternatives.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "engine/proof/app_table.h"
 #include "engine/proof/database.h"
 #include "engine/proof/error_record.h"
+#include "engine/proof/string_list.h"
 #include "engine/proof/token_node.h"
 
 namespace lingu::test {
@@ -94,6 +96,46 @@ TEST(SpanCodes, ElevenTakesTheExtraAlternative) {
   t.altCount = 1;
   EXPECT_EQ(third_span(s, 1, 1, 11), (std::pair<int, int>{3, 9}));
   t.alts = nullptr;
+}
+
+// The first alternative after PRmapost in an engine language with options.
+std::string converted(uint8_t language, uint16_t options, uint16_t dialects, const char* alternative) {
+  Sentence s{{"x", ""}};
+  PrDbElem db{};
+  db.language = language;
+  db.options = options;
+  db.dialects = dialects;
+  auto* err = static_cast<_PR_ERROR*>(std::calloc(1, sizeof(_PR_ERROR)));
+  EXPECT_EQ(PRaddAlts(nullptr, err, reinterpret_cast<const unsigned char*>(alternative), nullptr, 1, 0), 0);
+  const unsigned char end[1] = {0};
+  PrSpanInfo info{&s.nodes[0], &s.nodes[0], &s.nodes[0], &s.nodes[0]};
+  _PR_ERROR* scratch = err;
+  EXPECT_EQ(PRmapost(-1, nullptr, 0, 0, &scratch, 0, end, 1, 1, PrSpanSlots{}, info, nullptr, &db), 1);
+  const unsigned char* a = instance_proof::string_list_text(err->alternatives, 0);
+  const std::string out = a != nullptr ? reinterpret_cast<const char*>(a) : "";
+  s.nodes[0].errors = nullptr;
+  PRfreeErr(err);
+  return out;
+}
+
+TEST(SuggestionConversions, PerLanguageAndOptions) {
+  struct Case {
+    uint8_t language;
+    uint16_t options, dialects;
+    const char* alternative;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {6, 64, 0, "Stra\xDF" "e", "Strasse"},      // Swiss German: no sharp s
+      {6, 128, 0, "Stra\xDF" "e", "Stra\xDF" "e"},
+      {5, 0, 16, "c\xF7" "ur \xE6", "coeur ae"},   // French ligatures written out
+      {5, 0, 64, "\xC9t\xE9", "Et\xE9"},          // accented capitals lose the accent
+      {5, 0, 0, "\xC9t\xE9", "\xC9t\xE9"},
+      {8, 0, 64, "\xC1rbol", "Arbol"},
+      {16, 0, 64, "\xC9t\xE9", "\xC9t\xE9"},     // English has none
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(converted(c.language, c.options, c.dialects, c.alternative), c.expected) << c.alternative;
 }
 
 }  // namespace
