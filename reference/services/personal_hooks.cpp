@@ -337,7 +337,7 @@ int32_t PDMreviseSynData(RE_etpar_blk* block) {
   for (const auto& [h, f] : positives) {
     if (f.ordinal != newest) continue;
     std::string text;
-    if (f.altLength > kPdTextLimit || !pd_read_text(app_of(h), f, &text)) {
+    if (f.altLength >= kPdTextLimit || !pd_read_text(app_of(h), f, &text)) {
       internal(block->err, -2041);
       return finish(0);
     }
