@@ -14,6 +14,7 @@
 #include "reference/core/entry_list.h"
 #include "reference/core/entry_parser.h"
 #include "reference/services/personal_calls.h"
+#include "reference/services/word_lists.h"
 
 namespace {
 
@@ -132,5 +133,53 @@ void BM_LookUp(benchmark::State& state) {
   std::remove(("/tmp/" + file).c_str());
 }
 BENCHMARK(BM_LookUp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The word lists: one call of `function` on `word` per iteration.
+RE_idxlst_blk* list_block(Engine& e, uint16_t capacity) {
+  RE_idxlst_blk* list = nullptr;
+  REmemory(reinterpret_cast<void**>(&list), e.db, kReIdxLstBlock, 470, capacity);
+  list->handleId = e.db->handleId;
+  return list;
+}
+
+void BM_Alternatives(benchmark::State& state) {
+  Engine e;
+  RE_idxlst_blk* list = list_block(e, 20);
+  const char* words[] = {"colr", "recieve", "houze", "beleive", "thesaurs", "definately"};
+  size_t k = 0;
+  for (auto _ : state) {
+    std::strcpy(reinterpret_cast<char*>(list->word), words[k++ % 6]);
+    REidxlst(list, 210, 470);
+  }
+  REmemory(reinterpret_cast<void**>(&list), nullptr, kReIdxLstBlock, 480, 0);
+}
+BENCHMARK(BM_Alternatives)->Unit(benchmark::kMillisecond);
+
+void BM_Anagrams(benchmark::State& state) {
+  Engine e;
+  RE_idxlst_blk* list = list_block(e, 20);
+  const char* word = state.range(0) == 7 ? "enlists" : "conservationist";
+  for (auto _ : state) {
+    std::strcpy(reinterpret_cast<char*>(list->word), word);
+    REidxlst(list, 120, 470);
+  }
+  REmemory(reinterpret_cast<void**>(&list), nullptr, kReIdxLstBlock, 480, 0);
+}
+BENCHMARK(BM_Anagrams)->Arg(7)->Arg(15)->Unit(benchmark::kMillisecond);
+
+// "s*" in pages of 20: forward 50 pages, then back 50.
+void BM_WildcardPages(benchmark::State& state) {
+  Engine e;
+  RE_idxlst_blk* list = list_block(e, 20);
+  for (auto _ : state) {
+    std::strcpy(reinterpret_cast<char*>(list->word), "s*");
+    REidxlst(list, 250, 470);
+    for (int i = 0; i < 50; ++i) REidxlst(list, 250, 430);
+    for (int i = 0; i < 50; ++i) REidxlst(list, 250, 420);
+    REidxlst(list, 250, 480);
+  }
+  REmemory(reinterpret_cast<void**>(&list), nullptr, kReIdxLstBlock, 480, 0);
+}
+BENCHMARK(BM_WildcardPages)->Unit(benchmark::kMillisecond);
 
 }  // namespace

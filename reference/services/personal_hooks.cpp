@@ -313,15 +313,24 @@ int32_t PDMreviseSynData(RE_etpar_blk* block) {
   const bool ring = rdb->databaseType == 8;
   const std::string key = store_key(PDmakeStoreNum(entry));
   std::vector<std::pair<PdHandleElement*, PdFound>> markers, positives;
-  for (PdHandleElement* h : owners_of(handle, entry)) {
-    std::vector<PdFound> m, p;
-    if (!look_up(app_of(h), {&h->record->compTexts, &h->record->editTexts}, key, kPdMarkers, &m) ||
-        !look_up(app_of(h), {&h->record->compTexts, &h->record->editTexts}, key, kPdPositives, &p)) {
+  std::vector<PdHandleElement*> owners = owners_of(handle, entry);
+  // Most entries have no text of their own: the markers matter only then.
+  for (PdHandleElement* h : owners) {
+    std::vector<PdFound> p;
+    if (!look_up(app_of(h), {&h->record->compTexts, &h->record->editTexts}, key, kPdPositives, &p)) {
+      internal(block->err, -2000);
+      return finish(0);
+    }
+    for (PdFound& f : p) positives.emplace_back(h, f);
+  }
+  if (positives.empty()) return finish(1);
+  for (PdHandleElement* h : owners) {
+    std::vector<PdFound> m;
+    if (!look_up(app_of(h), {&h->record->compTexts, &h->record->editTexts}, key, kPdMarkers, &m)) {
       internal(block->err, -2000);
       return finish(0);
     }
     for (PdFound& f : m) markers.emplace_back(h, f);
-    for (PdFound& f : p) positives.emplace_back(h, f);
   }
   uint16_t minimum = 0;
   for (const auto& [h, f] : markers) minimum = std::max(minimum, f.ordinal);
@@ -337,7 +346,7 @@ int32_t PDMreviseSynData(RE_etpar_blk* block) {
   for (const auto& [h, f] : positives) {
     if (f.ordinal != newest) continue;
     std::string text;
-    if (f.altLength > kPdTextLimit || !pd_read_text(app_of(h), f, &text)) {
+    if (f.altLength >= kPdTextLimit || !pd_read_text(app_of(h), f, &text)) {
       internal(block->err, -2041);
       return finish(0);
     }

@@ -35,6 +35,8 @@ unsigned char lowered(unsigned char c) {
 // A paged wildcard listing between its calls.
 struct WildListing {
   std::string pattern;     // prepared
+  int16_t handle = 0;      // where it runs
+  uint32_t stamp = 0;
   ListRun run;
 };
 
@@ -165,9 +167,17 @@ int32_t wildcards(RE_idxlst_blk* block, uint16_t command) {
   block->count = 0;
   auto& all = listings();
   auto found = all.find(block);
-  const bool listing = found != all.end() && command != kCmdOpen;
   Awake a(block, kModeWildcard, kModWild);
   if (!a.ok) return kReError;
+  // A listing of another handle or database (a block made again at the same
+  // place) is over.
+  if (found != all.end() &&
+      (found->second->handle != block->handleId || found->second->stamp != a.rdb->stamp)) {
+    all.erase(found);
+    found = all.end();
+  }
+  if (found != all.end()) found->second->run.context = &a.rdb->context;
+  const bool listing = found != all.end() && command != kCmdOpen;
   if (command == kCmdClose) {
     if (found != all.end()) all.erase(found);
     report_progress(a.vdb);
@@ -198,6 +208,8 @@ int32_t wildcards(RE_idxlst_blk* block, uint16_t command) {
     l->pattern = reinterpret_cast<const char*>(pattern.data());
     memcpy(block->word, l->pattern.c_str(), std::min<size_t>(l->pattern.size() + 1, block->wordSize));
     l->run.s.batchTop = 0;
+    l->handle = block->handleId;
+    l->stamp = a.rdb->stamp;
     found = all.emplace(block, std::move(l)).first;
   }
   WildListing& l = *found->second;

@@ -150,6 +150,36 @@ TEST_F(PersonalTest, SaveFailuresNeverTouchTheOldFile) {
   EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"en.dat", "keep.pd"}));
 }
 
+TEST_F(PersonalTest, SectionsBeginAtMultiplesOfEightAfterZeroBytes) {
+  ASSERT_EQ(open("pad.pd", 720), 0);
+  ASSERT_EQ(change(1, 1120, "<grp>noun: a dwelling that serves as living quarters<syn>abode"), 0);
+  int32_t entry = 0;
+  ASSERT_EQ(add_entry("gizmo", 1, &entry), 0);
+  ASSERT_EQ(pd(730), 0);
+  ASSERT_EQ(change(1, 1120, "<grp>noun: a dwelling that serves as living quarters<syn>x"), 0);
+  ASSERT_EQ(pd(740), 0);  // all four sections
+  const std::string bytes = file_bytes("pad.pd");
+  ASSERT_GE(bytes.size(), kPdHeaderSize);
+  PdHeader h;
+  decode_header(reinterpret_cast<const unsigned char*>(bytes.data()), &h);
+  struct Section {
+    uint32_t offset, length;
+  } order[] = {{h.compHeadwordOffset, h.compHeadwordLength},
+               {h.compTextOffset, h.compTextLength},
+               {h.editHeadwordOffset, h.editHeadwordLength},
+               {h.editTextOffset, h.editTextLength}};
+  uint64_t end = kPdHeaderSize;
+  for (const Section& s : order) {
+    ASSERT_NE(s.length, 0u);
+    EXPECT_EQ(s.offset % 8, 0u);
+    EXPECT_EQ(s.offset, (end + 7) / 8 * 8);
+    for (uint64_t i = end; i < s.offset; ++i) EXPECT_EQ(bytes[i], '\0') << i;
+    end = uint64_t{s.offset} + s.length;
+  }
+  EXPECT_EQ(end, bytes.size());  // no zeros after the last section
+  EXPECT_EQ(h.compHeadwordOffset, kPdHeaderSize);
+}
+
 TEST_F(PersonalTest, DamagedContainersFailCleanly) {
   ASSERT_EQ(open("good.pd", 720), 0);
   ASSERT_EQ(change(1, 1120, "<grp>noun: a dwelling that serves as living quarters<syn>abode"), 0);

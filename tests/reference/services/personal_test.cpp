@@ -75,7 +75,8 @@ TEST_F(PersonalTest, OwnEntriesCanBeDeletedAfterACompilingSave) {
 TEST_F(PersonalTest, LongCommandTextsSurviveCompilation) {
   ASSERT_EQ(open("long.pd", 720), 0);
   std::string fields = std::string("<grp>") + kDwelling;
-  for (int i = 0; fields.size() < 1900; ++i) fields += "<syn>longword" + std::to_string(i);
+  for (int i = 0; fields.size() < 1995; ++i) fields += "<syn>longword" + std::to_string(i);
+  ASSERT_GE(fields.size() + 7, 2000u);  // the stored text: "<H/AS> " and the fields
   ASSERT_EQ(change(1, 1120, fields), 0) << edit->err->callCode;
   ASSERT_EQ(pd(730), 0) << block->err->callCode;
   ASSERT_EQ(pd(750), 0);

@@ -143,3 +143,40 @@ TEST_F(WordListTest, AlternativesWithoutCorrectionTables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WordListPaging, BackPastTheTenPointHistory) {
+  lingu::test::TempDir dir;
+  std::vector<unsigned char> bytes = lingu::test::database_bytes(lingu::test::thesaurus_with_toc(3000));
+  dir.write("t.dat", std::string(bytes.begin(), bytes.end()));
+  lingu::test::OpenDatabase database(dir.path(), "t.dat");
+  ASSERT_EQ(database.openAnswer, 0);
+  RE_idxlst_blk* list = nullptr;
+  ASSERT_EQ(REmemory(reinterpret_cast<void**>(&list), database.db, kReIdxLstBlock, 470, 20), 0);
+  list->handleId = database.db->handleId;
+  auto page = [&]() {
+    std::vector<std::string> out;
+    const unsigned char* at = list->results;
+    for (uint16_t i = 0; i < list->count; ++i) {
+      out.emplace_back(reinterpret_cast<const char*>(at));
+      at += out.back().size() + 1;
+    }
+    return out;
+  };
+  std::strcpy(reinterpret_cast<char*>(list->word), "word*");
+  ASSERT_EQ(REidxlst(list, 250, 470), 0);
+  std::vector<std::vector<std::string>> pages{page()};
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_EQ(REidxlst(list, 250, 430), 0) << i;
+    pages.push_back(page());
+  }
+  for (int i = 29; i >= 0; --i) {
+    ASSERT_NE(REidxlst(list, 250, 420), 8) << i;
+    EXPECT_EQ(page(), pages[static_cast<size_t>(i)]) << i;
+  }
+  REidxlst(list, 250, 480);
+  REmemory(reinterpret_cast<void**>(&list), nullptr, kReIdxLstBlock, 480, 0);
+}
+
+}  // namespace
