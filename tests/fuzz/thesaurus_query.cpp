@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int16_t i = 0; i < terms.count; ++i) {
       found[i] = (mask >> i) & 1;
       terms.terms[static_cast<std::size_t>(i)].found = found[i];
-      terms.terms[static_cast<std::size_t>(i)].near = static_cast<uint8_t>(mask);
+      // As the scan sets them: only terms found stand near each other.
+      terms.terms[static_cast<std::size_t>(i)].near = found[i] ? static_cast<uint8_t>(mask) : 0;
     }
     at = 0;
     int16_t entry = s::eval(tree, &at, terms);
