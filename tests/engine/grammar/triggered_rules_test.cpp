@@ -53,6 +53,14 @@ TEST_F(TriggeredRules, RulesFireWithTheirSuggestions) {
       {"A note see below) is here.", {{52, 101, 16, 1, ""}}},
       {"We met in order to talk.", {{160, 1, 7, 11, "to"}}},
       {"It is very unique.", {{160, 2, 6, 11, "unique"}}},
+      // Stem triggers: the endings of the affix table lead to "revert*" and "combin*".
+      {"It reverted back.", {{160, 6, 3, 13, "reverted"}}},
+      {"Reverting back is slow.", {{160, 6, 0, 14, "Reverting"}}},
+      {"They revert back.", {{160, 6, 5, 11, "revert"}}},
+      {"We combined together two lists.", {{160, 7, 3, 17, "combined"}}},
+      {"We combine together two lists.", {{160, 7, 3, 16, "combine"}}},
+      {"It reverted to the old text.", {}},
+      {"The revertback flag.", {}},
       {"We like the color!!!!!", {{52, 99, 17, 5, ""}}},
       // Five marks in a row, whatever they are.
       {"Use a hyphen (\"-\") here.", {{52, 99, 13, 5, ""}}},
