@@ -285,9 +285,138 @@ bool repeat(Eval& e, uint32_t x, uint8_t n) {
   return true;
 }
 
+bool is_range(uint16_t p) { return p == 3 || p == 138 || p == 139 || p == 140; }
+
+// A group of items at one cursor position, from the step operator at `at`
+// that gives its direction and optional flag, up to the next step or END
+// (`*endAt`), on a stack of its own that begins with true.
+bool group(Eval& e, uint32_t at, uint32_t* endAt) {
+  if (e.cursor == nullptr) return false;
+  uint32_t pos = at;
+  unsigned char b;
+  if (!byte_at(e, pos, &b)) return false;
+  if (is_operator(b)) {
+    if ((b & 0x47) != 0) return false;  // only a step can begin a group
+    e.dir = (b & 0x08) ? 1 : 0;
+    e.optional = (b & 0x10) != 0;
+    const uint32_t size = operator_size(e, pos);
+    if (size == 0) return false;
+    pos += size;
+  }
+  int8_t stack[kStackSize] = {1};
+  int sp = 1;
+  auto push_value = [&](int v) {
+    if (sp < kStackSize) stack[sp++] = static_cast<int8_t>(v);
+  };
+  auto pop_value = [&]() { return sp > 0 ? stack[--sp] : 0; };
+  while (byte_at(e, pos, &b)) {
+    if (!is_operator(b)) {
+      const uint32_t size = item_size(e, pos);
+      if (size == 0 || e.cursor == nullptr || !in_stretch(e, e.cursor)) return false;
+      if ((b & 0x40) && is_range(static_cast<uint16_t>(((b & 0x0F) << 8) | e.code[pos + 1])))
+        return false;  // ranges do not nest
+      const int v = simple_item(e, pos);
+      if (v < 0) return false;
+      if ((b & 0x40) && v != 0) e.alt = -1;
+      push_value(v);
+      pos += size;
+      continue;
+    }
+    const uint32_t size = operator_size(e, pos);
+    if (size == 0) return false;
+    if (b & 0x40) {  // END
+      *endAt = pos;
+      return pop_value() != 0;
+    }
+    if ((b & 0x07) == 0) {  // the next step
+      *endAt = pos;
+      return pop_value() != 0 || e.optional;
+    }
+    if (b & 0x03) {
+      const int y = pop_value();
+      const int x = pop_value();
+      push_value((b & 0x02) ? (x || y) : (x && y));
+    }
+    if (b & 0x04) push_value(!pop_value());
+    pos += size;
+  }
+  return false;
+}
+
+// Range items 139 and 140: step over tokens on which X holds (any token when
+// X is an operator) until the group after X holds, at most N steps for 140.
+// True continues at the operator that ended the group; false at the group's
+// first operator, with the cursor, slot and direction of before.
+int group_range(Eval& e, uint16_t p, uint32_t& pos) {
+  unsigned char n = 0;
+  if (p == 140) {
+    if (!byte_at(e, pos, &n)) return -1;
+    ++pos;
+  }
+  unsigned char x;
+  if (!byte_at(e, pos, &x)) return -1;
+  uint32_t itemAt = 0;
+  if (!is_operator(x)) {
+    const uint32_t size = item_size(e, pos);
+    if (size == 0) return -1;
+    itemAt = pos;
+    pos += size;
+    unsigned char op;
+    if (!byte_at(e, pos, &op) || !is_operator(op)) return 0;
+    const uint32_t opSize = operator_size(e, pos);
+    if (opSize == 0) return -1;
+    pos += opSize;
+  }
+  const uint32_t groupAt = pos;
+  unsigned char g;
+  if (!byte_at(e, groupAt, &g)) return -1;
+  uint8_t newSlot = 0;
+  if (is_operator(g) && (g & 0x80)) {
+    if (groupAt + 1 >= e.end || e.code[groupAt + 1] > 3) return -1;
+    newSlot = e.code[groupAt + 1];
+  }
+  TokenNode* start = e.cursor;
+  const uint8_t oldSlot = e.slot;
+  const uint8_t oldDir = e.dir;
+  const bool oldOptional = e.optional;
+  e.slot = newSlot;
+  bool held = false;
+  for (unsigned steps = 0;; ++steps) {
+    TokenNode* here = e.cursor;
+    uint32_t endAt = 0;
+    held = group(e, groupAt, &endAt);
+    if (e.failed) return -1;
+    if (held) {
+      pos = endAt;
+      break;
+    }
+    e.cursor = here;
+    if ((p == 140 && steps >= n) || !repeat(e, itemAt, 1) || e.cursor == nullptr) break;
+    if (e.cursor == here) break;  // a step that went nowhere would repeat for ever
+  }
+  if (!held) {
+    e.cursor = start;
+    e.slot = oldSlot;
+    e.dir = oldDir;
+    e.optional = oldOptional;
+    pos = groupAt;
+  }
+  // The open slot takes the stretch that was stepped over.
+  if (oldSlot != 0) {
+    if (e.cursor == start) {
+      e.slots.used[oldSlot - 1] = 1;
+    } else {
+      slot_add(e, oldSlot, start, e.dir);
+      if (e.slot != oldSlot && e.cursor != nullptr)
+        slot_add(e, oldSlot, e.dir == 1 ? e.cursor->wordPrev : e.cursor->wordNext, e.dir);
+    }
+  }
+  return held ? 1 : 0;
+}
+
 // Range items 3 and 138: a count, an item X and the operator after it.
 int range_item(Eval& e, uint16_t p, uint32_t& pos) {
-  if (p == 139 || p == 140) return 0;  // group ranges are not supported
+  if (p == 139 || p == 140) return group_range(e, p, pos);
   unsigned char n;
   if (!byte_at(e, pos, &n)) return -1;
   ++pos;
@@ -332,6 +461,25 @@ bool skip_part(Eval& e) {
       if (b & 0x40) {
         const uint16_t p = static_cast<uint16_t>(((b & 0x0F) << 8) | e.code[e.pos + 1]);
         if ((p == 3 || p == 138) && !e.optional) return false;
+        if (p == 139 || p == 140) {
+          // Passed over with the item after it; a step that opens a slot
+          // after them cannot be skipped.
+          first = false;
+          e.pos += size;
+          unsigned char next;
+          if (!byte_at(e, e.pos, &next)) return false;
+          if (!is_operator(next)) {
+            const uint32_t itemSize = item_size(e, e.pos);
+            if (itemSize == 0) return false;
+            e.pos += itemSize;
+            if (!byte_at(e, e.pos, &next)) return false;
+          }
+          if (is_operator(next)) {
+            if (next & 0x80) return false;
+            e.pos += operator_size(e, e.pos);
+          }
+          continue;
+        }
       }
       first = false;
       e.pos += size;

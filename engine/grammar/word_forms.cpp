@@ -59,8 +59,9 @@ int sfx_get(const PrDbElem* db, const unsigned char* text, size_t n, int directi
   Hash hash;
   for (size_t len = 1; len < n && len < 64 && found < 6; ++len) {
     hash.add(direction == 1 ? text[n - len] : text[len - 1]);
-    const uint32_t k = hash.h & mask;
-    uint32_t step = (mask >> 1) - k;
+    // The step is a 16-bit value, as the builder computed it.
+    const auto k = static_cast<uint16_t>(hash.h & mask);
+    auto step = static_cast<uint16_t>((mask >> 1) - k);
     uint32_t index = hash.x % modulus;
     for (uint32_t probes = 0;; ++probes) {
       const unsigned char* e = t->data + 3 * index;
@@ -73,7 +74,7 @@ int sfx_get(const PrDbElem* db, const unsigned char* text, size_t n, int directi
         break;
       }
       if (probes > limit) break;
-      step += 2 * k;
+      step = static_cast<uint16_t>(step + 2 * k);
       index = (index + step) % modulus;
     }
   }
@@ -82,7 +83,8 @@ int sfx_get(const PrDbElem* db, const unsigned char* text, size_t n, int directi
 }
 
 // Kind 50: the text + '*', then each stem before a known ending + '*'.
-void ending_forms(PrDbElem* db, const unsigned char* s, uint16_t n, uint16_t alt, PrForms* f) {
+// Answers whether the text had an ending.
+bool ending_forms(PrDbElem* db, const unsigned char* s, uint16_t n, uint16_t alt, PrForms* f) {
   Hash whole;
   for (uint16_t i = 0; i < n; ++i) whole.add(s[i]);
   Hash star = whole;
@@ -97,6 +99,46 @@ void ending_forms(PrDbElem* db, const unsigned char* s, uint16_t n, uint16_t alt
     for (uint16_t i = 0; i < stemLen; ++i) stem.add(s[i]);
     stem.add('*');
     push(f, stem, flags[e], stemLen + 1u, alt, 50);
+  }
+  return found != 0;
+}
+
+// Kind 70: '*' + the text, then '*' + the rest after each known leading part.
+void compound_rest_forms(PrDbElem* db, const unsigned char* s, uint16_t n, uint16_t alt, PrForms* f) {
+  Hash whole;
+  whole.add('*');
+  for (uint16_t i = 0; i < n; ++i) whole.add(s[i]);
+  push(f, whole, 0, n + 1u, alt, 70);
+  uint8_t lengths[7];
+  uint8_t flags[6];
+  const int found = sfx_get(db, s, n, 0, lengths, flags);
+  for (int e = found - 1; e >= 0; --e) {
+    Hash rest;
+    rest.add('*');
+    for (uint16_t i = lengths[e]; i < n; ++i) rest.add(s[i]);
+    push(f, rest, flags[e], n - lengths[e] + 1u, alt, 70);
+  }
+}
+
+// Kind 140: '@' + the second part + '*', then '@' + each of its stems + '*'.
+void split_ending_forms(PrDbElem* db, const unsigned char* s, uint16_t n, bool stems, PrForms* f) {
+  Hash whole;
+  whole.add('@');
+  for (uint16_t i = 0; i < n; ++i) whole.add(s[i]);
+  Hash star = whole;
+  star.add('*');
+  push(f, star, 0, n + 2u, 0xFFFF, 140);
+  if (!stems) return;
+  uint8_t lengths[7];
+  uint8_t flags[6];
+  const int found = sfx_get(db, s, n, 1, lengths, flags);
+  for (int e = found - 1; e >= 0; --e) {
+    Hash stem;
+    stem.add('@');
+    const uint16_t stemLen = static_cast<uint16_t>(n - lengths[e]);
+    for (uint16_t i = 0; i < stemLen; ++i) stem.add(s[i]);
+    stem.add('*');
+    push(f, stem, flags[e], stemLen + 2u, 0xFFFF, 140);
   }
 }
 
@@ -137,13 +179,23 @@ int32_t PRDerive(PrAppElem* app, PrDbElem* db, TokenNode* t, uint16_t mode, PrFo
     }
     if (mode == 20) return 0;
   }
+  // Whether the last text had an ending: the stems of a second part are
+  // derived only then.
+  bool lastHadEnding = true;
   if (mode == 10 || mode == 50) {
     for (uint16_t i = 0; i < texts; ++i)
-      if (text_at(i) != nullptr) ending_forms(db, text_at(i), text_len(text_at(i)), alt_at(i), f);
+      if (text_at(i) != nullptr)
+        lastHadEnding = ending_forms(db, text_at(i), text_len(text_at(i)), alt_at(i), f);
     if (mode == 50) return 0;
   }
   const uint8_t lang = db != nullptr ? db->language : 0;
-  const bool splitLang = lang == 6 || lang == 7 || lang == 11;
+  const bool compoundLang = lang == 6 || lang == 7;
+  const bool splitLang = compoundLang || lang == 11;
+  if ((mode == 10 || mode == 70) && compoundLang) {
+    for (uint16_t i = 0; i < texts; ++i)
+      if (text_at(i) != nullptr) compound_rest_forms(db, text_at(i), text_len(text_at(i)), alt_at(i), f);
+  }
+  if (mode == 70) return 0;
   if ((mode == 10 || mode == 100) && !altMode && t->secondPart != nullptr && splitLang) {
     Hash h;
     h.add('@');
@@ -158,5 +210,7 @@ int32_t PRDerive(PrAppElem* app, PrDbElem* db, TokenNode* t, uint16_t mode, PrFo
     h.add('@');
     push(f, h, 0, n + 1u, 0xFFFF, 120);
   }
+  if ((mode == 10 || mode == 140) && !altMode && t->secondPart != nullptr && compoundLang)
+    split_ending_forms(db, t->secondPart, text_len(t->secondPart), lastHadEnding, f);
   return 0;
 }

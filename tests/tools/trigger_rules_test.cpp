@@ -33,6 +33,8 @@ TEST(TriggerRules, NotationCompilesToConditionBytes) {
       {"^of", {static_cast<unsigned char>(0x80 | ((h >> 8) & 0xF)), static_cast<unsigned char>(h & 0xFF),
                static_cast<unsigned char>(x & 127), 0x21, 0x60}},
       {"p9 end[1] span=2", {0x40, 9, 0x21, 0xF0, 1, 2}},
+      {"p9 >[1] p140:2 p38 & > p9", {0x40, 9, 0x21, 0xA8, 1, 0x40, 140, 2, 0x40, 38, 0x21, 0x28, 0x40, 9, 0x60}},
+      {"p9 > p139 > p9", {0x40, 9, 0x21, 0x28, 0x40, 139, 0x28, 0x40, 9, 0x60}},
   };
   for (const Case& c : cases) {
     Bytes code;
@@ -47,7 +49,9 @@ TEST(TriggerRules, NotationCompilesToConditionBytes) {
   ASSERT_EQ(code.size(), 6u);
   EXPECT_EQ(code[2] & 0x80, 0x80);
   EXPECT_EQ(code[3], 0x80 | 3);
-  for (const char* bad : {"p0", "p15", "p9:1", ">[4]", ">x", "span=x"})
+  // A group range before the first step would take the trigger's combining
+  // operator for the step that begins its group.
+  for (const char* bad : {"p0", "p15", "p9:1", ">[4]", ">x", "span=x", "p139 > p9", "!p140:1 > p9", "p140"})
     EXPECT_FALSE(compile_conditions(bad, &code, &error)) << bad;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lingu-build/affix_table.h"
 #include "tools/lingu-build/arguments.h"
 #include "tools/lingu-build/ending_table.h"
 #include "tools/lingu-build/expression_rules.h"
@@ -44,6 +45,8 @@ constexpr const char* kHelp =
     "                   *.expressions): token patterns and what they raise\n"
     "  --endings FILE   the variant's ending table (data/grammar/*.endings):\n"
     "                   endings of rejected words and their replacements\n"
+    "  --affixes FILE   the language's affix table (data/grammar/*.affixes): the\n"
+    "                   endings and leading parts cut off to find a word's stems\n"
     "  --out FILE       the complete data file (may be the lexicon itself; it is\n"
     "                   replaced only when complete)\n"
     "  --quiet          print nothing but errors\n"
@@ -55,6 +58,7 @@ constexpr const char* kHelp =
 const std::vector<OptionSpec> kOptions = {
     {"help", false}, {"lexicon", true}, {"source", true}, {"out", true}, {"quiet", false},
     {"grammar", true}, {"triggers", true}, {"punctuation", true}, {"expressions", true}, {"endings", true},
+    {"affixes", true},
 };
 
 int usage_error(const std::string& message) {
@@ -143,6 +147,15 @@ int run_rules_command(const std::vector<std::string>& args) {
     if (!parse_ending_source(std::string(bytes.begin(), bytes.end()), &endings, &error))
       return failure(path + ": " + error);
   }
+  std::vector<AffixEntry> affixes;
+  const bool withAffixes = arguments.has("affixes");
+  if (withAffixes) {
+    const std::string path = *arguments.value("affixes");
+    std::vector<unsigned char> bytes;
+    if (!read_file(path, bytes)) return failure("cannot read " + path);
+    if (!parse_affix_source(std::string(bytes.begin(), bytes.end()), &affixes, &error))
+      return failure(path + ": " + error);
+  }
   std::vector<unsigned char> file;
   try {
     TriggerSections sections;
@@ -152,6 +165,7 @@ int run_rules_command(const std::vector<std::string>& args) {
     if (withPunctuation) append_punctuation_section(file, build_punctuation_section(punctuation));
     if (withExpressions) append_expression_section(file, build_expression_section(expressions));
     if (withEndings) append_ending_table(file, build_ending_table(endings));
+    if (withAffixes) append_affix_table(file, build_affix_table(affixes));
   } catch (const std::exception& e) {
     return failure(e.what());
   }

@@ -151,6 +151,12 @@ bool compile_conditions(const std::string& program, Bytes* code, std::string* er
       continue;
     }
     const bool step = tok[0] == '>' || tok[0] == '<';
+    const size_t bareAt = tok.find_first_not_of("^!");
+    const std::string bare = bareAt == std::string::npos ? "" : tok.substr(bareAt);
+    if (firstGroup && (bare == "p139" || bare.rfind("p140:", 0) == 0)) {
+      *error = "a range p139 or p140 stands after a step";
+      return false;
+    }
     // The trigger's part is combined with the value the program begins with.
     if (step && firstGroup) {
       if (items) code->push_back(0x21);

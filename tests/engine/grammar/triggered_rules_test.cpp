@@ -43,6 +43,9 @@ TEST_F(TriggeredRules, RulesFireWithTheirSuggestions) {
       {"They said their was none.", {{100, 1, 10, 9, "there was"}}},
       {"Their car is red.", {}},
       {"She must of known.", {{100, 2, 4, 7, "must have"}}},
+      // A "not" stepped over by the range becomes reference 2.
+      {"She must not of known.", {{100, 2, 4, 11, "must not have"}}},
+      {"She must not really of known.", {}},
       {"It must of course go.", {}},
       {"Use ifeq (,$(x)) here.", {}},
       {"Your welcome.", {{100, 3, 0, 12, "You're welcome"}}},
@@ -53,6 +56,14 @@ TEST_F(TriggeredRules, RulesFireWithTheirSuggestions) {
       {"A note see below) is here.", {{52, 101, 16, 1, ""}}},
       {"We met in order to talk.", {{160, 1, 7, 11, "to"}}},
       {"It is very unique.", {{160, 2, 6, 11, "unique"}}},
+      // Stem triggers: the endings of the affix table lead to "revert*" and "combin*".
+      {"It reverted back.", {{160, 6, 3, 13, "reverted"}}},
+      {"Reverting back is slow.", {{160, 6, 0, 14, "Reverting"}}},
+      {"They revert back.", {{160, 6, 5, 11, "revert"}}},
+      {"We combined together two lists.", {{160, 7, 3, 17, "combined"}}},
+      {"We combine together two lists.", {{160, 7, 3, 16, "combine"}}},
+      {"It reverted to the old text.", {}},
+      {"The revertback flag.", {}},
       {"We like the color!!!!!", {{52, 99, 17, 5, ""}}},
       // Five marks in a row, whatever they are.
       {"Use a hyphen (\"-\") here.", {{52, 99, 13, 5, ""}}},
@@ -234,6 +245,78 @@ TEST_F(TriggeredRules, ConditionProgramsHoldOrFailAsWritten) {
       }
     }
     element_->status = nullptr;
+  }
+}
+
+// Range items 139 and 140: step over tokens until the group after the step
+// holds, from the trigger "could" of "we could really truly of been".
+TEST_F(TriggeredRules, GroupRangesStepUntilTheirGroupHolds) {
+  open();
+  Tokens t{{"we", 0x4000},    {"could", 0x4000}, {"really", 0x4000},
+           {"truly", 0x4000}, {"of", 0x4000},    {"been", 0x4000}};
+  struct Case {
+    const char* program;
+    int trigger;
+    int32_t held;
+  };
+  const Case cases[] = {
+      {"!p89 > p139 > ^of", 1, 1},                // any tokens until "of"
+      {"!p89 > p139 > ^of > ^been", 1, 1},        // goes on after the group
+      {"!p89 > p139 > ^of > ^truly", 1, 0},
+      {"!p89 > p139 > ^never", 1, 0},             // left the sentence
+      {"!p89 > p140:1 > ^of", 1, 0},              // two steps needed
+      {"!p89 > p140:2 > ^of", 1, 1},
+      {"!p89 > p140:0 > ^really", 1, 1},          // no step at all
+      {"!p89 > p139 !of & > ^been", 1, 0},        // "of" cannot be stepped over
+      {"!p89 > p139 !been & > ^been", 1, 1},
+      {"!p89 > p139 > ^truly ^of |", 1, 1},       // a group of two items
+      {"!p89 < p139 < ^we", 4, 1},                // backwards from the trigger
+      {"!p89 < p140:1 < ^we", 4, 0},
+      {"!p89 > p139 > ^of >? ^never", 1, 1},      // an optional part after the group
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> code;
+    std::string error;
+    ASSERT_TRUE(lingu::build::compile_conditions(c.program, &code, &error)) << error;
+    code.insert(code.begin(), 1);  // the subtype
+    PrLangTables lt{};
+    lt.table108.data = code.data();
+    lt.table108.size = static_cast<uint32_t>(code.size());
+    lt.file = -1;
+    _PR_STATUS status{};
+    element_->status = &status;
+    _PR_ERROR* scratch = nullptr;
+    EXPECT_EQ(PRmevrul(&t.nodes[c.trigger], -1, &lt, 0, 0, 0, 0, 0, 100, 0, &scratch, element_,
+                       dbElement_, 0),
+              c.held)
+        << c.program;
+    EXPECT_EQ(status.statusClass, 0) << c.program;
+    PRfreeErr(scratch);
+    for (TokenNode& n : t.nodes) {
+      while (n.errors != nullptr) {
+        _PR_ERROR* e = n.errors;
+        n.errors = e->next;
+        PRfreeErr(e);
+      }
+    }
+    element_->status = nullptr;
+  }
+  // Damaged ranges: a count or a group cut off by the end of the rule data,
+  // a slot number past 3.
+  const std::vector<std::vector<unsigned char>> damaged = {
+      {1, 0x28, 0x40, 140},
+      {1, 0x28, 0x40, 139},
+      {1, 0x28, 0x40, 139, 0x40, 38},
+      {1, 0x28, 0x40, 139, 0xA8, 7, 0x60},
+  };
+  for (auto code : damaged) {
+    PrLangTables lt{};
+    lt.table108.data = code.data();
+    lt.table108.size = static_cast<uint32_t>(code.size());
+    lt.file = -1;
+    _PR_ERROR* scratch = nullptr;
+    EXPECT_EQ(PRmevrul(&t.nodes[1], -1, &lt, 0, 0, 0, 0, 0, 100, 0, &scratch, element_, dbElement_, 0), 0);
+    PRfreeErr(scratch);
   }
 }
 
