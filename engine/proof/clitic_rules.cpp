@@ -210,9 +210,13 @@ int32_t stemnpost(unsigned char* stem, const unsigned char* clitic, IcRequest* r
       }
       return kCltNotInTable;
     }
+    case kLangPortuguese: {
+      c->last = static_cast<int16_t>(n - 1);
+      unsigned char pronoun[sizeof clt->encliticText];
+      text_copy(pronoun, clitic, sizeof pronoun);
+      return ICcltrp(stem, pronoun, r);
+    }
     default:
-      // The Portuguese verb-form rules are not part of this split: the stem
-      // found stands.
       return result;
   }
 }
@@ -240,6 +244,8 @@ int32_t postnotstem(unsigned char* stem, const unsigned char* clitic, IcRequest*
       return kCltNothingApplies;
     case kLangSpanish:
       return spanish_postnotstem(stem, r, trial);
+    case kLangPortuguese:
+      return portuguese_postnotstem(stem, r);
     default:
       return kCltNothingApplies;
   }

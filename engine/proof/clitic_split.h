@@ -71,4 +71,10 @@ int32_t ICcltacc(unsigned char* stem, CltTrial* trial, const unsigned char* word
 // A stem not found as written: its accented forms are tried.
 int32_t spanish_postnotstem(unsigned char* stem, IcRequest* r, CltTrial* trial);
 
+// The Portuguese enclitic rules (clitic_portuguese.cpp): a found stem and
+// its pronoun (10, 2 the right form proposed, 3 flagged, 11), and a stem not
+// found.
+int32_t ICcltrp(unsigned char* stem, unsigned char* pronoun, IcRequest* r);
+int32_t portuguese_postnotstem(unsigned char* stem, IcRequest* r);
+
 }  // namespace lingu::LINGU_INSTANCE_NS

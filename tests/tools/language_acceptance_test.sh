@@ -15,7 +15,7 @@ sources="${XDG_CACHE_HOME:-$HOME/.cache}/lingu/sources/$tag"
 case "$tag" in
   it-IT) file=39-spell.dat ;; ca-ES) file=34c-spell.dat ;; da-DK) file=45-spell.dat ;;
   nl-NL) file=31-spell.dat ;; sv-SE) file=46-spell.dat ;; nb-NO|nn-NO) file=47-spell.dat ;;
-  es-ES) file=34-spell.dat ;;
+  es-ES) file=34-spell.dat ;; pt-PT) file=03-spell.dat ;; pt-BR) file=55-spell.dat ;;
   *) echo "no data file known for $tag" >&2; exit 1 ;;
 esac
 if [ ! -s "$data/$file" ] || [ ! -s "$sources/words.txt" ]; then

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/support/charset.h"
+#include "tools/lingu-build/portuguese_forms.h"
 #include "tools/lingu-build/spanish_stress.h"
 #include "tools/lingu-build/word_list.h"
 
@@ -164,7 +165,13 @@ uint8_t clitic_code(const CliticSource& source, const std::string& spelling,
   }
   constexpr int16_t kPortuguese = 12;
   constexpr int16_t kSpanish = 8;
-  if (source.language == kPortuguese) return static_cast<uint8_t>(enc & 7);
+  if (source.language == kPortuguese) {
+    if (listed || !source.encliticRules.empty()) return static_cast<uint8_t>(enc & 7);
+    // Without rules of its own, the kind comes from the verb-form ending.
+    std::string lowered = spelling;
+    for (char& ch : lowered) ch = static_cast<char>(lower(static_cast<unsigned char>(ch), attributes));
+    return portuguese_enclitic_kind(lowered);
+  }
   if (source.language == kSpanish && !listed) {
     // The proclitic half of a Spanish code is where the stress lies.
     std::string lowered = spelling;

@@ -86,7 +86,7 @@ constexpr const char* kUsage =
     "\n"
     "  -d, --lang, --dict TAG   en-US (default), en-GB, fr-FR, de-DE (German in\n"
     "                           the traditional spelling), hu-HU, pl-PL, fi-FI,\n"
-    "                           it-IT, ca-ES, es-ES, da-DK, nl-NL, sv-SE, nb-NO or nn-NO\n"
+    "                           it-IT, ca-ES, es-ES, pt-PT, pt-BR, da-DK, nl-NL, sv-SE, nb-NO or nn-NO\n"
     "                           (Norwegian bokmaal and nynorsk);\n"
     "                           also en_US, en, en_GB, american, british, fr,\n"
     "                           french, de, german, hu, hungarian, pl, polish, fi,\n"
