@@ -380,6 +380,7 @@ int main(int argc, char** argv) {
                        "ca-ES, es-ES, da-DK, nl-NL, sv-SE, nb-NO or nn-NO): " + c.lang);
   // Hungarian and Polish words cross in the module's own code page.
   lingu::host::use_code_page_4250(files->language == 4 || files->language == 18);
+  lingu::host::use_code_page_8859_7(files->language == 15);
 
   const std::string data = data_directory(c);
   std::unique_ptr<Speller> speller = Speller::open(data, *files, error, c.command == "hyphenate");
