@@ -182,6 +182,8 @@ int32_t stemnpost(unsigned char* stem, const unsigned char* clitic, IcRequest* r
           proposal[n - 1 + m] = 0;
           suggestions_clear(r);
           suggestion_add(r, proposal, static_cast<int16_t>(n - 1 + m));
+          // The proposal is the whole word: the enclitic is not added again.
+          clear_preorpost(r, 0);
           c->wordState = static_cast<int16_t>(c->wordState | kWsReplaced);
           r->wordFlags |= 0x1000;
           return 2;
