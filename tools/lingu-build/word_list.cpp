@@ -133,6 +133,7 @@ DropReason convert_word(std::string_view utf8, int16_t language, const uint32_t*
                         std::string& engine) {
   engine.clear();
   std::string host;
+  use_host_set_of(language);
   if (utf8_to_host(utf8, host) != HostConversion::ok) return DropReason::not_in_host_set;
   for (char& c : host)
     if (static_cast<unsigned char>(c) == kHostApostrophe) c = '\'';
@@ -166,6 +167,7 @@ bool parse_word_list(std::string_view text, const std::string& name, int16_t lan
   list = WordList{};
   list.path = name;
   list.fileBytes = text.size();
+  use_host_set_of(language);
   const uint32_t* attributes = SLLngToA(language);
   if (attributes == nullptr) {
     error = "engine language " + std::to_string(language) + " has no character tables";
