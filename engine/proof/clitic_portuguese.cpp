@@ -18,7 +18,7 @@ using namespace lingu;
 namespace lingu::LINGU_INSTANCE_NS {
 namespace {
 
-constexpr unsigned char kAAcute = 0xE1, kACircumflex = 0xE2, kEAcute = 0xE9, kECircumflex = 0xEA,
+constexpr unsigned char kAAcute = 0xE1, kEAcute = 0xE9, kECircumflex = 0xEA,
                         kIAcute = 0xED, kOCircumflex = 0xF4, kUDiaeresis = 0xFC;
 
 constexpr uint32_t kWfLetterChanged = 0x1000;
@@ -181,7 +181,7 @@ int32_t vowelchange(Stem& s, uint16_t postClass, IcRequest* r) {
   if (s.n < 1) return 11;
   const unsigned char first = s.last();
   unsigned char& x = s.text[s.n - 1];
-  bool toStep4 = false;
+  // Each branch either answers or leaves the stem for the look-up with r.
   if (x == kECircumflex) {
     if ((postClass & 32) != 0 && s.ends("faz\xEA")) {
       s.replace_end(4, "f\xE1");
@@ -199,13 +199,10 @@ int32_t vowelchange(Stem& s, uint16_t postClass, IcRequest* r) {
       return 2;
     }
     x = 'e';
-    toStep4 = true;
   } else if (x == kOCircumflex || x == kAAcute) {
     x = x == kOCircumflex ? 'o' : 'a';
-    toStep4 = true;
   } else if (x == kIAcute && plain_vowel(s.last(1))) {
     x = 'i';
-    toStep4 = true;
   } else if (x == kEAcute && s.n >= 3 && s.text[s.n - 3] == 'q' && s.text[s.n - 2] == 'u') {
     x = 'e';
     if ((postClass & 32) != 0) {
@@ -213,7 +210,6 @@ int32_t vowelchange(Stem& s, uint16_t postClass, IcRequest* r) {
       r->wordFlags |= kWfVerbRebuilt;
       return 2;
     }
-    toStep4 = true;
   } else {
     if ((postClass & 4) != 0 && found(s, "z", r)) {
       unsigned char& v = s.text[s.n - 1];
@@ -223,9 +219,7 @@ int32_t vowelchange(Stem& s, uint16_t postClass, IcRequest* r) {
       }
       return 10;
     }
-    toStep4 = true;
   }
-  (void)toStep4;
   if (!found(s, "r", r)) return 11;
   if (first != 'e') return 10;
   if (s.ends("que")) {
