@@ -141,7 +141,7 @@ int32_t prenotstem(const unsigned char* stem, IcRequest* r) {
 }
 
 int32_t stemnpost(unsigned char* stem, const unsigned char* clitic, IcRequest* r,
-                  CltTrial* /*trial*/, CltStemState* stemState, bool preFound) {
+                  CltTrial* trial, CltStemState* stemState, bool preFound) {
   IcContext* c = r->context;
   SfState* s = c->sfState;
   CltState* clt = s->cliticSplit;
@@ -158,6 +158,12 @@ int32_t stemnpost(unsigned char* stem, const unsigned char* clitic, IcRequest* r
   switch (r->language) {
     case kLangFrench:
       return pandstemfr(stem, clitic, r, result);
+    case kLangSpanish: {
+      const uint8_t classByte = static_cast<uint8_t>(clt->encliticMask & 0xFF);
+      if ((classByte & 0x01) != 0 && n > 0 && stem[n - 1] == 's') trial->sDropped = true;
+      clt->baseLength = clt->spanishCliticCode;
+      return ICcltstm(stem, classByte, trial, r->word, r);
+    }
     case kLangCatalan:
       if ((static_cast<uint16_t>(clt->encliticClasses) & clt->encliticMask) == 0) {
         r->wordFlags |= kWfPostClitic;
@@ -176,6 +182,8 @@ int32_t stemnpost(unsigned char* stem, const unsigned char* clitic, IcRequest* r
           proposal[n - 1 + m] = 0;
           suggestions_clear(r);
           suggestion_add(r, proposal, static_cast<int16_t>(n - 1 + m));
+          // The proposal is the whole word: the enclitic is not added again.
+          clear_preorpost(r, 0);
           c->wordState = static_cast<int16_t>(c->wordState | kWsReplaced);
           r->wordFlags |= 0x1000;
           return 2;
@@ -204,15 +212,19 @@ int32_t stemnpost(unsigned char* stem, const unsigned char* clitic, IcRequest* r
       }
       return kCltNotInTable;
     }
+    case kLangPortuguese: {
+      c->last = static_cast<int16_t>(n - 1);
+      unsigned char pronoun[sizeof clt->encliticText];
+      text_copy(pronoun, clitic, sizeof pronoun);
+      return ICcltrp(stem, pronoun, r);
+    }
     default:
-      // The Spanish and Portuguese verb-form rules are not part of this
-      // split: the stem found stands.
       return result;
   }
 }
 
 int32_t postnotstem(unsigned char* stem, const unsigned char* clitic, IcRequest* r,
-                    CltTrial* /*trial*/) {
+                    CltTrial* trial) {
   const CltState* clt = r->context->sfState->cliticSplit;
   switch (r->language) {
     case kLangItalian: {
@@ -233,7 +245,9 @@ int32_t postnotstem(unsigned char* stem, const unsigned char* clitic, IcRequest*
       if (bare_capitals(r) && ICcltuna(stem, text_length(stem, kIcMaxWord), r) == 10) return 10;
       return kCltNothingApplies;
     case kLangSpanish:
-      return kCltNotInTable;
+      return spanish_postnotstem(stem, r, trial);
+    case kLangPortuguese:
+      return portuguese_postnotstem(stem, r);
     default:
       return kCltNothingApplies;
   }

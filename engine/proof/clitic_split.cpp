@@ -416,7 +416,8 @@ int32_t ICclt(unsigned char* word, IcRequest* r) {
   int32_t answer = stem_lookup(word, r->wordLen, r);
   if (answer == 10 || answer == 2) return answer;
 
-  // 5. A proclitic.
+  // 5. Spanish accents no split mends; a proclitic.
+  if (language == kLangSpanish && spanish_accentchk(word, r, answer) != 0) return 11;
   unsigned char stem[kIcWorkSize];
   std::memcpy(stem, word, static_cast<size_t>(r->wordLen) + 1);
   bool preFound = false;

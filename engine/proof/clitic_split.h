@@ -57,4 +57,24 @@ int32_t postnotstem(unsigned char* stem, const unsigned char* clitic, IcRequest*
 int32_t pandstemfr(const unsigned char* stem, const unsigned char* clitic, IcRequest* r,
                    int32_t resultSoFar);
 
+// The Spanish accent rules (clitic_spanish.cpp).
+// 11 when a word with two acute accents, or a grave accent, circumflex or
+// diaeresis, was not found (no split can mend it), else 0.
+int32_t spanish_accentchk(const unsigned char* word, IcRequest* r, int32_t lookup);
+// A verb form with enclitics: 10 right, 2 the form with its accent proposed.
+int32_t ICcltstm(unsigned char* stem, uint8_t classByte, CltTrial* trial, const unsigned char* word,
+                 IcRequest* r);
+// 1 when the capitals at the beginning of the word cover the accent's place.
+int32_t ICcltstmMask(IcRequest* r, int16_t p);
+// The accent moved to the stem's stressed vowel: 10 or 2.
+int32_t ICcltacc(unsigned char* stem, CltTrial* trial, const unsigned char* word, IcRequest* r);
+// A stem not found as written: its accented forms are tried.
+int32_t spanish_postnotstem(unsigned char* stem, IcRequest* r, CltTrial* trial);
+
+// The Portuguese enclitic rules (clitic_portuguese.cpp): a found stem and
+// its pronoun (10, 2 the right form proposed, 3 flagged, 11), and a stem not
+// found.
+int32_t ICcltrp(unsigned char* stem, unsigned char* pronoun, IcRequest* r);
+int32_t portuguese_postnotstem(unsigned char* stem, IcRequest* r);
+
 }  // namespace lingu::LINGU_INSTANCE_NS

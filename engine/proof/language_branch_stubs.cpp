@@ -1,7 +1,6 @@
 // The language branches of the verification order as they stand until they
 // are built: the capitalisation of split clitic words is checked on the stem
-// alone, capitals written without their accents are not recognised, and the
-// Greek rules find nothing. Each keeps the branch's interface, so the branch
+// alone and capitals written without their accents are not recognised. Each keeps the branch's interface, so the branch
 // replaces this file without touching its callers.
 #include "engine/proof/word_context.h"
 
@@ -10,7 +9,5 @@ namespace lingu::LINGU_INSTANCE_NS {
 int32_t ICcltcap(IcRequest* r) { return ICcapcod(r->word, r); }
 
 int32_t ICcltuna(unsigned char* /*word*/, int16_t /*length*/, IcRequest* /*r*/) { return 11; }
-
-int32_t ICgreek(IcRequest* /*r*/, uint8_t mode) { return mode == 0 ? 11 : 10; }
 
 }  // namespace lingu::LINGU_INSTANCE_NS

@@ -8,6 +8,7 @@
 #include "engine/proof/char_conversions.h"
 #include "engine/proof/database.h"
 #include "engine/proof/error_record.h"
+#include "engine/proof/greek_rule_words.h"
 #include "engine/proof/rule_lookup.h"
 #include "engine/proof/sentence_state.h"
 #include "engine/proof/status.h"
@@ -440,7 +441,11 @@ int32_t PRFillError(PrAppElem* app, PrDbElem* db, TokenNode* token, uint8_t from
       if (r->ruleCode == 29 && !make(6, 1, false)) return 8;
       if (r->ruleCode == 30 && !make(6, 2, false)) return 8;
     } else if (L == kLangGreek && r->ruleCode >= 1 && r->ruleCode <= 28) {
-      if (!make(6, kGreekSubtype[r->ruleCode], false)) return 8;
+      uint16_t greekCount = 0;
+      const unsigned char* greekWords = greek::rule_alternatives(r->ruleCode, &greekCount);
+      if (PRfillOne(app, db, r, token, greekWords, greekCount, 6, kGreekSubtype[r->ruleCode],
+                    fromToken) != 0)
+        return 8;
     }
   }
   if (L == kLangHungarian) {

@@ -15,6 +15,8 @@ sources="${XDG_CACHE_HOME:-$HOME/.cache}/lingu/sources/$tag"
 case "$tag" in
   it-IT) file=39-spell.dat ;; ca-ES) file=34c-spell.dat ;; da-DK) file=45-spell.dat ;;
   nl-NL) file=31-spell.dat ;; sv-SE) file=46-spell.dat ;; nb-NO|nn-NO) file=47-spell.dat ;;
+  es-ES) file=34-spell.dat ;; pt-PT) file=03-spell.dat ;; pt-BR) file=55-spell.dat ;;
+  el-GR) file=30-spell.dat ;;
   *) echo "no data file known for $tag" >&2; exit 1 ;;
 esac
 if [ ! -s "$data/$file" ] || [ ! -s "$sources/words.txt" ]; then
@@ -30,6 +32,8 @@ failures=0
 # hyphen or an apostrophe at an end)
 # are left out.
 list="$sources/words.txt"
+host_set=cp1252
+[ "$tag" = el-GR ] && host_set=iso-8859-7
 [ "$tag" = nn-NO ] && list="$sources/words2.txt"
 wrong="$(python3 -c '
 import sys
@@ -40,11 +44,11 @@ for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
     if w[0] in "-\x27" or w[-1] in "-\x27" or "-\x27" in w:
         continue
     try:
-        w.encode("cp1252")
+        w.encode(sys.argv[2])
     except UnicodeEncodeError:
         continue
     print(w)
-' "$list" | "$lingu" list --lang "$tag" --data "$data" | head -20)"
+' "$list" "$host_set" | "$lingu" list --lang "$tag" --data "$data" | head -20)"
 if [ -n "$wrong" ]; then
   echo "FAIL: list words rejected in $tag:"; echo "$wrong"
   failures=$((failures + 1))

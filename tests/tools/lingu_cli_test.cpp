@@ -445,7 +445,7 @@ TEST_F(LinguProgram, ListAndFileChecks) {
 
 // Engine languages without data say why, with status 2.
 TEST_F(LinguProgram, LanguagesWithoutDataSayWhy) {
-  for (const char* tag : {"af-ZA", "es-ES", "el-GR"}) {
+  for (const char* tag : {"af-ZA", "cs-CZ", "ru-RU"}) {
     const Outcome r = run(lingu_ + " check --lang " + tag + " word 2>&1");
     EXPECT_EQ(r.status, 2) << tag;
     EXPECT_NE(r.out.find("no data is built for"), std::string::npos) << tag << ": " << r.out;

@@ -107,6 +107,28 @@ TEST(ConvertWord, CatalanKeepsTheMiddleDotBetweenTwoL) {
             DropReason::not_holdable);
 }
 
+// Greek words pass through ISO 8859-7 into the engine's Greek code; Latin
+// letters outside ASCII have no place there.
+TEST(ConvertWord, GreekThroughIso8859_7) {
+  const uint32_t* attributes = SLLngToA(15);
+  ASSERT_NE(attributes, nullptr);
+  const WordCase cases[] = {
+      {"\xCE\xB1\xCE\xAC\xCF\x82\xCF\x83", DropReason::kept, "\xB9\xBA\xFD\xCF"},  // αάςσ
+      {"\xCE\x86\xCE\xB1", DropReason::kept, "\x9A\xB9"},                          // Άα
+      {"\xCE\xB1\xE2\x80\x99", DropReason::kept, "\xB9'"},                         // α’
+      {"caf\xC3\xA9", DropReason::not_in_host_set, ""},                            // café
+      {"\xCE\xA2", DropReason::not_in_host_set, ""},                               // U+03A2
+  };
+  for (const WordCase& c : cases) {
+    std::string engine;
+    EXPECT_EQ(lingu::build::convert_word(c.utf8, 15, attributes, engine), c.reason) << c.utf8;
+    EXPECT_EQ(engine, c.engine) << c.utf8;
+  }
+  // Back in a Western language, é is a letter again.
+  std::string engine;
+  EXPECT_EQ(lingu::build::convert_word("caf\xC3\xA9", 5, SLLngToA(5), engine), DropReason::kept);
+}
+
 TEST(ParseWordList, CountsLinesWordsAndDrops) {
   lingu::build::WordList list;
   std::string error;

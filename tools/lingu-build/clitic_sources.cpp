@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "engine/support/charset.h"
+#include "tools/lingu-build/portuguese_forms.h"
+#include "tools/lingu-build/spanish_stress.h"
 #include "tools/lingu-build/word_list.h"
 
 namespace lingu::build {
@@ -162,7 +164,22 @@ uint8_t clitic_code(const CliticSource& source, const std::string& spelling,
     enc = kind_of(source.encliticRules, last, attributes);
   }
   constexpr int16_t kPortuguese = 12;
-  if (source.language == kPortuguese) return static_cast<uint8_t>(enc & 7);
+  constexpr int16_t kSpanish = 8;
+  if (source.language == kPortuguese) {
+    if (listed || !source.encliticRules.empty()) return static_cast<uint8_t>(enc & 7);
+    // Without rules of its own, the kind comes from the verb-form ending.
+    std::string lowered = spelling;
+    for (char& ch : lowered) ch = static_cast<char>(lower(static_cast<unsigned char>(ch), attributes));
+    return portuguese_enclitic_kind(lowered);
+  }
+  if (source.language == kSpanish && !listed) {
+    // The proclitic half of a Spanish code is where the stress lies.
+    std::string lowered = spelling;
+    for (char& ch : lowered) ch = static_cast<char>(lower(static_cast<unsigned char>(ch), attributes));
+    const SpanishStress stress = spanish_stress(lowered);
+    return static_cast<uint8_t>((stress.lastSyllable ? 0x80 : 0) | ((enc & 7) << 4) |
+                                (stress.fromEnd & 15));
+  }
   return static_cast<uint8_t>(((enc & 7) << 4) | (pro & 15));
 }
 

@@ -69,6 +69,7 @@ bool method_number(const std::string& text, uint8_t& method) {
 // the engines (encoding 9, typographic apostrophe as "'").
 bool engine_text(const std::string& utf8, int16_t language, std::string& out) {
   std::string host;
+  use_host_set_of(language);
   if (utf8_to_host(utf8, host) != HostConversion::ok) return false;
   for (char& c : host)
     if (static_cast<unsigned char>(c) == 0x92) c = '\'';

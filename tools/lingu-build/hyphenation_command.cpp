@@ -81,6 +81,7 @@ int run_hyphenation_command(const std::vector<std::string>& args) {
     std::fprintf(stderr, "lingu-build hyphenation: a number is out of range\n");
     return 2;
   }
+  use_host_set_of(static_cast<int16_t>(language));
   char variant = 'i';
   if (arguments.has("variant")) {
     const std::string v = *arguments.value("variant");

@@ -9,6 +9,7 @@
 #include "engine/support/charset.h"
 #include "tools/lingu-build/arguments.h"
 #include "tools/lingu-build/clitic_sources.h"
+#include "tools/lingu-build/greek_facts.h"
 #include "tools/lingu-build/compound_data.h"
 #include "tools/lingu-build/file_digest.h"
 #include "tools/lingu-build/correction_sources.h"
@@ -143,6 +144,7 @@ int run_lexicon_command(const std::vector<std::string>& args) {
   if (!parse_integer(*a.value("language"), 1, 37, number))
     return usage_error("--language must be an engine language number");
   options.language = static_cast<int16_t>(number);
+  use_host_set_of(options.language);
   uint8_t dialect = 0;
   if (a.has("dialect") && !parse_dialect(*a.value("dialect"), dialect))
     return usage_error("--dialect must be us, british, first, second, 0x80 or 0x40");
@@ -199,6 +201,12 @@ int run_lexicon_command(const std::vector<std::string>& args) {
     return usage_error("--both-dialects needs --other-dialect-list");
   EntrySet set = make_entries(primary, haveOther ? &other : nullptr, dialect, options.language,
                               a.has("both-dialects"));
+  constexpr int16_t kGreek = 15;
+  if (options.language == kGreek) {
+    apply_greek_facts(set.entries, SLLngToA(static_cast<uint8_t>(options.language)));
+    set.records.clear();
+    finish_entries(set.entries, set.records, options.language);
+  }
   if (a.has("clitics")) {
     apply_clitic_codes(clitics, set.entries, SLLngToA(static_cast<uint8_t>(options.language)));
     set.records.clear();

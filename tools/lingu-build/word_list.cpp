@@ -19,7 +19,33 @@ constexpr uint16_t kWindows1252High[32] = {
 };
 
 // The Windows-1252 byte of a code point, or -1.
+bool greekHost = false;
+
+// The ISO 8859-7 byte of a code point, or -1 (the typographic apostrophe
+// is the apostrophe).
+int greek_byte(uint32_t cp) {
+  if (cp < 0x80) return static_cast<int>(cp);
+  switch (cp) {
+    case 0xA0: case 0xA3: case 0xA6: case 0xA7: case 0xA8: case 0xA9: case 0xAB: case 0xAC:
+    case 0xAD: case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB7: case 0xBB: case 0xBD:
+      return static_cast<int>(cp);
+    case 0x2018: return 0xA1;
+    case 0x2019: return '\'';
+    case 0x20AC: return 0xA4;
+    case 0x20AF: return 0xA5;
+    case 0x037A: return 0xAA;
+    case 0x2015: return 0xAF;
+    case 0x0387: return 0xB7;  // the Greek ano teleia is the middle dot
+    default: break;
+  }
+  if (cp >= 0x0384 && cp <= 0x038F && cp != 0x0387 && cp != 0x038B && cp != 0x038D)
+    return static_cast<int>(cp - 0x0384 + 0xB4);
+  if (cp >= 0x0390 && cp <= 0x03CE && cp != 0x03A2) return static_cast<int>(cp - 0x0390 + 0xC0);
+  return -1;
+}
+
 int host_byte(uint32_t cp) {
+  if (greekHost) return greek_byte(cp);
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
   for (int i = 0; i < 32; ++i)
     if (kWindows1252High[i] != 0 && kWindows1252High[i] == cp) return 0x80 + i;
@@ -48,6 +74,8 @@ bool is_holdable(unsigned char b, const uint32_t* attributes) {
 }
 
 }  // namespace
+
+void use_host_set_of(int16_t language) { greekHost = language == 15; }
 
 HostConversion utf8_to_host(std::string_view utf8, std::string& host) {
   host.clear();
@@ -105,6 +133,7 @@ DropReason convert_word(std::string_view utf8, int16_t language, const uint32_t*
                         std::string& engine) {
   engine.clear();
   std::string host;
+  use_host_set_of(language);
   if (utf8_to_host(utf8, host) != HostConversion::ok) return DropReason::not_in_host_set;
   for (char& c : host)
     if (static_cast<unsigned char>(c) == kHostApostrophe) c = '\'';
@@ -138,6 +167,7 @@ bool parse_word_list(std::string_view text, const std::string& name, int16_t lan
   list = WordList{};
   list.path = name;
   list.fileBytes = text.size();
+  use_host_set_of(language);
   const uint32_t* attributes = SLLngToA(language);
   if (attributes == nullptr) {
     error = "engine language " + std::to_string(language) + " has no character tables";

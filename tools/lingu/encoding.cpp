@@ -12,9 +12,11 @@ constexpr uint32_t kHigh[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 bool codePage4250 = false;
+bool codePage8859_7 = false;
 
 unsigned char byte_of(uint32_t code) {
   if (codePage4250) return byte_4250(code);
+  if (codePage8859_7) return byte_8859_7(code);
   if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<unsigned char>(code);
   for (int k = 0; k < 32; ++k)
     if (kHigh[k] == code && code != 0) return static_cast<unsigned char>(0x80 + k);
@@ -38,6 +40,8 @@ void append_utf8(std::string& out, uint32_t code) {
 
 void use_code_page_4250(bool on) { codePage4250 = on; }
 bool code_page_4250_active() { return codePage4250; }
+void use_code_page_8859_7(bool on) { codePage8859_7 = on; }
+bool code_page_8859_7_active() { return codePage8859_7; }
 
 Decoded decode_one(std::string_view s, size_t at) {
   const auto b0 = static_cast<unsigned char>(s[at]);
@@ -77,6 +81,9 @@ std::string to_utf8(std::string_view host) {
     const auto b = static_cast<unsigned char>(ch);
     if (codePage4250) {
       const uint32_t code = code_point_4250(b);
+      append_utf8(out, code != 0 ? code : 0xFFFD);
+    } else if (codePage8859_7) {
+      const uint32_t code = code_point_8859_7(b);
       append_utf8(out, code != 0 ? code : 0xFFFD);
     } else if (b < 0x80 || b >= 0xA0) {
       append_utf8(out, b);

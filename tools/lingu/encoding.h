@@ -28,6 +28,14 @@ bool letter_4250(unsigned char byte);
 uint32_t code_point_4250(unsigned char byte);
 unsigned char byte_4250(uint32_t code);
 
+// Greek words cross in ISO 8859-7: with this switch on, decode_one and
+// to_utf8 use it instead of Windows-1252.
+void use_code_page_8859_7(bool on);
+bool code_page_8859_7_active();
+bool letter_8859_7(unsigned char byte);
+uint32_t code_point_8859_7(unsigned char byte);
+unsigned char byte_8859_7(uint32_t code);
+
 }  // namespace lingu::host
 
 namespace lingu::host {

@@ -334,6 +334,7 @@ int run_grammar_command(int argc, char** argv, const char* defaultData) {
   }
   const LanguageFiles* files = language_of(o.lang);
   if (files == nullptr) return usage("unknown language (en-US or en-GB): " + o.lang);
+  use_code_page_8859_7(files->language == 15);  // Greek crosses in ISO 8859-7
   if (o.data.empty()) {
     const char* env = std::getenv("LINGU_DATA");
     o.data = env != nullptr && env[0] != 0 ? env : defaultData;

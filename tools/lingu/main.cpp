@@ -89,7 +89,7 @@ constexpr const char* kUsage =
     "\n"
     "  -d, --lang, --dict TAG   en-US (default), en-GB, fr-FR, de-DE (German in\n"
     "                           the traditional spelling), hu-HU, pl-PL, fi-FI,\n"
-    "                           it-IT, ca-ES, da-DK, nl-NL, sv-SE, nb-NO or nn-NO\n"
+    "                           it-IT, ca-ES, es-ES, pt-PT, pt-BR, da-DK, nl-NL, sv-SE, nb-NO or nn-NO\n"
     "                           (Norwegian bokmaal and nynorsk);\n"
     "                           also en_US, en, en_GB, american, british, fr,\n"
     "                           french, de, german, hu, hungarian, pl, polish, fi,\n"
@@ -407,9 +407,10 @@ int main(int argc, char** argv) {
   }
   if (files == nullptr)
     return usage_error("unknown language (en-US, en-GB, fr-FR, de-DE, hu-HU, pl-PL, fi-FI, it-IT, "
-                       "ca-ES, da-DK, nl-NL, sv-SE, nb-NO or nn-NO): " + c.lang);
+                       "ca-ES, es-ES, da-DK, nl-NL, sv-SE, nb-NO or nn-NO): " + c.lang);
   // Hungarian and Polish words cross in the module's own code page.
   lingu::host::use_code_page_4250(files->language == 4 || files->language == 18);
+  lingu::host::use_code_page_8859_7(files->language == 15);
 
   const std::string data = data_directory(c);
   // The component layer: the options, the dictionary list and the

@@ -24,6 +24,10 @@ const LanguageFiles kLanguages[] = {
     {"fi-FI", 14, 128, "35-spell.dat", "35-hyph.dat", "35-morph.dat"},
     {"it-IT", 9, 128, "39-spell.dat", "39-hyph.dat"},
     {"ca-ES", 3, 128, "34c-spell.dat", "34c-hyph.dat"},
+    {"es-ES", 8, 128, "34-spell.dat", "34-hyph.dat"},
+    {"pt-PT", 12, 128, "03-spell.dat", "03-hyph.dat"},
+    {"pt-BR", 12, 128, "55-spell.dat", "55-hyph.dat"},
+    {"el-GR", 15, 128, "30-spell.dat", "30-hyph.dat"},
     {"da-DK", 10, 128, "45-spell.dat", "45-hyph.dat"},
     {"nl-NL", 11, 128, "31-spell.dat", "31-hyph.dat"},
     {"sv-SE", 7, 128, "46-spell.dat", "46-hyph.dat"},
@@ -43,6 +47,8 @@ const LanguageAlias kAliases[] = {
     {"sv", "sv-SE"},       {"swedish", "sv-SE"}, {"nb", "nb-NO"},     {"no", "nb-NO"},
     {"no-no", "nb-NO"},    {"bokmal", "nb-NO"},  {"norwegian", "nb-NO"}, {"nn", "nn-NO"},
     {"nynorsk", "nn-NO"},
+    {"es", "es-ES"},       {"spanish", "es-ES"},  {"pt", "pt-PT"},     {"portuguese", "pt-PT"},
+    {"brazilian", "pt-BR"},    {"el", "el-GR"},     {"greek", "el-GR"},
 };
 
 std::string lower(std::string s) {
@@ -94,8 +100,7 @@ const char* without_data(const std::string& tag) {
   const std::string t = lower(tag);
   if (t == "af-za" || t == "af" || t == "afrikaans")
     return "no data is built for af-ZA: Debian has no Afrikaans word list of independent origin";
-  for (const char* tag : {"es-es", "es", "pt-pt", "pt-br", "pt", "cs-cz", "cs", "ru-ru", "ru",
-                          "el-gr", "el"})
+  for (const char* tag : {"cs-cz", "cs", "ru-ru", "ru"})
     if (t == tag)
       return "no data is built for this language yet: tools/build-data has no sources for it";
   return nullptr;

@@ -1,0 +1,124 @@
+// Spanish verb forms with enclitic pronouns, on a small lexicon whose clitic
+// codes the data builder derives from the spelling (data/clitics/es.clitics).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/support/charset.h"
+#include "tests/engine/proof/word_layer_fixture.h"
+#include "tools/lingu-build/clitic_sources.h"
+#include "tools/lingu-build/clitic_table.h"
+#include "tools/lingu-build/lexicon_entries.h"
+#include "tools/lingu-build/lexicon_file.h"
+#include "tools/lingu-build/spanish_stress.h"
+
+namespace lingu::test {
+namespace {
+
+constexpr int16_t kSpanish = 8;
+
+build::CliticSource spanish_source() {
+  build::CliticSource source;
+  std::string error;
+  const bool parsed = build::read_clitic_source(
+      std::string(LINGU_SOURCE_DIR) + "/data/clitics/es.clitics", source, error);
+  EXPECT_TRUE(parsed) << error;
+  return source;
+}
+
+Bytes spanish_lexicon() {
+  const uint32_t* attributes = SLLngToA(kSpanish);
+  const build::CliticSource source = spanish_source();
+  std::vector<build::LexiconEntry> entries;
+  for (const char* w : {"compra", "comer", "da", "vamos", "mira", "comiendo", "casa", "cuenta",
+                        "baila", "sol"}) {
+    entries.push_back(build::make_entry(w, attributes));
+    entries.back().cliticCode = build::clitic_code(source, w, attributes);
+  }
+  std::vector<build::AttributeRecord> records;
+  build::finish_entries(entries, records, kSpanish);
+  const std::vector<unsigned char> section = build::make_clitic_section(source.clitics);
+  build::LexiconOptions options;
+  options.language = kSpanish;
+  options.clitics = &section;
+  return build::build_lexicon(entries, records, options).bytes;
+}
+
+struct SpanishCase {
+  const char* token;
+  int32_t answer;
+  const char* proposal;  // the first suggestion; null: not checked
+};
+
+class SpanishClitics : public ::testing::TestWithParam<SpanishCase> {
+ protected:
+  static WordLayer& layer() {
+    static WordLayer layer(spanish_lexicon(), 8192, 128, kSpanish);
+    return layer;
+  }
+};
+
+TEST_P(SpanishClitics, Answers) {
+  ASSERT_EQ(layer().opened(), 0);
+  const SpanishCase& c = GetParam();
+  layer().request().prevWord[0] = 0;
+  EXPECT_EQ(layer().verify(c.token), c.answer) << c.token;
+  if (c.proposal != nullptr) {
+    const std::vector<std::string> s = layer().suggestions();
+    ASSERT_FALSE(s.empty()) << c.token;
+    EXPECT_EQ(s[0], c.proposal) << c.token;
+  }
+}
+
+// \xE1 á, \xE9 é, \xED í, \xF3 ó.
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, SpanishClitics,
+    ::testing::Values(
+        // The accent goes where the verb form's stress stays.
+        SpanishCase{"compralo", 2, "c\xF3mpralo"}, SpanishCase{"compramelo", 2, "c\xF3mpramelo"},
+        SpanishCase{"comiendolo", 2, "comi\xE9ndolo"}, SpanishCase{"cuentalo", 2, "cu\xE9ntalo"},
+        SpanishCase{"bailalo", 2, "b\xE1ilalo"}, SpanishCase{"miraselo", 2, "m\xEDraselo"},
+        // A form stressed on its last syllable takes one pronoun without an
+        // accent, two with one.
+        SpanishCase{"comerlo", 10, nullptr}, SpanishCase{"dame", 10, nullptr},
+        SpanishCase{"comerselo", 2, "com\xE9rselo"}, SpanishCase{"damelo", 2, "d\xE1melo"},
+        // vamos + nos loses its s.
+        SpanishCase{"vamonos", 2, "v\xE1monos"},
+        // A word that takes no pronouns, and no pronoun at all.
+        SpanishCase{"sollo", 11, nullptr}, SpanishCase{"compralu", 11, nullptr},
+        // Two acute accents or a grave accent: no split mends them.
+        SpanishCase{"c\xF3mpral\xF3", 11, nullptr}, SpanishCase{"compr\xE0lo", 11, nullptr}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(SpanishStress, LettersFromTheStressedVowel) {
+  struct Case {
+    const char* word;
+    int fromEnd;
+    bool lastSyllable;
+  };
+  for (const Case& c : {Case{"compra", 5, false}, Case{"comer", 2, true}, Case{"da", 1, true},
+                        Case{"vamos", 4, false}, Case{"comiendo", 4, false},
+                        Case{"cuenta", 4, false}, Case{"baila", 4, false}, Case{"lea", 2, false},
+                        Case{"c\xF3mpralo", 0, false}}) {
+    const build::SpanishStress s = build::spanish_stress(c.word);
+    EXPECT_EQ(s.fromEnd, c.fromEnd) << c.word;
+    EXPECT_EQ(s.lastSyllable, c.lastSyllable) << c.word;
+  }
+}
+
+TEST(SpanishClitics, OverlongTokensGetAnAnswer) {
+  WordLayer layer(spanish_lexicon(), 8192, 128, kSpanish);
+  ASSERT_EQ(layer.opened(), 0);
+  for (const std::string& token :
+       {std::string(62, 'a') + "lo", "compra" + std::string(58, 'o'), std::string("noslo"),
+        std::string("lo"), "compra" + std::string(50, 's') + "nos"}) {
+    const int32_t answer = layer.verify(token);
+    EXPECT_TRUE(answer == 10 || answer == 11 || answer == 2 || answer == 3 || answer == 4 ||
+                answer == 8)
+        << token << " " << answer;
+  }
+}
+
+}  // namespace
+}  // namespace lingu::test
