@@ -1,6 +1,6 @@
 // lingu addins: the add-ins of the data directory's addin folder listed
 // with what they offer, a refused one with its reason; the index is the
-// one lingu options OtherLinguIndex selects.
+// one lingu options OtherLinguIndex selects, and lingu check then asks it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -57,3 +57,17 @@ TEST_F(LinguAddinsCli, ListsOffersAndRefusals) {
 }
 
 }  // namespace
+
+// With an add-in selected, lingu check asks it alone (the built-in engine
+// is not consulted, so no data need be there): the add-in that rejects every
+// word gives its own proposals, at most 25 of its 30.
+TEST_F(LinguAddinsCli, CheckAsksTheSelectedAddin) {
+  const std::string folder = lingu::test::MakeAddinFolder(dir_.path());
+  lingu::test::InstallAddin(LINGU_TEST_ADDINS, "spell30.so", folder);
+  ASSERT_EQ(run("options OtherLinguIndex=0").status, 0);
+  std::string expected = "helo:";
+  for (int k = 1; k <= 25; ++k) expected += (k == 1 ? " t" : ", t") + std::to_string(k);
+  const Outcome checked = run("check helo");
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.out, expected + "\n");
+}
