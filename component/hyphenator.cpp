@@ -50,7 +50,10 @@ Sequence<int16_t> HyphenatorVek::getLanguages() {
 // for, leaves the languages to the proofing engine.
 bool HyphenatorVek::hasLanguage(int16_t language) {
   HqGuard guard(GetLinguMutex());
-  if (useAddIn()) return addIns_->IsSuppLang(language);
+  if (useAddIn()) {
+    addIns_->SetActive(options_->OtherLinguIndex);
+    return addIns_->IsSuppLang(language);
+  }
   return kob_->IsSuppLang(language);
 }
 

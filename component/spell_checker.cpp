@@ -77,7 +77,10 @@ bool SpellChecker::hasLanguage(int16_t language) {
   HqGuard guard(GetLinguMutex());
   const int16_t index = options_.OtherLinguIndex;
   if (index < 0 || !addIns_.HasSpellChecker(index)) return kob_.IsSuppLang(language);
-  if (options_.IsStandardSpellChecker) return kob_.IsSuppLang(language) || addIns_.IsSuppLang(language);
+  if (options_.IsStandardSpellChecker && kob_.IsSuppLang(language)) return true;
+  // The language test goes to the selected add-in, not to the one that
+  // happens to be loaded.
+  addIns_.SetActive(index);
   return addIns_.IsSuppLang(language);
 }
 
@@ -143,7 +146,7 @@ bool SpellChecker::isValid_Impl(const HqString& word, int16_t language, bool che
   const bool builtIn = index < 0 || !addInSpeller || options_.IsStandardSpellChecker;
   if (builtIn) {
     failure = german ? dm_.GetSpellFailure(text, language) : kob_.GetSpellFailure(text, language);
-    engineFailed = !german && kob_.LastCheckFailed();
+    engineFailed = german ? dm_.LastCheckFailed() : kob_.LastCheckFailed();
   }
   if (addInSpeller && (!options_.IsStandardSpellChecker || failure != -1)) {
     addIns_.SetActive(index);

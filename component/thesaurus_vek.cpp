@@ -1,5 +1,6 @@
 #include "component/thesaurus_vek.h"
 
+#include "component/dm_wrapper.h"
 #include "component/helpers.h"
 #include "component/lingu_mutex.h"
 #include "component/thesaurus_sources.h"
@@ -8,7 +9,9 @@ namespace {
 ClassDescription thesaurusVekClass;
 }
 
-ThesaurusVek::ThesaurusVek() : options_(LinguOptions::GetOrCreate()) {}
+// The outside German engine's wrapper puts its thesaurus in place for
+// German when the engine is installed.
+ThesaurusVek::ThesaurusVek() : options_(LinguOptions::GetOrCreate()) { DM_Wrapper::GetOrCreate(); }
 
 bool ThesaurusVek::queryInterface(Qid id, XInterfaceRef& out) {
   HqGuard guard(GetLinguMutex());

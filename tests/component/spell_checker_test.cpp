@@ -3,6 +3,7 @@
 // options.
 #include <gtest/gtest.h>
 
+#include "component/dm_wrapper.h"
 #include "component/helpers.h"
 #include "component/kob_wrapper.h"
 #include "component/results.h"
@@ -37,6 +38,8 @@ TEST_F(SpellCheckerTest, LanguagesOfTheData) {
   EXPECT_FALSE(speller_->hasLanguage(0x7777));
   EXPECT_EQ(speller_->getLanguageIdentifier(kUS), u"");
   EXPECT_EQ(speller_->getLanguageIdentifier(kGerman), u"Language not supported");
+  // The outside German engine's files are not on the data path.
+  EXPECT_FALSE(DM_Wrapper::GetOrCreate().IsInstalled());
   XSpellCheckerRef byLocale(speller_);
   ASSERT_TRUE(byLocale.is());
   const Sequence<Locale> locales = byLocale->getLocales();
