@@ -63,11 +63,8 @@ HqString without_marks(const HqString& marked) {
 
 bool services_serve(const LanguageFiles& files, bool hyphenation) {
   if (files.language == 4 || files.language == 18) return false;   // code page 4250
-  if (files.tag == std::string("nn-NO")) return false;             // its own hyphenation file
-  // German compounds; the Finnish module answers the hyphenation call with
-  // the class "errors attached" (its masks are there), which the services
-  // take for a failed call.
-  return !(hyphenation && (files.language == 6 || files.language == 14));
+  // German compounds.
+  return !(hyphenation && files.language == 6);
 }
 
 int16_t language_number(const std::string& tag) {
