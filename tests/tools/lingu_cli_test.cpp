@@ -391,36 +391,18 @@ TEST_F(LinguProgram, HungarianWordsOutsideTheDictionariesCodeStayKnown) {
   EXPECT_EQ(run("echo '" + words + "' | " + lingu_ + " list --lang hu-HU").out, "");
 }
 
-// As in Aspell, the command line flags words in capitals and with digits;
-// a value set with lingu options holds.
+// The options of lingu options decide words in capitals and with digits.
 TEST_F(LinguProgram, SpellOptionsDecideCapitalsAndDigits) {
   Outcome r = run("echo 'TEH IPHONE helo2 x86' | " + lingu_ + " list");
-  EXPECT_EQ(r.out, "TEH\nhelo\n");
+  EXPECT_EQ(r.out, "helo\n");
+  ASSERT_EQ(run(lingu_ + " options IsSpellUpperCase=true").status, 0);
   r = run(lingu_ + " check TEH IPHONE");
   EXPECT_EQ(r.out.rfind("TEH: THE", 0), 0u) << r.out;
   EXPECT_EQ(r.out.find("IPHONE"), std::string::npos) << r.out;
-  // The run's values are not stored: the component's defaults stay.
-  const std::string options = run(lingu_ + " options").out;
-  EXPECT_NE(options.find("IsSpellUpperCase=false\n"), std::string::npos) << options;
-  EXPECT_NE(options.find("IsSpellWithDigits=false\n"), std::string::npos) << options;
-  ASSERT_EQ(run(lingu_ + " options IsSpellUpperCase=false").status, 0);
-  EXPECT_EQ(run("echo 'TEH helo2' | " + lingu_ + " list").out, "helo\n");
-  ASSERT_EQ(run(lingu_ + " options IsSpellUpperCase=true IsSpellWithDigits=true").status, 0);
+  ASSERT_EQ(run(lingu_ + " options IsSpellWithDigits=true").status, 0);
   // Words with digits are then checked whole, in English too.
-  r = run("echo 'TEH helo2' | " + lingu_ + " list");
-  EXPECT_EQ(r.out, "TEH\nhelo2\n");
-  ASSERT_EQ(run(lingu_ + " options IsSpellWithDigits=false").status, 0);
-  EXPECT_EQ(run("echo 'TEH helo2' | " + lingu_ + " list").out, "TEH\nhelo\n");
-}
-
-// A word with digits in a language whose engine judges it whole is
-// flagged unless the user accepts such words.
-TEST_F(LinguProgram, WordsWithDigitsFlaggedInOtherLanguages) {
-  if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/36-spell.dat").good())
-    GTEST_SKIP() << "the Hungarian data was not built";
-  EXPECT_EQ(run("echo 'alma2' | " + lingu_ + " list --lang hu-HU").out, "alma2\n");
-  ASSERT_EQ(run(lingu_ + " options IsSpellWithDigits=false").status, 0);
-  EXPECT_EQ(run("echo 'alma2' | " + lingu_ + " list --lang hu-HU").out, "");
+  r = run("echo 'helo2' | " + lingu_ + " list");
+  EXPECT_EQ(r.out, "helo2\n");
 }
 
 // A user dictionary's entries reach check and hyphenate through the services.
@@ -515,11 +497,6 @@ TEST(LinguManual, AgreesWithHelp) {
     ++checked;
   }
   EXPECT_GT(checked, 10);
-  // The settings that change the command line's spell options, in both.
-  for (const char* setting : {"IsSpellUpperCase=false", "IsSpellWithDigits=false", "IsSpellWithDigits=true"}) {
-    EXPECT_NE(help.out.find(setting), std::string::npos) << setting;
-    EXPECT_NE(plain.find(setting), std::string::npos) << setting;
-  }
   for (const char* command : {"check", "list", "hyphenate", "pipe", "dicts", "config"})
     EXPECT_TRUE(plain.find(std::string(".B ") + command) != std::string::npos ||
                 plain.find(std::string("\\fB") + command) != std::string::npos)

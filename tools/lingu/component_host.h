@@ -36,8 +36,6 @@ class ComponentHost {
   XInterfaceRef service(const char16_t* serviceName);
   XPropertySetRef properties() const { return properties_; }
   const HostSettings& settings() const { return settings_; }
-  // The root of the configuration registry (the host's own keys too).
-  XRegistryKeyRef registryRoot() const { return registry_->getRootKey(); }
   // Disposes the desktop (options and modified dictionaries are saved) and
   // writes the registry file; false when that file could not be written.
   bool finish();

@@ -21,7 +21,6 @@
 #include "tools/lingu/pipe_mode.h"
 #include "tools/lingu/service_speller.h"
 #include "tools/lingu/session.h"
-#include "tools/lingu/session_spell_options.h"
 #include "tools/lingu/speller.h"
 #include "tools/lingu/thesaurus_info.h"
 #include "tools/lingu/version.h"
@@ -118,10 +117,10 @@ constexpr const char* kUsage =
     "\n"
     "Letters joined by '-', '/' or an apostrophe reach the engine as one word\n"
     "(l'homme, input/output). URLs, e-mail addresses and file paths are not\n"
-    "checked; in English digits separate words, as in Aspell. As in Aspell, words\n"
-    "in capitals and words with digits are flagged; lingu options\n"
-    "IsSpellUpperCase=false (or IsSpellWithDigits=false) accepts them, and\n"
-    "IsSpellWithDigits=true checks English words with digits whole.\n";
+    "checked; in English digits separate words (unless IsSpellWithDigits is on:\n"
+    "then such words are checked whole). Words in capitals and words with\n"
+    "digits are flagged only with IsSpellUpperCase and IsSpellWithDigits (lingu\n"
+    "options).\n";
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "lingu: %s\n(lingu --help lists the commands and options)\n",
@@ -356,6 +355,13 @@ int run_config(const CommandLine& c) {
   return 0;
 }
 
+// Whether a boolean linguistic option is on.
+bool option_on(lingu::host::ComponentHost& host, const char16_t* name) {
+  const XobAny value = host.properties()->getPropertyValue(name);
+  const bool* on = std::get_if<bool>(&value.value());
+  return on != nullptr && *on;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -408,11 +414,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lingu: the component could not be set up\n");
     return 3;
   }
-  // Words in capitals and words with digits are flagged unless the user
-  // set the options otherwise.
-  lingu::host::SessionSpellOptions spellOptions(host);
-  const bool spellUpperCase = spellOptions.upperCase();
-  const bool spellWithDigits = spellOptions.withDigits();
+  const bool spellUpperCase = option_on(host, u"IsSpellUpperCase");
+  const bool spellWithDigits = option_on(host, u"IsSpellWithDigits");
   const bool hyphenating = c.command == "hyphenate";
   std::unique_ptr<WordChecker> checker;
   const bool services = lingu::host::services_serve(*files, hyphenating);
@@ -435,10 +438,10 @@ int main(int argc, char** argv) {
   session.tex = c.tex;
   session.extraChars = c.extraChars;
   // English words with digits are checked as Aspell checks them, letters
-  // only, unless the user turned IsSpellWithDigits on to check such words
-  // whole; other languages' engines judge numbered words (1st, 3fach)
-  // whole, and accept them when IsSpellWithDigits is off.
-  session.digitsSeparate = files->language == 16 && !spellOptions.userWithDigits();
+  // only, unless IsSpellWithDigits asks for such words to be checked whole;
+  // other languages' engines judge numbered words (1st, 3fach) whole, and
+  // flag them only with IsSpellWithDigits.
+  session.digitsSeparate = files->language == 16 && !spellWithDigits;
   // The services apply the spell options themselves; the engine's call
   // interface does not.
   session.acceptAllCapitals = !services && !spellUpperCase;
@@ -453,7 +456,6 @@ int main(int argc, char** argv) {
     status = run_hyphenate(session, c);
   else
     status = lingu::host::run_pipe(session, protocol_name(files->tag), c.encoding);
-  spellOptions.restore();
   host.SetSaveRegistry(personal.made());
   if (!host.finish())
     std::fprintf(stderr, "lingu: cannot write the registry %s\n", host.settings().registryPath.c_str());

@@ -9,7 +9,6 @@
 #include "component/helpers.h"
 #include "host/tools/international.h"
 #include "tools/lingu/component_host.h"
-#include "tools/lingu/session_spell_options.h"
 
 namespace lingu::host {
 
@@ -100,7 +99,6 @@ int RunOptions(ComponentHost& host, const std::vector<std::string>& args) {
     settings.emplace_back(found->Name, value);
   }
   for (const auto& [name, value] : settings) props->setPropertyValue(name, value);
-  mark_spell_options_set(host, args);
   return 0;
 }
 
