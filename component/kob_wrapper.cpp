@@ -28,7 +28,10 @@ constexpr KobRow kKobRows[KOB_Wrapper::kRows] = {
     {0x0407, 6, 0x80, 0x80, "49-ospell.dat", "49-ohyph.dat"},
     {0x0409, 16, 0x80, 0x80, "01-spell.dat", "01-hyph.dat"},
     {0x040C, 5, 0x80, 0x20, "33-spell.dat", "33-hyph.dat"},
-    {0x0807, 6, 0x40, 0x80, "49-ospell.dat", "49-ohyph.dat"},
+    // Swiss German is checked with the German lexicon: the German data has
+    // one dialect (asked for with the dialect word 0x40, every word call
+    // would fail and every word would pass).
+    {0x0807, 6, 0x80, 0x80, "49-ospell.dat", "49-ohyph.dat"},
     // The engine's English has one dialect; British spelling is its
     // national variant 0x40 (asked for with the dialect word 0x40, every
     // word call would fail).
@@ -45,7 +48,9 @@ constexpr KobRow kKobRows[KOB_Wrapper::kRows] = {
     {0x041D, 7, 0x80, 0x80, "46-spell.dat", "46-hyph.dat"},
     {0x040B, 14, 0x80, 0x80, "35-spell.dat", "35-hyph.dat"},
     {0x0414, 13, 0x80, 0x80, "47-spell.dat", "47-hyph.dat"},
-    {0x0814, 13, 0x40, 0x80, "47-spell.dat", "47-hyph.dat"},
+    // Bokmaal and nynorsk share one lexicon, nynorsk its national variant
+    // 0x40 (as British English); nynorsk has its own hyphenation file.
+    {0x0814, 13, 0x80, 0x40, "47-spell.dat", "47n-hyph.dat"},
     {0x0436, 17, 0x80, 0x80, "31b-spell.dat", "31b-hyph.dat"},
     {0x0403, 3, 0x80, 0x80, "34c-spell.dat", "34c-hyph.dat"},
     {0x040E, 4, 0x80, 0x80, "36-spell.dat", "36-hyph.dat"},
@@ -297,7 +302,9 @@ XSpellAlternativesRef KOB_Wrapper::BuildProposals(const String& word, int16_t la
 bool KOB_Wrapper::RunHyphenation(const String& word, int16_t language, String& changed) {
   PrepareWord(word, language);
   lastResult_ = PRword(wordBlock_, 7, 0);
-  if (lastResult_ != lingu::kPrDone) return false;
+  // The Finnish module answers with its masks and the class "errors
+  // attached": the breaks are there, the call succeeded.
+  if (lastResult_ != lingu::kPrDone && lastResult_ != lingu::kPrErrorsAttached) return false;
   const char* text = reinterpret_cast<const char*>(wordBlock_->changedSpelling);
   changed.assign(text, strnlen(text, sizeof wordBlock_->changedSpelling));
   // The engine may report the word itself as its changed spelling: that is

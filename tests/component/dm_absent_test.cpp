@@ -39,8 +39,15 @@ TEST_F(DmAbsentTest, GermanGoesToTheProofingEngine) {
       }
     }
   }
-  EXPECT_TRUE(speller->isValid(u"Tisch", kGerman));
-  EXPECT_FALSE(speller->isValid(u"Xqzvwk", kGerman));
+  // Both are checked with the German lexicon: the engine answers every
+  // word, none passes because its check failed.
+  for (int16_t language : {kGerman, kSwissGerman}) {
+    kob.ResetCheckFailed();
+    EXPECT_TRUE(speller->isValid(u"Tisch", language)) << language;
+    EXPECT_FALSE(speller->isValid(u"Xqzvwk", language)) << language;
+    EXPECT_FALSE(speller->isValid(u"Zuker", language)) << language;
+    EXPECT_FALSE(kob.LastCheckFailed()) << language << " class " << kob.LastResult();
+  }
   EXPECT_FALSE(DM_Wrapper::GetOrCreate().GetSpellCache().CheckWord("Tisch"));
 }
 

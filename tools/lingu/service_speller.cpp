@@ -7,6 +7,7 @@
 #include "component/helpers.h"
 #include "component/hyphenator.h"
 #include "component/kob_wrapper.h"
+#include "component/options.h"
 #include "component/spell_checker.h"
 #include "host/tools/string.h"
 #include "tools/lingu/encoding.h"
@@ -63,11 +64,8 @@ HqString without_marks(const HqString& marked) {
 
 bool services_serve(const LanguageFiles& files, bool hyphenation) {
   if (files.language == 4 || files.language == 18) return false;   // code page 4250
-  if (files.tag == std::string("nn-NO")) return false;             // its own hyphenation file
-  // German compounds; the Finnish module answers the hyphenation call with
-  // the class "errors attached" (its masks are there), which the services
-  // take for a failed call.
-  return !(hyphenation && (files.language == 6 || files.language == 14));
+  // German compounds.
+  return !(hyphenation && files.language == 6);
 }
 
 int16_t language_number(const std::string& tag) {
@@ -124,8 +122,16 @@ WordChecker::Verdict ServiceSpeller::check(const std::string& word, bool withPro
   if (valid) return v;
   v.kind = Kind::kWrong;
   // The kind of error decides whether an all-capital word stands; the
-  // proposals come with it.
+  // proposals come with it. Without proposals the built-in engine's verdict
+  // says it (the user dictionaries have had their say in isValid): a
+  // capitalisation error is a word the engine knows with other capitals.
   if (!withProposals && !all_capitals(word)) return v;
+  // German may go to the outside German engine instead.
+  const bool german = language_ == 0x0407 || language_ == 0x0807;
+  if (!withProposals && !german && LinguOptions::GetOrCreate().OtherLinguIndex < 0) {
+    if (engine.GetSpellFailure(word, language_) == 3) v.kind = Kind::kCapitalisation;
+    return v;
+  }
   const XSpellAlternativesRef answer = speller_->spell(text, language_);
   if (!answer.is()) return v;
   if (answer->getFailureType() == 3) v.kind = Kind::kCapitalisation;

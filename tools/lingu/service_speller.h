@@ -42,12 +42,9 @@ class ServiceSpeller : public WordChecker {
 // Whether the component layer's services serve a language of lingu as the
 // engine's call interface does. Hungarian and Polish words hold letters
 // that Windows-1252, the services' text, lacks (ő, ű, ł, ą ...): they go to
-// the engine in its code page 4250. The services know no nynorsk
-// hyphenation file. German hyphenation through the services is the
-// patterns' alone; the engine's call verifies a compound while
-// hyphenating it and breaks it at its seam. The Finnish module answers
-// the hyphenation call with the class "errors attached", which the
-// services count as a failed call.
+// the engine in its code page 4250. German hyphenation through the
+// services is the patterns' alone; the engine's call verifies a compound
+// while hyphenating it and breaks it at its seam.
 bool services_serve(const LanguageFiles& files, bool hyphenation);
 
 // The component layer's language number of a tag (en-US: 0x0409).
