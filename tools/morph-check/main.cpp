@@ -433,7 +433,7 @@ int main(int argc, char** argv) {
     const char* missesPath = std::getenv("LINGU_MISSES");
     std::FILE* misses = missesPath != nullptr ? std::fopen(missesPath, "w") : nullptr;
     static const char* const kKinds[5] = {"delete", "swap", "replace", "diacritic", "keyboard"};
-    size_t tried[5] = {}, found[5] = {}, aspellFound[5] = {};
+    size_t tried[5] = {}, found[5] = {}, aspellFound[5] = {}, first[5] = {}, aspellFirst[5] = {};
     double seconds = 0;
     std::mt19937_64 typoRng(25);
     size_t total = 0;
@@ -450,22 +450,31 @@ int main(int argc, char** argv) {
       seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       const bool hit = std::find(v.proposals.begin(), v.proposals.end(), host(w)) != v.proposals.end();
       if (hit) ++found[kind];
+      if (!v.proposals.empty() && v.proposals[0] == host(w)) ++first[kind];
       bool aspellHit = false;
       if (aspell) {
         const std::vector<std::string> s = aspell->suggest(typo);
         aspellHit = std::find(s.begin(), s.end(), w) != s.end();
         if (aspellHit) ++aspellFound[kind];
+        if (!s.empty() && s[0] == w) ++aspellFirst[kind];
       }
       if (misses != nullptr && !hit) std::fprintf(misses, "%s %s %s%s\n", kKinds[kind], typo.c_str(), w.c_str(), aspellHit ? " aspell" : "");
     }
     if (misses != nullptr) std::fclose(misses);
-    size_t allFound = 0, allAspell = 0;
-    for (int k = 0; k < 5; ++k) allFound += found[k], allAspell += aspellFound[k];
+    size_t allFound = 0, allAspell = 0, allFirst = 0, allAspellFirst = 0;
+    for (int k = 0; k < 5; ++k) {
+      allFound += found[k];
+      allAspell += aspellFound[k];
+      allFirst += first[k];
+      allAspellFirst += aspellFirst[k];
+    }
     auto pct = [](size_t a, size_t b) { return b ? 100.0 * static_cast<double>(a) / static_cast<double>(b) : 0.0; };
     std::printf("%s: intended word proposed for %zu of %zu one-edit misspellings (%.1f %%, %s half), %.2f ms per word",
                 lang.c_str(), allFound, total, pct(allFound, total), tuning ? "tuning" : "held-out",
                 total ? 1000 * seconds / static_cast<double>(total) : 0.0);
     if (aspell) std::printf("; Aspell %.1f %%", pct(allAspell, total));
+    std::printf("\n  first proposal: %.1f %%", pct(allFirst, total));
+    if (aspell) std::printf("; Aspell %.1f %%", pct(allAspellFirst, total));
     std::printf("\n");
     for (int k = 0; k < 5; ++k) {
       std::printf("  %-9s %zu: %.1f %%", kKinds[k], tried[k], pct(found[k], tried[k]));
