@@ -11,11 +11,14 @@ namespace {
 constexpr int kMaxWord = 64;
 
 // The replacement tables A to I of each language: pairs "from to" separated
-// by commas.
+// by commas. Hungarian table C also pairs o and u with their umlauted and
+// double-acute letters (o ö, o ő, u ü, u ű): these are the letters typed
+// plain on a keyboard without the Hungarian layout, and no other pair or
+// two-step chain reaches them from the plain vowel.
 const char* const kHungarianTables[9] = {
     "y z, Y Z",
     "j ly, J Ly, J LY, jj lly, JJ LLY",
-    "i í, o ó, ö ő, u ú, ü ű, I Í, O Ó, Ö Ő, U Ú, Ü Ű",
+    "i í, o ó, ö ő, u ú, ü ű, I Í, O Ó, Ö Ő, U Ú, Ü Ű, o ö, o ő, u ü, u ű, O Ö, O Ő, U Ü, U Ű",
     "a á, e é, A Á, E É",
     "gy dj, ggy dj, ny nj, nny nj, jj lj, ts cs, tt dt, ty tj, tty tj, ggy gyj, ss szs, cc tc, m n",
     "b p, c dz, d t, f v, g k, s zs, z sz, cs dzs, gy ty",

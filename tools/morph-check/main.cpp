@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
@@ -143,6 +145,58 @@ std::vector<std::string> edits(const std::string& word, const std::vector<uint32
   }
   out.erase(word);
   return {out.begin(), out.end()};
+}
+
+// One edit of `word` of a kind (0 a letter left out, 1 two neighbours
+// swapped, 2 a letter replaced by another of the alphabet, 3 a letter's
+// diacritic left out, 4 a small letter replaced by its left or right
+// neighbour on the keyboard); empty when the word offers no place for it.
+std::string one_edit(const std::string& word, int kind, const std::vector<uint32_t>& alphabet, std::mt19937_64& rng) {
+  std::vector<uint32_t> w = code_points(word);
+  if (w.size() < 2) return {};
+  const size_t i = rng() % w.size();
+  if (kind == 0) {
+    w.erase(w.begin() + static_cast<long>(i));
+  } else if (kind == 1) {
+    if (i + 1 >= w.size() || w[i] == w[i + 1]) return {};
+    std::swap(w[i], w[i + 1]);
+  } else if (kind == 2) {
+    const uint32_t c = alphabet[rng() % alphabet.size()];
+    if (c == w[i]) return {};
+    w[i] = c;
+  } else if (kind == 3) {
+    static const std::map<uint32_t, uint32_t> kBase = {
+        {0xE1, 'a'}, {0xE9, 'e'}, {0xED, 'i'}, {0xF3, 'o'}, {0xF6, 'o'}, {0x151, 'o'}, {0xFA, 'u'}, {0xFC, 'u'},
+        {0x171, 'u'}, {0x105, 'a'}, {0x107, 'c'}, {0x119, 'e'}, {0x142, 'l'}, {0x144, 'n'}, {0x15B, 's'},
+        {0x17A, 'z'}, {0x17C, 'z'}};
+    std::vector<size_t> marked;
+    for (size_t k = 0; k < w.size(); ++k)
+      if (kBase.count(w[k]) != 0) marked.push_back(k);
+    if (marked.empty()) return {};
+    const size_t at = marked[rng() % marked.size()];
+    w[at] = kBase.at(w[at]);
+  } else {
+    static const char* const kRows[3] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    if (w[i] > 'z' || w[i] < 'a') return {};
+    for (const char* row : kRows) {
+      const char* at = std::strchr(row, static_cast<int>(w[i]));
+      if (at == nullptr) continue;
+      const bool left = (rng() & 1) != 0 && at > row;
+      const char c = left ? at[-1] : at[1] != 0 ? at[1] : at[-1];
+      w[i] = static_cast<unsigned char>(c);
+      break;
+    }
+  }
+  const std::string out = utf8(w);
+  return out == word ? std::string() : out;
+}
+
+// The half a misspelling belongs to, by the FNV-1a hash of its text: odd is
+// held out.
+bool held_out(const std::string& typed) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : typed) h = (h ^ c) * 16777619u;
+  return (h & 1) != 0;
 }
 
 }  // namespace
@@ -369,31 +423,64 @@ int main(int argc, char** argv) {
                 moduleBreaks ? 100.0 * static_cast<double>(both) / static_cast<double>(moduleBreaks) : 0.0);
     for (const std::string& d : differ) std::printf("  %s\n", d.c_str());
   }
-  // Proposals for one-edit misspellings of frequent words.
+  // Proposals for one-edit misspellings of frequent words, seeded, by kind
+  // of edit. The set is split by a fixed hash of the misspelling: the odd
+  // half is held out and reported, the even half (LINGU_SPLIT=tuning) is the
+  // one the generator may be tuned on. LINGU_MISSES=file lists the misses.
   if (!bases.empty()) {
-    size_t tried = 0, found = 0, aspellFound = 0;
+    const char* split = std::getenv("LINGU_SPLIT");
+    const bool tuning = split != nullptr && std::string(split) == "tuning";
+    const char* missesPath = std::getenv("LINGU_MISSES");
+    std::FILE* misses = missesPath != nullptr ? std::fopen(missesPath, "w") : nullptr;
+    static const char* const kKinds[5] = {"delete", "swap", "replace", "diacritic", "keyboard"};
+    size_t tried[5] = {}, found[5] = {}, aspellFound[5] = {}, first[5] = {}, aspellFirst[5] = {};
     double seconds = 0;
-    for (size_t round = 0; round < misspellings * 20 && tried < misspellings; ++round) {
-      const std::string& w = bases[rng() % bases.size()];
+    std::mt19937_64 typoRng(25);
+    size_t total = 0;
+    for (size_t round = 0; round < misspellings * 40 && total < misspellings; ++round) {
+      const std::string& w = bases[typoRng() % bases.size()];
       if (code_points(w).size() < 3 || !verifies(w)) continue;
-      const std::vector<std::string> e = edits(w, alphabet);
-      const std::string& typo = e[rng() % e.size()];
-      if (gathered.count(typo) != 0 || verifies(typo)) continue;
-      ++tried;
+      const int kind = static_cast<int>(typoRng() % 5);
+      const std::string typo = one_edit(w, kind, alphabet, typoRng);
+      if (typo.empty() || gathered.count(typo) != 0 || held_out(typo) == tuning || verifies(typo)) continue;
+      ++tried[kind];
+      ++total;
       const auto start = std::chrono::steady_clock::now();
       const Speller::Verdict v = speller->check(host(typo), true);
       seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      if (std::find(v.proposals.begin(), v.proposals.end(), host(w)) != v.proposals.end()) ++found;
+      const bool hit = std::find(v.proposals.begin(), v.proposals.end(), host(w)) != v.proposals.end();
+      if (hit) ++found[kind];
+      if (!v.proposals.empty() && v.proposals[0] == host(w)) ++first[kind];
+      bool aspellHit = false;
       if (aspell) {
         const std::vector<std::string> s = aspell->suggest(typo);
-        if (std::find(s.begin(), s.end(), w) != s.end()) ++aspellFound;
+        aspellHit = std::find(s.begin(), s.end(), w) != s.end();
+        if (aspellHit) ++aspellFound[kind];
+        if (!s.empty() && s[0] == w) ++aspellFirst[kind];
       }
+      if (misses != nullptr && !hit) std::fprintf(misses, "%s %s %s%s\n", kKinds[kind], typo.c_str(), w.c_str(), aspellHit ? " aspell" : "");
     }
-    std::printf("%s: intended word proposed for %zu of %zu one-edit misspellings (%.1f %%), %.2f ms per word", lang.c_str(),
-                found, tried, tried ? 100.0 * static_cast<double>(found) / static_cast<double>(tried) : 0.0,
-                tried ? 1000 * seconds / static_cast<double>(tried) : 0.0);
-    if (aspell) std::printf("; Aspell %.1f %%", tried ? 100.0 * static_cast<double>(aspellFound) / static_cast<double>(tried) : 0.0);
+    if (misses != nullptr) std::fclose(misses);
+    size_t allFound = 0, allAspell = 0, allFirst = 0, allAspellFirst = 0;
+    for (int k = 0; k < 5; ++k) {
+      allFound += found[k];
+      allAspell += aspellFound[k];
+      allFirst += first[k];
+      allAspellFirst += aspellFirst[k];
+    }
+    auto pct = [](size_t a, size_t b) { return b ? 100.0 * static_cast<double>(a) / static_cast<double>(b) : 0.0; };
+    std::printf("%s: intended word proposed for %zu of %zu one-edit misspellings (%.1f %%, %s half), %.2f ms per word",
+                lang.c_str(), allFound, total, pct(allFound, total), tuning ? "tuning" : "held-out",
+                total ? 1000 * seconds / static_cast<double>(total) : 0.0);
+    if (aspell) std::printf("; Aspell %.1f %%", pct(allAspell, total));
+    std::printf("\n  first proposal: %.1f %%", pct(allFirst, total));
+    if (aspell) std::printf("; Aspell %.1f %%", pct(allAspellFirst, total));
     std::printf("\n");
+    for (int k = 0; k < 5; ++k) {
+      std::printf("  %-9s %zu: %.1f %%", kKinds[k], tried[k], pct(found[k], tried[k]));
+      if (aspell) std::printf("; Aspell %.1f %%", pct(aspellFound[k], tried[k]));
+      std::printf("\n");
+    }
   }
   return 0;
 }

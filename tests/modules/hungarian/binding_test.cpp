@@ -57,6 +57,15 @@ TEST(HungarianModule, ProposesCorrections) {
     EXPECT_EQ(v.kind, Speller::Kind::kWrong) << c.typed;
     EXPECT_TRUE(has(v.proposals, c.intended)) << c.typed;
   }
+  // A vowel typed without its umlaut or double acute (o for ö and ő, u for
+  // ü and ű, as on a keyboard without the Hungarian letters).
+  const Case umlauts[] = {{"tobb", "több"},   {"kozben", "közben"}, {"elso", "első"},
+                          {"kezdo", "kezdő"}, {"osszes", "összes"}, {"Tobb", "Több"}};
+  for (const Case& c : umlauts) {
+    const Speller::Verdict v = s->check(cp4250(c.typed), true);
+    EXPECT_EQ(v.kind, Speller::Kind::kWrong) << c.typed;
+    EXPECT_TRUE(has(v.proposals, c.intended)) << c.typed;
+  }
   // A 30-letter unknown word gets an answer (and no crash) too.
   s->check(std::string(30, 'q'), true);
   s->check(cp4250("aszonyokkalaszonyokkalaszonyok"), true);
