@@ -1090,6 +1090,108 @@ int expand_lexicon_code(const SfContext* context, unsigned code, unsigned char* 
   return length < 0 ? -1 : length;
 }
 
+namespace {
+
+// What expanding a code takes, as expand_code walks it: its length, the
+// halves visited and the most halves left pending at once.
+struct CodeShape {
+  uint16_t length;
+  uint16_t steps;
+  uint8_t pending;
+  uint8_t state;  // kShapeNew, kShapeOpen (being sized), kShapeSound, kShapeDamaged
+  bool written;
+};
+constexpr uint8_t kShapeNew = 0, kShapeOpen = 1, kShapeSound = 2, kShapeDamaged = 3;
+
+// Sizes code `c` from the shapes of its halves; false when expand_code
+// answers kDamaged for it (a code outside the tables, a text outside the
+// code text, too long a text, too many halves visited or pending, a cycle).
+// `depth` bounds the recursion: a sound code visits at most
+// kExpansionSteps halves, so it never nests deeper.
+bool shape_code(const SfContext* ctx, unsigned c, std::vector<CodeShape>& shapes, int depth) {
+  if (c == 0 || c >= shapes.size()) return false;
+  if (2 * c + 1 >= ctx->codeTableSize || c >= ctx->codeLengthsSize) return false;
+  if (shapes[c].state == kShapeSound) return true;
+  if (shapes[c].state != kShapeNew || depth > kExpansionSteps) return false;
+  shapes[c].state = kShapeOpen;
+  const unsigned char* entry = ctx->codeTable + 2 * c;
+  CodeShape shape{0, 1, 0, kShapeDamaged, false};
+  if (c <= static_cast<unsigned>(ctx->literalLimit)) {
+    const unsigned offset = lingu::read_le16(entry);
+    const unsigned n = ctx->codeLengths[c];
+    if (lingu::range_fits(ctx->codeTextSize, offset, n) && n <= static_cast<unsigned>(kCodeTextMax)) {
+      shape.length = static_cast<uint16_t>(n);
+      shape.state = kShapeSound;
+    }
+  } else {
+    const unsigned firstHalf = entry[1] * 16u + entry[0] / 16u;
+    const unsigned secondHalf = (entry[0] % 16u) * 256u + ctx->codeLengths[c];
+    if (shape_code(ctx, firstHalf, shapes, depth + 1) &&
+        shape_code(ctx, secondHalf, shapes, depth + 1)) {
+      const CodeShape& a = shapes[firstHalf];
+      const CodeShape& b = shapes[secondHalf];
+      const int length = a.length + b.length;
+      const int steps = 1 + a.steps + b.steps;
+      const int pending = a.pending + 1 > b.pending ? a.pending + 1 : b.pending;
+      if (length <= kCodeTextMax && steps <= kExpansionSteps && pending <= kPendingHalves) {
+        shape = CodeShape{static_cast<uint16_t>(length), static_cast<uint16_t>(steps),
+                          static_cast<uint8_t>(pending), kShapeSound, false};
+      }
+    }
+  }
+  shapes[c] = shape;
+  return shape.state == kShapeSound;
+}
+
+// Writes the text of sound code `c` at text + offsets[c], from the texts of
+// its halves (written first).
+void write_code(const SfContext* ctx, unsigned c, std::vector<CodeShape>& shapes,
+                const uint32_t* offsets, unsigned char* text) {
+  if (shapes[c].written) return;
+  shapes[c].written = true;
+  const unsigned char* entry = ctx->codeTable + 2 * c;
+  unsigned char* out = text + offsets[c];
+  if (c <= static_cast<unsigned>(ctx->literalLimit)) {
+    if (shapes[c].length > 0) std::memcpy(out, ctx->codeText + lingu::read_le16(entry), shapes[c].length);
+    return;
+  }
+  const unsigned firstHalf = entry[1] * 16u + entry[0] / 16u;
+  const unsigned secondHalf = (entry[0] % 16u) * 256u + ctx->codeLengths[c];
+  write_code(ctx, firstHalf, shapes, offsets, text);
+  write_code(ctx, secondHalf, shapes, offsets, text);
+  const uint16_t firstLength = shapes[firstHalf].length;
+  if (firstLength > 0) std::memcpy(out, text + offsets[firstHalf], firstLength);
+  if (shapes[secondHalf].length > 0)
+    std::memcpy(out + firstLength, text + offsets[secondHalf], shapes[secondHalf].length);
+}
+
+}  // namespace
+
+unsigned char* expand_every_lexicon_code(const SfContext* context, uint32_t count,
+                                         uint32_t* offsets, uint16_t* lengths) {
+  const bool usable = context != nullptr && context->codeTable != nullptr &&
+                      context->codeLengths != nullptr && context->codeText != nullptr &&
+                      context->codeWidth >= 9 && context->codeWidth <= 12;
+  std::vector<CodeShape> shapes;
+  uint32_t total = 0;
+  try {
+    if (usable) shapes.assign(std::size_t{1} << context->codeWidth, CodeShape{0, 0, 0, kShapeNew, false});
+    for (uint32_t c = 0; c < count; ++c) {
+      const bool sound = usable && shape_code(context, c, shapes, 0);
+      lengths[c] = sound ? shapes[c].length : kSfDamagedCode;
+      offsets[c] = total;
+      if (sound) total += shapes[c].length;
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  auto* text = static_cast<unsigned char*>(std::malloc(total + 1));
+  if (text == nullptr) return nullptr;
+  for (uint32_t c = 0; c < count; ++c)
+    if (lengths[c] != kSfDamagedCode) write_code(context, c, shapes, offsets, text);
+  return text;
+}
+
 // Prepares the anchor facts of a lexicon whose blocks are held in memory
 // (null when it has none to give: blocks without a skip directory, blocks
 // read from the file, no memory). Each block's facts are worked out when a
