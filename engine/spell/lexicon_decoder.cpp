@@ -724,9 +724,11 @@ namespace {
 constexpr uint32_t kFactsUnread = ~uint32_t{0};
 
 // Block `block`'s facts (at `blk`), worked out now when it was not read
-// before; null when it has none.
-const SfAnchorFact* facts_of_block(const SfBlockAnchors* table, const SfContext* ctx,
-                                   const unsigned char* blk, int block, int* factCount) {
+// before; null when it has none. Kept out of line: it runs once a block.
+__attribute__((noinline)) const SfAnchorFact* facts_of_block(const SfBlockAnchors* table,
+                                                             const SfContext* ctx,
+                                                             const unsigned char* blk, int block,
+                                                             int* factCount) {
   const auto b = static_cast<std::size_t>(block);
   if (table->first[b] == kFactsUnread) {
     const std::size_t before = table->facts.size();
