@@ -33,10 +33,11 @@ int expand_lexicon_code(const SfContext* context, unsigned code, unsigned char* 
 // std::free), null when memory runs out.
 unsigned char* expand_every_lexicon_code(const SfContext* context, uint32_t count,
                                          uint32_t* offsets, uint16_t* lengths);
-// Works out where the anchors of every block held in memory lie and what they
-// begin with, so that a verification finds its anchor group by halving. A
-// block that does not read cleanly gets no facts (it is walked as it stands);
-// null when the lexicon has no skip directories or memory runs out.
+// Prepares the facts of where the anchors of the blocks held in memory lie
+// and what they begin with, so that a verification finds its anchor group by
+// halving; each block's are worked out when a verification first reads it.
+// A block that does not read cleanly gets no facts (it is walked as it
+// stands); null when the lexicon has no skip directories or memory runs out.
 const SfBlockAnchors* build_block_anchors(const SfContext* context);
 void free_block_anchors(const SfBlockAnchors* anchors);
 }  // namespace lingu::LINGU_INSTANCE_NS
