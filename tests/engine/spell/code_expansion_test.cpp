@@ -4,6 +4,7 @@
 // codes and texts outside the tables).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
