@@ -4,6 +4,8 @@
 //     a document seen once;
 //   - about 1.7 M words of running text (English manual pages of sections
 //     1, 5 and 8 rendered to text, in a fixed order);
+//   - the American list shuffled, one word in twenty changed (words that
+//     do not repeat);
 //   - one word (start-up).
 // Words per second come from the whole process's CPU time (user + system),
 // the ratio against Aspell is printed per input. The rendered texts are
@@ -75,6 +77,31 @@ std::string running_text() {
                 "[ $total -ge 1700000 ] && break; done");
 }
 
+// The American list (wamerican) in a seeded order, one word in twenty
+// with one letter changed: text whose words do not repeat.
+std::string shuffled_list() {
+  const std::string path = cache_dir() + "/shuffled-list.txt";
+  if (fs::exists(path) && fs::file_size(path) > 0) return path;
+  std::vector<std::string> words;
+  std::ifstream in("/usr/share/dict/american-english");
+  for (std::string w; std::getline(in, w);)
+    if (!w.empty()) words.push_back(w);
+  if (words.empty()) return std::string();
+  std::mt19937 random(14);
+  std::shuffle(words.begin(), words.end(), random);
+  const std::string temp = path + ".tmp." + std::to_string(getpid());
+  {
+    std::ofstream out(temp);
+    for (std::string& w : words) {
+      if (random() % 20 == 0 && w.size() > 3)
+        w[random() % w.size()] = static_cast<char>('a' + random() % 26);
+      out << w << "\n";
+    }
+  }
+  fs::rename(temp, path);
+  return path;
+}
+
 size_t word_count(const std::string& path) {
   std::ifstream in(path);
   size_t n = 0;
@@ -138,6 +165,8 @@ const std::vector<Input>& inputs() {
     v.push_back({"one word", one, 1});
     const std::string page = bash_page();
     if (!page.empty()) v.push_back({"bash(1)", page, word_count(page)});
+    const std::string list = shuffled_list();
+    if (!list.empty()) v.push_back({"shuffled", list, word_count(list)});
     const std::string text = running_text();
     if (!text.empty()) v.push_back({"man pages", text, word_count(text)});
     return v;

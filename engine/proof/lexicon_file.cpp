@@ -84,19 +84,9 @@ bool expand_codes(LexiconFile* lexicon) {
   lexicon->expandedOffsets = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
   lexicon->expandedLengths = static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t)));
   if (lexicon->expandedOffsets == nullptr || lexicon->expandedLengths == nullptr) return false;
-  unsigned char text[kCodeTextMax];
-  uint32_t total = 0;
-  for (uint32_t c = 0; c < count; ++c) {
-    int n = c == 0 ? -1 : expand_lexicon_code(&codes, c, text);
-    lexicon->expandedLengths[c] = n < 0 ? kSfDamagedCode : static_cast<uint16_t>(n);
-    lexicon->expandedOffsets[c] = total;
-    if (n > 0) total += static_cast<uint32_t>(n);
-  }
-  lexicon->expandedText = static_cast<unsigned char*>(std::malloc(total + 1));
+  lexicon->expandedText =
+      expand_every_lexicon_code(&codes, count, lexicon->expandedOffsets, lexicon->expandedLengths);
   if (lexicon->expandedText == nullptr) return false;
-  for (uint32_t c = 1; c < count; ++c)
-    if (lexicon->expandedLengths[c] != kSfDamagedCode)
-      expand_lexicon_code(&codes, c, lexicon->expandedText + lexicon->expandedOffsets[c]);
   lexicon->expanded.count = count;
   lexicon->expanded.offsets = lexicon->expandedOffsets;
   lexicon->expanded.lengths = lexicon->expandedLengths;

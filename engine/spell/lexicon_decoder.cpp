@@ -33,21 +33,6 @@ struct SfAnchorFact {
   // letters (at most 64) and 1 when the header carries capitals.
   uint64_t packed;
 };
-struct SfBlockAnchors {
-  // What the facts were worked out from: they serve only a context that
-  // reads the same blocks through the same codes and letter attributes.
-  const unsigned char* blockData;
-  const unsigned char* codeTable;
-  const uint32_t* attributeTable;
-  int16_t blockCount;
-  uint16_t blockSize;
-  // blockCount + 1 entries: block b's anchors are facts[first[b]] to
-  // facts[first[b + 1] - 1]; a block without anchors has no facts (it is
-  // damaged or unusual, and is walked as it stands).
-  uint32_t* first;
-  SfAnchorFact* facts;
-};
-
 namespace {
 
 // Masks with the top n bits of a 32-bit word set (n = 0 to 32), and with the
@@ -710,6 +695,58 @@ bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfA
   return walk.size() == chain.size();
 }
 
+}  // namespace
+
+// The anchor facts of a lexicon's blocks, each block's worked out the first
+// time a verification reads it (working out every block at open cost more
+// than checking a whole document). A lexicon's context serves one thread at a
+// time, so the facts are filled in as it reads, without a lock.
+struct SfBlockAnchors {
+  // What the facts are worked out from: they serve only a context that
+  // reads the same blocks through the same codes and letter attributes.
+  const unsigned char* blockData;
+  const unsigned char* codeTable;
+  const uint32_t* attributeTable;
+  int16_t blockCount;
+  uint16_t blockSize;
+  // blockCount entries each: block b's anchors are facts[first[b]] to
+  // facts[first[b] + count[b] - 1]; kFactsUnread before the block is first
+  // read. A block without anchors has no facts (it is damaged or unusual,
+  // and is walked as it stands).
+  mutable std::vector<uint32_t> first;
+  mutable std::vector<uint32_t> count;
+  mutable std::vector<SfAnchorFact> facts;
+  mutable AnchorPlaces places;
+};
+
+namespace {
+
+constexpr uint32_t kFactsUnread = ~uint32_t{0};
+
+// Block `block`'s facts (at `blk`), worked out now when it was not read
+// before; null when it has none. Kept out of line: it runs once a block.
+__attribute__((noinline)) const SfAnchorFact* facts_of_block(const SfBlockAnchors* table,
+                                                             const SfContext* ctx,
+                                                             const unsigned char* blk, int block,
+                                                             int* factCount) {
+  const auto b = static_cast<std::size_t>(block);
+  if (table->first[b] == kFactsUnread) {
+    const std::size_t before = table->facts.size();
+    bool kept = false;
+    try {
+      kept = block_facts(ctx, blk, table->facts, table->places);
+    } catch (const std::bad_alloc&) {
+      kept = false;
+    }
+    if (!kept) table->facts.resize(before);
+    table->first[b] = static_cast<uint32_t>(before);
+    table->count[b] = static_cast<uint32_t>(table->facts.size() - before);
+  }
+  *factCount = static_cast<int>(table->count[b]);
+  return *factCount > 0 ? table->facts.data() + table->first[b] : nullptr;
+}
+
+
 // Decodes one block for the decoder's request. A verification (kVerify)
 // passes over the entries it can tell sort below the word without their
 // letters: when the entry before sorts below the word at letter `agree`
@@ -764,8 +801,7 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
         table->codeTable == ctx->codeTable && table->attributeTable == ctx->attributeTable &&
         table->blockSize == blockSize && block >= 0 && block < table->blockCount &&
         blk == ctx->blockData + static_cast<std::size_t>(block) * static_cast<std::size_t>(blockSize)) {
-      factCount = static_cast<int>(table->first[block + 1] - table->first[block]);
-      if (factCount > 0) facts = table->facts + table->first[block];
+      facts = facts_of_block(table, ctx, blk, block, &factCount);
     }
   }
   // An anchor sorts below the word within its first `compared` letters (the
@@ -1056,10 +1092,113 @@ int expand_lexicon_code(const SfContext* context, unsigned code, unsigned char* 
   return length < 0 ? -1 : length;
 }
 
-// Works out the anchor facts of a lexicon whose blocks are held in memory
+namespace {
+
+// What expanding a code takes, as expand_code walks it: its length, the
+// halves visited and the most halves left pending at once.
+struct CodeShape {
+  uint16_t length;
+  uint16_t steps;
+  uint8_t pending;
+  uint8_t state;  // kShapeNew, kShapeOpen (being sized), kShapeSound, kShapeDamaged
+  bool written;
+};
+constexpr uint8_t kShapeNew = 0, kShapeOpen = 1, kShapeSound = 2, kShapeDamaged = 3;
+
+// Sizes code `c` from the shapes of its halves; false when expand_code
+// answers kDamaged for it (a code outside the tables, a text outside the
+// code text, too long a text, too many halves visited or pending, a cycle).
+// `depth` bounds the recursion: a sound code visits at most
+// kExpansionSteps halves, so it never nests deeper.
+bool shape_code(const SfContext* ctx, unsigned c, std::vector<CodeShape>& shapes, int depth) {
+  if (c == 0 || c >= shapes.size()) return false;
+  if (2 * c + 1 >= ctx->codeTableSize || c >= ctx->codeLengthsSize) return false;
+  if (shapes[c].state == kShapeSound) return true;
+  if (shapes[c].state != kShapeNew || depth > kExpansionSteps) return false;
+  shapes[c].state = kShapeOpen;
+  const unsigned char* entry = ctx->codeTable + 2 * c;
+  CodeShape shape{0, 1, 0, kShapeDamaged, false};
+  if (c <= static_cast<unsigned>(ctx->literalLimit)) {
+    const unsigned offset = lingu::read_le16(entry);
+    const unsigned n = ctx->codeLengths[c];
+    if (lingu::range_fits(ctx->codeTextSize, offset, n) && n <= static_cast<unsigned>(kCodeTextMax)) {
+      shape.length = static_cast<uint16_t>(n);
+      shape.state = kShapeSound;
+    }
+  } else {
+    const unsigned firstHalf = entry[1] * 16u + entry[0] / 16u;
+    const unsigned secondHalf = (entry[0] % 16u) * 256u + ctx->codeLengths[c];
+    if (shape_code(ctx, firstHalf, shapes, depth + 1) &&
+        shape_code(ctx, secondHalf, shapes, depth + 1)) {
+      const CodeShape& a = shapes[firstHalf];
+      const CodeShape& b = shapes[secondHalf];
+      const int length = a.length + b.length;
+      const int steps = 1 + a.steps + b.steps;
+      const int pending = a.pending + 1 > b.pending ? a.pending + 1 : b.pending;
+      if (length <= kCodeTextMax && steps <= kExpansionSteps && pending <= kPendingHalves) {
+        shape = CodeShape{static_cast<uint16_t>(length), static_cast<uint16_t>(steps),
+                          static_cast<uint8_t>(pending), kShapeSound, false};
+      }
+    }
+  }
+  shapes[c] = shape;
+  return shape.state == kShapeSound;
+}
+
+// Writes the text of sound code `c` at text + offsets[c], from the texts of
+// its halves (written first).
+void write_code(const SfContext* ctx, unsigned c, std::vector<CodeShape>& shapes,
+                const uint32_t* offsets, unsigned char* text) {
+  if (shapes[c].written) return;
+  shapes[c].written = true;
+  const unsigned char* entry = ctx->codeTable + 2 * c;
+  unsigned char* out = text + offsets[c];
+  if (c <= static_cast<unsigned>(ctx->literalLimit)) {
+    if (shapes[c].length > 0) std::memcpy(out, ctx->codeText + lingu::read_le16(entry), shapes[c].length);
+    return;
+  }
+  const unsigned firstHalf = entry[1] * 16u + entry[0] / 16u;
+  const unsigned secondHalf = (entry[0] % 16u) * 256u + ctx->codeLengths[c];
+  write_code(ctx, firstHalf, shapes, offsets, text);
+  write_code(ctx, secondHalf, shapes, offsets, text);
+  const uint16_t firstLength = shapes[firstHalf].length;
+  if (firstLength > 0) std::memcpy(out, text + offsets[firstHalf], firstLength);
+  if (shapes[secondHalf].length > 0)
+    std::memcpy(out + firstLength, text + offsets[secondHalf], shapes[secondHalf].length);
+}
+
+}  // namespace
+
+unsigned char* expand_every_lexicon_code(const SfContext* context, uint32_t count,
+                                         uint32_t* offsets, uint16_t* lengths) {
+  const bool usable = context != nullptr && context->codeTable != nullptr &&
+                      context->codeLengths != nullptr && context->codeText != nullptr &&
+                      context->codeWidth >= 9 && context->codeWidth <= 12;
+  std::vector<CodeShape> shapes;
+  uint32_t total = 0;
+  try {
+    if (usable) shapes.assign(std::size_t{1} << context->codeWidth, CodeShape{0, 0, 0, kShapeNew, false});
+    for (uint32_t c = 0; c < count; ++c) {
+      const bool sound = usable && shape_code(context, c, shapes, 0);
+      lengths[c] = sound ? shapes[c].length : kSfDamagedCode;
+      offsets[c] = total;
+      if (sound) total += shapes[c].length;
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  auto* text = static_cast<unsigned char*>(std::malloc(total + 1));
+  if (text == nullptr) return nullptr;
+  for (uint32_t c = 0; c < count; ++c)
+    if (lengths[c] != kSfDamagedCode) write_code(context, c, shapes, offsets, text);
+  return text;
+}
+
+// Prepares the anchor facts of a lexicon whose blocks are held in memory
 // (null when it has none to give: blocks without a skip directory, blocks
-// read from the file, no memory). Blocks that do not bear the facts out get
-// none and are walked as they stand. Free with free_block_anchors.
+// read from the file, no memory). Each block's facts are worked out when a
+// verification first reads it; blocks that do not bear them out get none
+// and are walked as they stand. Free with free_block_anchors.
 const SfBlockAnchors* build_block_anchors(const SfContext* context) {
   if (context == nullptr || context->blockData == nullptr || context->codeTable == nullptr ||
       context->codeLengths == nullptr || context->codeWidth < 9 || context->codeWidth > 12 ||
@@ -1068,50 +1207,25 @@ const SfBlockAnchors* build_block_anchors(const SfContext* context) {
   const bool directory = context->lexiconVersion == 6 ||
                          (context->lexiconVersion >= 7 && (context->lexiconFlags & 1) != 0);
   if (!directory) return nullptr;
-  const int count = context->blockCount;
-  const uint32_t size = context->blockSize;
-  auto* first = static_cast<uint32_t*>(std::calloc(static_cast<std::size_t>(count) + 1, sizeof(uint32_t)));
-  if (first == nullptr) return nullptr;
-  std::vector<SfAnchorFact> facts;
-  AnchorPlaces places;
+  auto* table = new (std::nothrow) SfBlockAnchors{};
+  if (table == nullptr) return nullptr;
   try {
-    for (int b = 0; b < count; ++b) {
-      first[b] = static_cast<uint32_t>(facts.size());
-      const uint64_t offset = static_cast<uint64_t>(b) * size;
-      if (offset + size > context->blockDataSize) continue;
-      const std::size_t before = facts.size();
-      if (!block_facts(context, context->blockData + offset, facts, places)) facts.resize(before);
-    }
+    const auto count = static_cast<std::size_t>(context->blockCount);
+    table->first.assign(count, kFactsUnread);
+    table->count.assign(count, 0);
   } catch (const std::bad_alloc&) {
-    std::free(first);
+    delete table;
     return nullptr;
   }
-  first[count] = static_cast<uint32_t>(facts.size());
-  auto* table = static_cast<SfBlockAnchors*>(std::calloc(1, sizeof(SfBlockAnchors)));
-  auto* kept = static_cast<SfAnchorFact*>(std::malloc((facts.size() + 1) * sizeof(SfAnchorFact)));
-  if (table == nullptr || kept == nullptr) {
-    std::free(first);
-    std::free(table);
-    std::free(kept);
-    return nullptr;
-  }
-  if (!facts.empty()) std::memcpy(kept, facts.data(), facts.size() * sizeof(SfAnchorFact));
   table->blockData = context->blockData;
   table->codeTable = context->codeTable;
   table->attributeTable = context->attributeTable;
   table->blockCount = context->blockCount;
   table->blockSize = context->blockSize;
-  table->first = first;
-  table->facts = kept;
   return table;
 }
 
-void free_block_anchors(const SfBlockAnchors* anchors) {
-  if (anchors == nullptr) return;
-  std::free(anchors->first);
-  std::free(anchors->facts);
-  std::free(const_cast<SfBlockAnchors*>(anchors));
-}
+void free_block_anchors(const SfBlockAnchors* anchors) { delete anchors; }
 }  // namespace lingu::LINGU_INSTANCE_NS
 
 int32_t SFdecode(const unsigned char* word, int16_t length, int16_t block, int16_t count,

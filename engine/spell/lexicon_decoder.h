@@ -27,10 +27,17 @@ inline constexpr int kCodeTextMax = 256;
 // Expands `code` of the context's code tables into `out` (kCodeTextMax
 // bytes): its length, or -1 for a code that cannot be expanded.
 int expand_lexicon_code(const SfContext* context, unsigned code, unsigned char* out);
-// Works out where the anchors of every block held in memory lie and what they
-// begin with, so that a verification finds its anchor group by halving. A
-// block that does not read cleanly gets no facts (it is walked as it stands);
-// null when the lexicon has no skip directories or memory runs out.
+// Expands every code below `count` at once, each from its halves' texts:
+// lengths[c] and the text at offsets[c] are what expand_lexicon_code gives
+// for c (kSfDamagedCode where it answers -1). Answers the texts (free with
+// std::free), null when memory runs out.
+unsigned char* expand_every_lexicon_code(const SfContext* context, uint32_t count,
+                                         uint32_t* offsets, uint16_t* lengths);
+// Prepares the facts of where the anchors of the blocks held in memory lie
+// and what they begin with, so that a verification finds its anchor group by
+// halving; each block's are worked out when a verification first reads it.
+// A block that does not read cleanly gets no facts (it is walked as it
+// stands); null when the lexicon has no skip directories or memory runs out.
 const SfBlockAnchors* build_block_anchors(const SfContext* context);
 void free_block_anchors(const SfBlockAnchors* anchors);
 }  // namespace lingu::LINGU_INSTANCE_NS
