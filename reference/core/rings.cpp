@@ -3,6 +3,7 @@
 // which gives the member's word, the next member's number and the label.
 #include "reference/core/rings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -185,8 +186,12 @@ constexpr uint8_t kClassSynonym = 7;
 // whole or not at all.
 class RingTokens {
  public:
+  // The counts stay within the block's fields: the text used is a u16, the
+  // records delivered an i16.
   explicit RingTokens(RE_token_blk* block)
-      : block_(block), room_(size_t{block->capacity} * 8), records_(block->capacity) {}
+      : block_(block),
+        room_(std::min<size_t>(size_t{block->capacity} * 8, 0xFFFF)),
+        records_(std::min<size_t>(block->capacity, 0x7FFF)) {}
 
   struct Token {
     size_t at;        // where its text begins within the piece

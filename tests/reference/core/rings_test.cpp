@@ -2,6 +2,7 @@
 // ring; an entry's text is made by walking its ring through the word index.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -248,6 +249,42 @@ TEST_F(RingTest, HeadwordListsNameTheWordsOwnMembers) {
   int16_t warning = 0;
   EXPECT_EQ(text(bank[1].entry, 200, &answer, &warning), "<DS>bank\n<PS>2\n<SY>bank<D1>depend</SY>");
   REmemory(reinterpret_cast<void**>(&list), nullptr, kReEntLstBlock, 480, 0);
+}
+
+// A block of 65,535 records has more text room than its u16 text count can
+// tell: a ring's tokens stop at 65,535 bytes of text, never wrapping it.
+TEST(RingTokenLimits, TextStopsAtWhatTheBlockCanCount) {
+  lingu::build::ThesaurusData data;
+  data.language = 16;
+  data.layout2 = true;
+  data.entries.push_back("<DS>x\n");
+  char word[64];
+  for (int i = 0; i < 1200; ++i) {
+    std::snprintf(word, sizeof word, "w%05d%s", i, std::string(54, 'x').c_str());
+    lingu::build::ThesaurusIndexEntry e;
+    e.word = word;
+    e.entry = 1;
+    e.usage = 1;
+    data.index.push_back(e);
+  }
+  lingu::build::make_rings(data);
+  std::vector<unsigned char> bytes = lingu::test::database_bytes(data);
+  TempDir dir;
+  dir.write("r.dat", std::string(bytes.begin(), bytes.end()));
+  OpenDatabase open(dir.path(), "r.dat");
+  ASSERT_EQ(open.openAnswer, 0);
+  RE_token_blk* block = nullptr;
+  ASSERT_EQ(REmemory(reinterpret_cast<void**>(&block), open.db, kReTokenBlock, 470, 0xFFFF), 0);
+  block->entry = 1;
+  block->handleId = open.db->handleId;
+  EXPECT_EQ(REtoken(block, 495, 470), 4);
+  EXPECT_EQ(block->err->warningCode, kWarnRingTooLong);
+  EXPECT_GT(block->textUsed, 65535 - 61);
+  ASSERT_GT(block->delivered, 3);
+  const RE_token& last = block->tokens[block->delivered - 1];
+  EXPECT_EQ(last.length, 60);
+  EXPECT_EQ(last.text + last.length, block->textArea + block->textUsed);
+  REmemory(reinterpret_cast<void**>(&block), nullptr, kReTokenBlock, 480, 0);
 }
 
 TEST(RingHeadwords, OneHeadwordAndLabelAreNumbered) {
