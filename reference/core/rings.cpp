@@ -3,6 +3,7 @@
 // which gives the member's word, the next member's number and the label.
 #include "reference/core/rings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "reference/core/entry_text.h"
 #include "reference/core/error_record.h"
 #include "reference/core/handle_state.h"
+#include "reference/core/token_stream.h"
 
 namespace lingu::reference {
 namespace {
@@ -30,7 +32,9 @@ struct Member {
 bool ring_step(RE_rdb* rdb, RE_vdb* vdb, uint32_t number, Member* member, bool* placed) {
   RfContext* c = &rdb->context;
   uint16_t block = 0, position = 0;
-  *placed = RFnbis(number, &block, &position, c) == 0;
+  // A place beyond what the decoder can count to lies past the last
+  // block's words: the index does not hold the number.
+  *placed = RFnbis(number, &block, &position, c) == 0 && position <= 0x7FFF;
   if (!*placed) return false;
   c->indexFile = vdb->file;
   std::vector<unsigned char> blockBuffer(c->blockSize);
@@ -168,6 +172,125 @@ int32_t REcircent(RE_rdb* rdb, RE_vdb* vdb, RE_ent_blk* block, uint16_t function
     return err->status;
   }
   deliver();
+  REErrSet(err, kReWarning, kWarnEntryEnded, kModRings);
+  return err->status;
+}
+
+namespace {
+
+constexpr uint8_t kClassHeadword = 0;
+constexpr uint8_t kClassLabel = 1;
+constexpr uint8_t kClassSynonym = 7;
+
+// The token text and records of a ring entry as they grow: a piece goes in
+// whole or not at all.
+class RingTokens {
+ public:
+  // The counts stay within the block's fields: the text used is a u16, the
+  // records delivered an i16.
+  explicit RingTokens(RE_token_blk* block)
+      : block_(block),
+        room_(std::min<size_t>(size_t{block->capacity} * 8, 0xFFFF)),
+        records_(std::min<size_t>(block->capacity, 0x7FFF)) {}
+
+  struct Token {
+    size_t at;        // where its text begins within the piece
+    size_t length;
+    uint8_t tokenClass;
+    uint8_t flags;
+  };
+  // Appends `piece` and one record per token; false (nothing added) when
+  // the text area or the records would overflow.
+  bool add(const std::string& piece, std::initializer_list<Token> tokens) {
+    if (used_ + piece.size() > room_ || count_ + tokens.size() > records_) return false;
+    for (const Token& t : tokens)
+      if (t.length > 255) return false;  // a record holds at most 255 bytes
+    unsigned char* start = block_->textArea + used_;
+    std::memcpy(start, piece.data(), piece.size());
+    for (const Token& t : tokens) {
+      RE_token& r = block_->tokens[count_++];
+      r = RE_token{};
+      r.text = start + t.at;
+      r.length = static_cast<uint8_t>(t.length);
+      r.tokenClass = t.tokenClass;
+      r.flags = t.flags;
+      block_->delivered = static_cast<int16_t>(count_);
+    }
+    used_ += piece.size();
+    block_->textUsed = static_cast<uint16_t>(used_);
+    if (used_ < room_) block_->textArea[used_] = 0;
+    return true;
+  }
+
+ private:
+  RE_token_blk* block_;
+  size_t room_, records_;
+  size_t used_ = 0, count_ = 0;
+};
+
+}  // namespace
+
+int32_t REcirctok(RE_rdb* rdb, RE_vdb* vdb, RE_token_blk* block, uint16_t function, uint16_t command) {
+  RE_err_rec* err = block->err;
+  if (function != kFnEntryText && function != kFnTokens) {
+    REErrAPI(err, kReError, kErrFunction, kModRings);
+    return kReError;
+  }
+  if (command == kCmdClose) return kReOk;
+  if (command != kCmdOpen) {
+    REErrAPI(err, kReError, kErrCommand, kModRings);
+    return kReError;
+  }
+  block->delivered = 0;
+  block->textUsed = 0;
+  if (block->textArea == nullptr || block->tokens == nullptr || block->capacity == 0) {
+    REErrAPI(err, kReError, kErrNoBuffer, kModRings);
+    return kReError;
+  }
+  block->textArea[0] = 0;
+  if (block->entry < 1) {
+    REErrSet(err, kReError, kErrEntryNumber, kModRings);
+    return kReError;
+  }
+  RingTokens out(block);
+  constexpr uint8_t kLeads = kTokSpace | kTokClassChanged;
+  const uint32_t first = block->entry;
+  uint32_t number = first;
+  uint32_t members = 0;
+  for (;;) {
+    Member member;
+    bool placed = false;
+    if (!ring_step(rdb, vdb, number, &member, &placed)) {
+      if (placed) REErrSet(err, kReError, kErrRingStep, kModRings);
+      return kReError;
+    }
+    const size_t n = member.word.size();
+    bool fitted = false;
+    if (members == 0) {
+      char label[4];
+      const size_t digits = static_cast<size_t>(label_code_text(label, member.label, 3));
+      const std::string piece = "<DS>" + member.word + "\n<PS>" + label + "\n";
+      fitted = out.add(piece, {{4, n, kClassHeadword, kLeads}, {4 + n + 5, digits, kClassLabel, kLeads}});
+    } else if (members == 1) {
+      fitted = out.add("<SY>" + member.word, {{4, n, kClassSynonym, kLeads}});
+    } else {
+      fitted = out.add("," + member.word, {{0, 1, kClassSynonym, 0}, {1, n, kClassSynonym, kTokSpace}});
+    }
+    // A ring that never comes back ends at the text area, as a long one does.
+    if (!fitted) {
+      REErrSet(err, kReWarning, kWarnRingTooLong, kModRings);
+      return err->status;
+    }
+    ++members;
+    number = member.next;
+    if (number == first) break;
+  }
+  // A ring of one member has no synonyms: an empty synonym list keeps the
+  // markup balanced.
+  if (!out.add(members == 1 ? "<SY></SY>" : "</SY>", {})) {
+    REErrSet(err, kReWarning, kWarnRingTooLong, kModRings);
+    return err->status;
+  }
   REErrSet(err, kReWarning, kWarnEntryEnded, kModRings);
   return err->status;
 }

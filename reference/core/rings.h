@@ -25,6 +25,17 @@ inline constexpr int16_t kWarnRingTooLong = -476;
 // does not place or a ring step that cannot be decoded (-304).
 int32_t REcircent(RE_rdb* rdb, RE_vdb* vdb, RE_ent_blk* block, uint16_t function, uint16_t command);
 
+// Functions 145 and 495 of the token stream on a ring database, through a
+// handle its caller holds awake: command 470 makes the entry's token text
+//   <DS>w1 \n <PS>label \n <SY>w2,w3 ... ,wn</SY>
+// in the block's text area and its tokens from the first record on: w1
+// (class 0), the label code (class 1), then every later member (class 7)
+// with a comma token (class 7) between two of them. 480 answers 0. Answers
+// 4 with warning -352 when the ring closed, 4 with -476 when the text area
+// or the records would overflow (the pieces that fit stay, none is cut), 8
+// as REcircent does.
+int32_t REcirctok(RE_rdb* rdb, RE_vdb* vdb, RE_token_blk* block, uint16_t function, uint16_t command);
+
 // Most members a ring walk visits before it gives up on a ring that never
 // comes back.
 inline constexpr uint32_t kMaxRingSteps = 65536;

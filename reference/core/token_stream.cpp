@@ -13,6 +13,7 @@
 #include "reference/core/engine_lock.h"
 #include "reference/core/entry_text.h"
 #include "reference/core/registries.h"
+#include "reference/core/rings.h"
 #include "reference/core/toc.h"
 #include "reference/core/token_internal.h"
 
@@ -412,6 +413,17 @@ int32_t REtoken(RE_token_blk* block, uint16_t function, uint16_t command) {
   if (REWakeDatabase(block->handleId, kModeEntry, &rdb, &vdb, err) != 0) {
     REErrAPI(err, kReError, kErrWake, kModDb);
     return kReError;
+  }
+  if (rdb->databaseType == 8) {
+    // A synonym-ring entry has no coded text: its tokens come from walking
+    // its ring, whole in one batch, whatever the function and command.
+    // A number the index does not place records nothing: it still fails.
+    int32_t answer = REcirctok(rdb, vdb, block, kFnEntryText, kCmdOpen);
+    if (RESleepDatabase(block->handleId, kHandleIdle, err) != 0) {
+      REErrAPI(err, kReError, kErrSleep, kModDb);
+      return kReError;
+    }
+    return answer == kReError ? kReError : err->status;
   }
   if (RESleepDatabase(block->handleId, kHandleIdle, err) != 0) {
     REErrAPI(err, kReError, kErrSleep, kModDb);

@@ -1,8 +1,9 @@
 // Ring entries over damaged index blocks: the input overwrites the word
 // index of a small synonym-ring database the builder writes, and picks the
-// entry numbers and the chunk size. A ring that breaks or never closes ends
-// at the chunk, a step that cannot be decoded fails; nothing reads or
-// writes past the block or the chunk.
+// entry numbers, the chunk size and the token capacity. Each entry is read
+// as text and as tokens. A ring that breaks or never closes ends at the
+// chunk or the token block, a step that cannot be decoded fails; nothing
+// reads or writes past the block, the chunk or the token records.
 #define LINGU_REFERENCE 1
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "reference/core/calls.h"
 #include "reference/core/entry_text.h"
 #include "reference/core/registries.h"
+#include "reference/core/token_stream.h"
 #include "tests/fuzz/input_directory.h"
 #include "tools/lingu-build/thesaurus_data.h"
 
@@ -110,6 +112,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     REentry(ent, 145, 480);
   }
   REmemory(reinterpret_cast<void**>(&ent), nullptr, kReEntBlock, 480, 0);
+  const uint16_t capacity = static_cast<uint16_t>(1 + data[1] % 64);
+  RE_token_blk* tok = nullptr;
+  if (REmemory(reinterpret_cast<void**>(&tok), r.db, kReTokenBlock, 470, capacity) != 0) std::abort();
+  tok->handleId = r.db->handleId;
+  for (uint32_t entry : {1u, 2u, 3u, 5u, 9u, uint32_t{data[0]}, 0x7FFFFu, 0xFFFFFFFFu}) {
+    tok->entry = entry;
+    int32_t answer = REtoken(tok, 495, 470);
+    if (answer != 0 && answer != 4 && answer != 8) std::abort();
+    if (tok->delivered < 0 || tok->delivered > capacity || tok->textUsed > capacity * 8) std::abort();
+    for (int16_t i = 0; i < tok->delivered; ++i) {
+      const RE_token& t = tok->tokens[i];
+      if (t.text < tok->textArea || t.text + t.length > tok->textArea + tok->textUsed) std::abort();
+    }
+  }
+  REmemory(reinterpret_cast<void**>(&tok), nullptr, kReTokenBlock, 480, 0);
   if (REWakeDatabase(r.db->handleId, kModeEntry, &rdb, nullptr, &err) != 0) std::abort();
   rdb->words.blocks.bytes = r.blocks;
   RESleepDatabase(r.db->handleId, 0, &err);

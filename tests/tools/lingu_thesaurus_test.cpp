@@ -1,4 +1,5 @@
-// lingu thesaurus --info on a database the builder writes, and on a damaged one.
+// lingu thesaurus --info on a database the builder writes, and on a damaged
+// one; look-ups in a synonym-ring database.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -52,6 +53,44 @@ TEST(LinguThesaurus, InfoPrintsTheFactsOrTheEngineCodes) {
             std::string::npos)
       << damaged.out;
   EXPECT_EQ(run(lingu + " --lang fr-FR 2>&1").status, 2);
+}
+
+// A ring database has no meaning texts: a meaning is named by the word, its
+// part of speech and its number among the word's rings of that part of
+// speech; the synonyms are the ring's other members.
+TEST(LinguThesaurus, RingMeaningsNameThePartOfSpeech) {
+  lingu::build::ThesaurusData data;
+  data.language = 16;
+  data.layout2 = true;
+  data.strings = {{0, 0, "rings"}, {1, 1, "noun"}, {1, 3, "adjective"}};
+  auto ring = [&](std::initializer_list<const char*> words, uint8_t pos) {
+    data.entries.push_back("<DS>x\n");
+    for (const char* w : words) {
+      lingu::build::ThesaurusIndexEntry e;
+      e.word = w;
+      e.entry = static_cast<uint32_t>(data.entries.size());
+      e.usage = pos;
+      data.index.push_back(e);
+    }
+  };
+  ring({"large", "huge", "big"}, 3);
+  ring({"large"}, 3);
+  ring({"large"}, 1);
+  ring({"bank"}, 2);
+  lingu::build::make_rings(data);
+  std::vector<unsigned char> bytes = lingu::build::write_thesaurus(data, nullptr);
+  lingu::test::TempDir dir;
+  dir.write("01_thes.dat", std::string(bytes.begin(), bytes.end()));
+  const std::string lingu = std::string(LINGU_HOST_PATH) + " thesaurus --data " + dir.path();
+  Outcome large = run(lingu + " large 2>&1");
+  EXPECT_EQ(large.status, 0) << large.out;
+  // In the order of the rings in the database.
+  EXPECT_EQ(large.out, "large\n  large (adjective 1)\n    huge, big\n  large (adjective 2)\n  large (noun)\n");
+  // A label without a name keeps its number alone.
+  Outcome bank = run(lingu + " bank 2>&1");
+  EXPECT_EQ(bank.out, "bank\n  bank\n");
+  Outcome none = run(lingu + " nothing 2>&1");
+  EXPECT_EQ(none.status, 1);
 }
 
 }  // namespace

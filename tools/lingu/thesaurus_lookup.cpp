@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "reference/core/blocks.h"
 #include "reference/core/calls.h"
 #include "reference/core/entry_list.h"
 #include "reference/core/entry_parser.h"
+#include "reference/core/string_table.h"
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/thesaurus_personal.h"
 
@@ -68,6 +71,53 @@ void print_meanings(const RE_syn_hdr* parsed) {
   }
 }
 
+// The database's name of a label code (its part of speech), or "".
+std::string label_name(RE_db_blk* db, uint8_t label) {
+  RE_strtab_blk* strings = nullptr;
+  if (REmemory(reinterpret_cast<void**>(&strings), db, kReStrTabBlock, 470, 0) != 0) return "";
+  lingu::reference::strtab_kind(strings) = 1;
+  lingu::reference::strtab_code(strings) = static_cast<uint16_t>(label & 0x3F);
+  lingu::reference::strtab_language(strings) = db->language;
+  lingu::reference::strtab_mask(strings) = db->requestedMask;
+  strings->handleId = db->handleId;
+  std::string name;
+  if (REstrtab(strings, 110, 470) == 0) name = reinterpret_cast<const char*>(strings->buffer);
+  REmemory(reinterpret_cast<void**>(&strings), nullptr, kReStrTabBlock, 480, 0);
+  return name;
+}
+
+// A ring database holds no meaning texts: its headwords ("large (2)", the
+// number counting the word's rings of one label) become "large (adjective
+// 2)", and the word's own member, which a ring of one shows as its only
+// synonym, is left out of the synonyms.
+void print_ring_meanings(RE_db_blk* db, const RE_entlst_blk* list, const RE_syn_hdr* parsed) {
+  for (int16_t i = 0; parsed != nullptr && i < parsed->meaningCount; ++i) {
+    const RE_mng_elmt* m = parsed->meanings[i];
+    const RE_entlst_item& item = list->items[i];
+    std::string word = reinterpret_cast<const char*>(item.headword), number;
+    const size_t open = word.rfind(" (");
+    if (open != std::string::npos && word.size() > open + 3 && word.back() == ')' &&
+        word.find_first_not_of("0123456789", open + 2) == word.size() - 1) {
+      number = word.substr(open + 2, word.size() - open - 3);
+      word.erase(open);
+    }
+    std::string what = label_name(db, item.data[0]);
+    if (!what.empty() && !number.empty()) what += " ";
+    what += number;
+    std::string text = shown(word.c_str());
+    if (!what.empty()) text += " (" + shown(what.c_str()) + ")";
+    std::printf("  %s\n", text.c_str());
+    RE_mng_elmt others = *m;
+    std::vector<RE_syn_elmt*> kept;
+    for (uint16_t k = 0; k < m->synonymCount; ++k)
+      if (m->synonyms[k]->word == nullptr || word != m->synonyms[k]->word) kept.push_back(m->synonyms[k]);
+    others.synonyms = kept.data();
+    others.synonymCount = static_cast<uint16_t>(kept.size());
+    std::string synonyms = synonym_line(&others);
+    if (!synonyms.empty()) std::printf("    %s\n", synonyms.c_str());
+  }
+}
+
 // 0 printed, 1 no meaning, 2 failure.
 int look_up(RE_db_blk* db, RE_entlst_blk* list, RE_etpar_blk* parser, const std::string& word) {
   std::string engineWord;
@@ -103,7 +153,11 @@ int look_up(RE_db_blk* db, RE_entlst_blk* list, RE_etpar_blk* parser, const std:
     }
     const auto* parsed = static_cast<const RE_syn_hdr*>(parser->parsed);
     if (parsed != nullptr) meanings += parsed->meaningCount;
-    print_meanings(parsed);
+    // One meaning per listed ring, in the list's order.
+    if (db->databaseType == 8 && !layout1 && parsed != nullptr && parsed->meaningCount == list->count)
+      print_ring_meanings(db, list, parsed);
+    else
+      print_meanings(parsed);
     REetpar(parser, 500, 480);
   }
   if (meanings == 0) {

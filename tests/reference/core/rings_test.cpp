@@ -2,6 +2,7 @@
 // ring; an entry's text is made by walking its ring through the word index.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "reference/core/entry_list.h"
 #include "reference/core/entry_text.h"
 #include "reference/core/rings.h"
+#include "reference/core/token_stream.h"
 #include "tests/reference/core/fixture.h"
 
 namespace {
@@ -63,9 +65,106 @@ class RingTest : public ::testing::Test {
     REmemory(reinterpret_cast<void**>(&ent), nullptr, kReEntBlock, 480, 0);
     return t;
   }
+  // The entry's tokens through the token stream, each as "text/class/flags",
+  // and the text area; the answer and the warning.
+  struct Tokens {
+    std::vector<std::string> tokens;
+    std::string text;
+    int32_t answer = 0;
+    int16_t warning = 0;
+  };
+  Tokens tokens(uint32_t entry, uint16_t capacity, uint16_t function = 495, uint16_t command = 470) {
+    RE_token_blk* block = nullptr;
+    EXPECT_EQ(REmemory(reinterpret_cast<void**>(&block), open->db, kReTokenBlock, 470, capacity), 0);
+    block->entry = entry;
+    block->handleId = open->db->handleId;
+    Tokens out;
+    out.answer = REtoken(block, function, command);
+    out.warning = block->err->warningCode;
+    out.text.assign(reinterpret_cast<const char*>(block->textArea), block->textUsed);
+    for (int16_t i = 0; i < block->delivered; ++i) {
+      const RE_token& t = block->tokens[i];
+      EXPECT_GE(t.text, block->textArea);
+      EXPECT_LE(t.text + t.length, block->textArea + block->textUsed);
+      out.tokens.push_back(std::string(reinterpret_cast<const char*>(t.text), t.length) + "/" +
+                           std::to_string(t.tokenClass) + "/" + std::to_string(t.flags));
+    }
+    REmemory(reinterpret_cast<void**>(&block), nullptr, kReTokenBlock, 480, 0);
+    return out;
+  }
   TempDir dir;
   std::unique_ptr<OpenDatabase> open;
 };
+
+using Strings = std::vector<std::string>;
+
+// The first member and the label code lead (space and class changed), the
+// second member begins the synonyms; every later one follows a comma.
+TEST_F(RingTest, TokensOfEveryRingFromEachOfItsWords) {
+  struct Case {
+    uint32_t entry;
+    const char* text;
+    Strings tokens;
+  };
+  const Case cases[] = {
+      {1, "<DS>bank\n<PS>1\n<SY></SY>", {"bank/0/6", "1/1/6"}},
+      {2, "<DS>bank\n<PS>2\n<SY>depend</SY>", {"bank/0/6", "2/1/6", "depend/7/6"}},
+      {3, "<DS>big\n<PS>3\n<SY>large,huge</SY>", {"big/0/6", "3/1/6", "large/7/6", ",/7/0", "huge/7/2"}},
+      {6, "<DS>large\n<PS>3\n<SY>huge,big</SY>", {"large/0/6", "3/1/6", "huge/7/6", ",/7/0", "big/7/2"}},
+  };
+  for (const Case& c : cases) {
+    Tokens t = tokens(c.entry, 0);
+    EXPECT_EQ(t.text, c.text) << c.entry;
+    EXPECT_EQ(t.tokens, c.tokens) << c.entry;
+    EXPECT_EQ(t.answer, 4) << c.entry;
+    EXPECT_EQ(t.warning, kWarnEntryEnded) << c.entry;
+  }
+}
+
+TEST_F(RingTest, EveryFunctionAndCommandGivesTheWholeRing) {
+  const Strings large = {"large/0/6", "3/1/6", "huge/7/6", ",/7/0", "big/7/2"};
+  for (auto [function, command] : {std::pair<uint16_t, uint16_t>{495, 490}, {495, 430}, {495, 480},
+                                   {160, 470}, {145, 470}, {999, 999}}) {
+    Tokens t = tokens(6, 0, function, command);
+    EXPECT_EQ(t.tokens, large) << function << " " << command;
+    EXPECT_EQ(t.warning, kWarnEntryEnded) << function << " " << command;
+  }
+}
+
+// Eight text bytes per record: the text area or the records run out first,
+// and a piece that does not fit is left out whole.
+TEST_F(RingTest, TokensStopAtTheTextAreaOrTheRecords) {
+  struct Case {
+    uint16_t capacity;
+    Strings tokens;
+  };
+  // "<DS>large\n<PS>3\n" is 16 bytes and two records, "<SY>huge" 8 and one,
+  // ",big" 4 and two.
+  const Case cases[] = {
+      {1, {}},
+      {2, {"large/0/6", "3/1/6"}},
+      {3, {"large/0/6", "3/1/6", "huge/7/6"}},   // the text area is full
+      {4, {"large/0/6", "3/1/6", "huge/7/6"}},   // the records are
+  };
+  for (const Case& c : cases) {
+    Tokens t = tokens(6, c.capacity);
+    EXPECT_EQ(t.tokens, c.tokens) << c.capacity;
+    EXPECT_EQ(t.answer, 4) << c.capacity;
+    EXPECT_EQ(t.warning, kWarnRingTooLong) << c.capacity;
+  }
+  // Five records and 40 bytes hold the whole ring (33 bytes).
+  Tokens whole = tokens(6, 5);
+  EXPECT_EQ(whole.tokens.size(), 5u);
+  EXPECT_EQ(whole.warning, kWarnEntryEnded);
+}
+
+TEST_F(RingTest, TokensOfNumbersOutsideTheIndexFail) {
+  for (uint32_t entry : {0u, 7u, 4000u, 0xFFFFFFFFu}) {
+    Tokens t = tokens(entry, 0);
+    EXPECT_EQ(t.answer, 8) << entry;
+    EXPECT_TRUE(t.tokens.empty()) << entry;
+  }
+}
 
 TEST_F(RingTest, EveryWordOfARingGivesTheRingFromItself) {
   // Index numbers follow the word order: bank, bank, big, depend, huge, large.
@@ -150,6 +249,42 @@ TEST_F(RingTest, HeadwordListsNameTheWordsOwnMembers) {
   int16_t warning = 0;
   EXPECT_EQ(text(bank[1].entry, 200, &answer, &warning), "<DS>bank\n<PS>2\n<SY>bank<D1>depend</SY>");
   REmemory(reinterpret_cast<void**>(&list), nullptr, kReEntLstBlock, 480, 0);
+}
+
+// A block of 65,535 records has more text room than its u16 text count can
+// tell: a ring's tokens stop at 65,535 bytes of text, never wrapping it.
+TEST(RingTokenLimits, TextStopsAtWhatTheBlockCanCount) {
+  lingu::build::ThesaurusData data;
+  data.language = 16;
+  data.layout2 = true;
+  data.entries.push_back("<DS>x\n");
+  char word[64];
+  for (int i = 0; i < 1200; ++i) {
+    std::snprintf(word, sizeof word, "w%05d%s", i, std::string(54, 'x').c_str());
+    lingu::build::ThesaurusIndexEntry e;
+    e.word = word;
+    e.entry = 1;
+    e.usage = 1;
+    data.index.push_back(e);
+  }
+  lingu::build::make_rings(data);
+  std::vector<unsigned char> bytes = lingu::test::database_bytes(data);
+  TempDir dir;
+  dir.write("r.dat", std::string(bytes.begin(), bytes.end()));
+  OpenDatabase open(dir.path(), "r.dat");
+  ASSERT_EQ(open.openAnswer, 0);
+  RE_token_blk* block = nullptr;
+  ASSERT_EQ(REmemory(reinterpret_cast<void**>(&block), open.db, kReTokenBlock, 470, 0xFFFF), 0);
+  block->entry = 1;
+  block->handleId = open.db->handleId;
+  EXPECT_EQ(REtoken(block, 495, 470), 4);
+  EXPECT_EQ(block->err->warningCode, kWarnRingTooLong);
+  EXPECT_GT(block->textUsed, 65535 - 61);
+  ASSERT_GT(block->delivered, 3);
+  const RE_token& last = block->tokens[block->delivered - 1];
+  EXPECT_EQ(last.length, 60);
+  EXPECT_EQ(last.text + last.length, block->textArea + block->textUsed);
+  REmemory(reinterpret_cast<void**>(&block), nullptr, kReTokenBlock, 480, 0);
 }
 
 TEST(RingHeadwords, OneHeadwordAndLabelAreNumbered) {
