@@ -1,12 +1,15 @@
 // REidxlst's lists over a small English database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "reference/core/calls.h"
 #include "reference/services/word_lists.h"
+#include "tools/lingu-build/correction_sources.h"
+#include "tools/lingu-build/correction_tables.h"
 #include "tests/reference/services/personal_fixture.h"
 
 namespace {
@@ -177,6 +180,73 @@ TEST(WordListPaging, BackPastTheTenPointHistory) {
   }
   REidxlst(list, 250, 480);
   REmemory(reinterpret_cast<void**>(&list), nullptr, kReIdxLstBlock, 480, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The small database with the English correction tables, so that the
+// alternatives of a misspelt word come from the index and the personal
+// dictionary together.
+class AlternativesTest : public PersonalTest {
+ protected:
+  lingu::build::ThesaurusData database_data() override {
+    lingu::build::ThesaurusData data = lingu::test::small_english();
+    lingu::build::CorrectionSources sources;
+    std::string error;
+    EXPECT_TRUE(lingu::build::read_correction_sources(std::string(LINGU_SOURCE_DIR) + "/data/corrections",
+                                                      16, "", sources, error))
+        << error;
+    std::vector<std::string> lowered;
+    for (const auto& e : data.index) lowered.push_back(lingu::build::thesaurus_lower(e.word, 16));
+    lingu::build::CorrectionSections tables = lingu::build::make_correction_sections(sources, lowered);
+    data.fragmentRecords = tables.fragments;
+    data.passTable = tables.passes;
+    data.beginningTable = tables.wordBeginnings;
+    data.beginnings = tables.beginnings;
+    return data;
+  }
+  std::vector<std::string> alternatives(const std::string& word) {
+    RE_idxlst_blk* list = nullptr;
+    EXPECT_EQ(REmemory(reinterpret_cast<void**>(&list), database->db, kReIdxLstBlock, 470, 20), 0);
+    list->handleId = database->db->handleId;
+    std::snprintf(reinterpret_cast<char*>(list->word), list->wordSize, "%s", word.c_str());
+    EXPECT_NE(REidxlst(list, 210, 470), 8) << list->err->callCode;
+    std::vector<std::string> out;
+    const unsigned char* at = list->results;
+    for (uint16_t i = 0; i < list->count; ++i) {
+      out.emplace_back(reinterpret_cast<const char*>(at));
+      at += out.back().size() + 1;
+    }
+    REmemory(reinterpret_cast<void**>(&list), nullptr, kReIdxLstBlock, 480, 0);
+    return out;
+  }
+  static bool has(const std::vector<std::string>& words, const std::string& word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+  }
+};
+
+// The personal words are proposed beside the index's, while the dictionary
+// is being edited (in memory) and after a compiling save (compressed).
+TEST_F(AlternativesTest, PersonalWordsAreProposed) {
+  ASSERT_EQ(open("mine.pd", 720), 0) << block->err->callCode;
+  for (const char* headword : {"zworble", "Quibbet"}) {
+    int32_t entry = 0;
+    ASSERT_EQ(add_entry(headword, 1, &entry), 0) << edit->err->callCode;
+    ASSERT_EQ(change(entry, 1100, "<grp>noun: a made-up word<syn>gadget"), 0) << edit->err->callCode;
+  }
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_TRUE(has(alternatives("zworbel"), "zworble"));
+    EXPECT_TRUE(has(alternatives("quibet"), "Quibbet"));
+    const std::vector<std::string> colr = alternatives("colr");
+    EXPECT_TRUE(has(colr, "color"));
+    EXPECT_FALSE(has(colr, "zworble"));
+  };
+  check("in memory");
+  ASSERT_EQ(pd(730), 0) << block->err->callCode;
+  check("compiled");
 }
 
 }  // namespace
