@@ -336,6 +336,7 @@ TEST_F(LinguProgram, ThesaurusFormsOfWordNetWords) {
   if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/01_thes.dat").good())
     GTEST_SKIP() << "the English thesaurus was not built";
   EXPECT_EQ(run(lingu_ + " thesaurus --forms house 2>&1").out, "house\nhouses\nhoused\nhousing\n");
+  EXPECT_EQ(run(lingu_ + " thesaurus --forms House 2>&1").out, "house\nhouses\nhoused\nhousing\n");
   EXPECT_EQ(run(lingu_ + " thesaurus --forms stop --pos verb 2>&1").out,
             "stop\nstopped\nstopping\nstops\n");  // in index order
   EXPECT_EQ(run(lingu_ + " thesaurus --forms quickly --pos adv 2>&1").out,

@@ -255,6 +255,7 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
   // members, the antonyms and the generic terms, labelled.
   std::set<std::string> headwords;
   std::map<std::string, std::set<int>> lemmaPos;  // lowered lemma -> parts of speech
+  std::set<std::string> smallLemmas;  // lemmas written in small letters somewhere (not only Paris)
   for (std::size_t i = 0; i < synsets.size(); ++i) {
     const Synset& s = synsets[i];
     std::string head = std::string(kPos[s.pos].label) + ": " + engine_text(definition_of(s.gloss));
@@ -301,6 +302,7 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
       ie.rank = rank != senseRank.end() ? rank->second : static_cast<uint32_t>(s.pos * 100000 + 99999);
       data.index.push_back(ie);
       lemmaPos[lowered].insert(s.pos);
+      if (e == lowered) smallLemmas.insert(lowered);
     }
   }
   counts.lemmas = lemmaPos.size();
@@ -404,6 +406,7 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
     }
     for (const auto& [form, rule] : found) add_form(form, rule.second, p,
                                                    regular(rule.second, p, form) &&
+                                                       smallLemmas.count(rule.second) != 0 &&
                                                        !exceptionBits.count({rule.second, p, form_bit(form, p)}));
   }
   data.strings = {{0, 0, "WordNet 3.0"}, {1, 1, "noun"}, {1, 2, "verb"}, {1, 3, "adjective"},

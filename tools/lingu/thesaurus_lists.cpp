@@ -69,9 +69,19 @@ int print_forms(RE_idxlst_blk* list, const std::string& pos) {
                          strnlen(reinterpret_cast<const char*>(at), list->resultSize - (at - list->results)));
       at += forms.back().size() + 1;
     }
-    // Without --pos, only the parts of speech the word itself has.
-    const std::string word(reinterpret_cast<const char*>(list->word));
-    if (pos.empty() && std::find(forms.begin(), forms.end(), word) == forms.end()) continue;
+    // Without --pos, only the parts of speech the word itself has (in any
+    // capitals).
+    auto lowered = [](std::string w) {
+      for (char& c : w) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = static_cast<char>(u + 32);
+      }
+      return w;
+    };
+    const std::string word = lowered(reinterpret_cast<const char*>(list->word));
+    if (pos.empty() && std::none_of(forms.begin(), forms.end(),
+                                    [&](const std::string& f) { return lowered(f) == word; }))
+      continue;
     for (const std::string& w : forms) {
       if (std::find(printed.begin(), printed.end(), w) != printed.end()) continue;
       printed.push_back(w);
