@@ -517,6 +517,43 @@ void correction_request(Decoder& d) {
   if (st->listWords >= st->listMax || st->listUsed + e.length >= st->listSize) d.answer = 10;
 }
 
+// Request 12, the inflected forms of the word (lowered): the candidates are
+// the entries that begin with the word's first letters (at most four), and
+// the first entry past them ends the range. The word's own entries are the
+// form of their part of speech (the usage byte, 1 noun to 4 adverb, gives
+// the form's bit); an entry with base data is a form when its base form
+// spells the word, its part-of-speech byte being the form's bit. A form is
+// listed when the state's set holds its bit.
+constexpr uint8_t kOwnFormBit[5] = {0, 8, 1, 13, 16};
+
+bool form_wanted(const RfState* s, uint8_t bit) { return bit < 32 && ((s->posSet >> bit) & 1u) != 0; }
+
+void add_form(Decoder& d) {
+  unsigned char out[kRfWord];
+  if (list_add(d, out, recapitalised(d, out)) == 8) d.answer = 10;
+}
+
+void inflection_request(Decoder& d) {
+  Entry& e = d.e;
+  if (!e.complete || e.overlong || excluded(d)) return;
+  const int key = d.length < 4 ? d.length : 4;
+  const int n = e.length < key ? e.length : key;
+  const int c = std::memcmp(d.text, d.word, static_cast<size_t>(n));
+  if (c > 0) {
+    d.answer = 0;
+    return;
+  }
+  if (c < 0 || e.length < key) return;
+  if (e.baseFollows) {
+    e.matched = true;  // decided at the end of its base text
+    return;
+  }
+  if (e.number >= 1 && e.usage >= 1 && e.usage <= 4 && e.length == d.length &&
+      std::memcmp(d.text, d.word, static_cast<size_t>(d.length)) == 0 &&
+      form_wanted(d.state, kOwnFormBit[e.usage]))
+    add_form(d);
+}
+
 void numbers_complete(Decoder& d) {
   d.e.handed = true;
   switch (d.state->requestCode) {
@@ -524,7 +561,10 @@ void numbers_complete(Decoder& d) {
     case 6:
       wildcard_or_anagram(d);
       break;
-    case 3: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
+    case 12:
+      inflection_request(d);
+      break;
+    case 3: case 11: case 13: case 14: case 15: case 16: case 17: case 18:
       lookup_request(d);
       break;
     default:
@@ -545,7 +585,6 @@ void end_of_base_text(Decoder& d, int drop) {
     d.answer = 0;
     return;
   }
-  if (request == 12) return;
   int keep = e.length - drop;
   if (keep < 0) keep = 0;
   int total = keep + e.baseLength;
@@ -554,6 +593,15 @@ void end_of_base_text(Decoder& d, int drop) {
   std::memcpy(form, d.text, static_cast<size_t>(keep));
   std::memcpy(form + keep, d.base, static_cast<size_t>(e.baseLength));
   form[total] = 0;
+  if (request == 12) {
+    // The base form spells the word when lowered as the entry's letters are.
+    for (int i = keep; i < total; ++i)
+      if (is_capital(d.context, form[i])) form[i] = static_cast<unsigned char>(form[i] + 32);
+    if (total == d.length && std::memcmp(form, d.word, static_cast<size_t>(total)) == 0 &&
+        form_wanted(s, s->currentPos))
+      add_form(d);
+    return;
+  }
   if (request == 10) {
     if (!e.selected) return;
     if (total == d.length && std::memcmp(form, d.word, static_cast<size_t>(total)) == 0) {

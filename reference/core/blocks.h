@@ -118,6 +118,9 @@ struct RE_idxlst_blk {
   uint8_t exactFlag;           // 260: out
   uint8_t phraseFlag;          // 260: out
   uint8_t fullText;            // over the full-text word index
+  // Function 150: the word's four part-of-speech bytes are in the work area.
+  uint32_t inflection;         // handed to the word-index decoder unchanged
+  uint8_t category;            // the word's category number
 };
 
 struct RE_entlst_item {

@@ -13,6 +13,7 @@
 #include "engine/support/wildcard.h"
 #include "reference/core/engine_lock.h"
 #include "reference/core/registries.h"
+#include "reference/services/inflected_forms.h"
 #include "reference/services/word_list_parts.h"
 
 namespace lingu::reference {
@@ -470,6 +471,8 @@ int32_t REidxlst(RE_idxlst_blk* block, uint16_t function, uint16_t command) {
     case 147:
       if (command != kCmdOpen) return refused();
       return listed(block_list(block), -474);
+    case 150:
+      return listed(REinflec(block, 1), -472);
     case 180:
       if (command != kCmdOpen) return refused();
       return listed(around(block), -474);

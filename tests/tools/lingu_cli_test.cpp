@@ -503,4 +503,19 @@ TEST(LinguManual, AgreesWithHelp) {
         << command;
 }
 
+// The inflected forms of WordNet's words over the English thesaurus.
+TEST_F(LinguProgram, ThesaurusFormsOfWordNetWords) {
+  if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/01_thes.dat").good())
+    GTEST_SKIP() << "the English thesaurus was not built";
+  EXPECT_EQ(run(lingu_ + " thesaurus --forms house 2>&1").out, "house\nhouses\nhoused\nhousing\n");
+  EXPECT_EQ(run(lingu_ + " thesaurus --forms House 2>&1").out, "house\nhouses\nhoused\nhousing\n");
+  EXPECT_EQ(run(lingu_ + " thesaurus --forms stop --pos verb 2>&1").out,
+            "stop\nstopped\nstopping\nstops\n");  // in index order
+  EXPECT_EQ(run(lingu_ + " thesaurus --forms quickly --pos adv 2>&1").out,
+            "quickly\nmore quickly\nmost quickly\n");
+  EXPECT_EQ(run(lingu_ + " thesaurus --forms hot --pos adj 2>&1").out, "hot\nhotter\nhottest\n");
+  EXPECT_EQ(run(lingu_ + " thesaurus --forms zzzq 2>&1").status, 1);
+  EXPECT_EQ(run(lingu_ + " thesaurus --forms house --pos thing 2>&1").status, 2);
+}
+
 }  // namespace

@@ -5,9 +5,11 @@
 // every member word and the inflected forms of the single parts of speech.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <unordered_map>
 
 #include "tools/lingu-build/thesaurus_sources.h"
@@ -253,6 +255,7 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
   // members, the antonyms and the generic terms, labelled.
   std::set<std::string> headwords;
   std::map<std::string, std::set<int>> lemmaPos;  // lowered lemma -> parts of speech
+  std::set<std::string> smallLemmas;  // lemmas written in small letters somewhere (not only Paris)
   for (std::size_t i = 0; i < synsets.size(); ++i) {
     const Synset& s = synsets[i];
     std::string head = std::string(kPos[s.pos].label) + ": " + engine_text(definition_of(s.gloss));
@@ -299,6 +302,7 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
       ie.rank = rank != senseRank.end() ? rank->second : static_cast<uint32_t>(s.pos * 100000 + 99999);
       data.index.push_back(ie);
       lemmaPos[lowered].insert(s.pos);
+      if (e == lowered) smallLemmas.insert(lowered);
     }
   }
   counts.lemmas = lemmaPos.size();
@@ -306,14 +310,51 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
   // a form in the exception list of a part of speech has the bases listed
   // there; any other form has the base of the first detachment rule that
   // gives a lemma of that part of speech.
-  auto add_form = [&](const std::string& form, const std::string& base, int pos) {
+  // The part-of-speech byte of a form is its bit among the word lists'
+  // inflected forms (reference/FORMAT.md): a noun's plural 11; a verb's
+  // third person 6, present participle 3, past tense or participle 2; an
+  // adjective's comparative 14 and superlative 15, an adverb's 17 and 18.
+  auto form_bit = [&](const std::string& form, int pos) -> uint8_t {
+    switch (pos) {
+      case 0: return 11;
+      case 1: return ends_with(form, "ing") ? 3 : (ends_with(form, "s") ? 6 : 2);
+      case 2: return ends_with(form, "st") ? 15 : 14;
+      default: return ends_with(form, "st") ? 18 : 17;
+    }
+  };
+  // The regular inflections of a lemma: the rules above also reach forms
+  // that no one writes (houseed), which stay in the index for look-ups but
+  // carry no bit of their own (0), so that no list offers them.
+  auto regular = [&](const std::string& lemma, int pos, const std::string& form) {
+    auto vowel = [](char c) { return std::strchr("aeiou", c) != nullptr; };
+    const bool consonantY = lemma.size() >= 2 && lemma.back() == 'y' && !vowel(lemma[lemma.size() - 2]);
+    const std::string stem = consonantY ? lemma.substr(0, lemma.size() - 1) : lemma;
+    const bool sibilant = ends_with(lemma, "s") || ends_with(lemma, "x") || ends_with(lemma, "z") ||
+                          ends_with(lemma, "ch") || ends_with(lemma, "sh");
+    const std::string third = consonantY ? stem + "ies" : (sibilant ? lemma + "es" : lemma + "s");
+    const bool finalE = ends_with(lemma, "e");
+    switch (pos) {
+      case 0: return form == third;
+      case 1: {
+        const std::string ed = consonantY ? stem + "ied" : (finalE ? lemma + "d" : lemma + "ed");
+        const bool keepE = ends_with(lemma, "ee") || ends_with(lemma, "ye") || ends_with(lemma, "oe");
+        const std::string ing = finalE && !keepE ? lemma.substr(0, lemma.size() - 1) + "ing" : lemma + "ing";
+        return form == third || form == ed || form == ing;
+      }
+      case 2:
+        return form == (consonantY ? stem + "ier" : (finalE ? lemma + "r" : lemma + "er")) ||
+               form == (consonantY ? stem + "iest" : (finalE ? lemma + "st" : lemma + "est"));
+      default: return false;
+    }
+  };
+  auto add_form = [&](const std::string& form, const std::string& base, int pos, bool listed = true) {
     if (form.empty() || form.size() > kMaxIndexWord || form == base) return;
     ThesaurusIndexEntry ie;
     ie.word = form;
     ie.hasBase = true;
     ie.base = base;
     ie.baseCode = kPos[pos].code;
-    ie.pos = kPos[pos].code;
+    ie.pos = listed ? form_bit(form, pos) : 0;
     data.index.push_back(ie);
     ++counts.forms;
   };
@@ -322,6 +363,7 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
     return it != lemmaPos.end() && it->second.count(pos) != 0;
   };
   std::set<std::pair<std::string, int>> listed;  // forms with an exception of their own
+  std::set<std::tuple<std::string, int, uint8_t>> exceptionBits;  // lemmas' irregular forms
   for (int p = 0; p < 4; ++p) {
     std::string bytes;
     if (!read_whole_file(dir + kPos[p].name + ".exc", bytes, error)) return false;
@@ -343,6 +385,7 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
       if (!other) continue;
       listed.insert({f, p});
       for (const std::string& b : bases) {
+        exceptionBits.insert({b, p, form_bit(f, p)});
         add_form(f, b, p);
         ++counts.exceptions;
       }
@@ -361,7 +404,10 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
         if (it == found.end() || r < it->second.first) found[f] = {r, lemma};
       }
     }
-    for (const auto& [form, rule] : found) add_form(form, rule.second, p);
+    for (const auto& [form, rule] : found) add_form(form, rule.second, p,
+                                                   regular(rule.second, p, form) &&
+                                                       smallLemmas.count(rule.second) != 0 &&
+                                                       !exceptionBits.count({rule.second, p, form_bit(form, p)}));
   }
   data.strings = {{0, 0, "WordNet 3.0"}, {1, 1, "noun"}, {1, 2, "verb"}, {1, 3, "adjective"},
                   {1, 4, "adverb"}, {2, 1, "synonyms"}};

@@ -69,6 +69,30 @@ TEST_F(Searches, CorrectionsEndWithNoMoreToCome) {
   EXPECT_EQ(PDword(&next, kPdKindBatchedCorrections, kPdOpEnd), 0);
 }
 
+// Corrections over an in-memory store: every entry within the brute-force
+// limits of the misspelt word is proposed, with a swap, a letter too few or
+// one too many; words too far away are not.
+TEST_F(Searches, CorrectionsOverInMemoryDictionaries) {
+  uint16_t did = open_new("c.dic");
+  for (const char* w : {"zworble", "house", "Hallo", "kettle", "xylophone"}) ASSERT_EQ(add(did, w), 0);
+  struct Case {
+    const char* word;
+    std::vector<std::string> found;
+  };
+  const Case cases[] = {
+      {"zworbel", {"zworble"}},    // two letters swapped
+      {"hous", {"house"}},         // a letter too few
+      {"houuse", {"house"}},       // a letter too many
+      {"hallo", {"Hallo"}},        // capitals as stored
+      {"zzzzzz", {}},              // nothing close
+  };
+  for (const Case& c : cases) {
+    PdWordRequest request = word_request(c.word, 0);
+    EXPECT_EQ(PDword(&request, kPdKindCorrections, kPdOpBegin), 0) << c.word;
+    EXPECT_EQ(words_of(entries(request)), c.found) << c.word;
+  }
+}
+
 TEST_F(Searches, LanguageTablesAreCopiedWhenTheirSizeChanges) {
   uint16_t did = open_new("t.dic");
   ASSERT_EQ(add(did, "house"), 0);

@@ -51,7 +51,7 @@ lingu::build::ThesaurusData small_english() {
 }
 
 void PersonalTest::SetUp() {
-  std::vector<unsigned char> bytes = database_bytes(small_english());
+  std::vector<unsigned char> bytes = database_bytes(database_data());
   dir.write("en.dat", std::string(bytes.begin(), bytes.end()));
   database = new OpenDatabase(dir.path(), "en.dat");
   ASSERT_EQ(database->openAnswer, 0);

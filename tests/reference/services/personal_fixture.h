@@ -29,6 +29,9 @@ class PersonalTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The database the dictionary is opened on (small_english unless a test
+  // needs more).
+  virtual lingu::build::ThesaurusData database_data() { return small_english(); }
 
   // REPDdb on the block with `function`; the answer.
   int32_t pd(uint16_t function);

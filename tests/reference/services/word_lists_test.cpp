@@ -1,12 +1,16 @@
 // REidxlst's lists over a small English database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "reference/core/calls.h"
 #include "reference/services/word_lists.h"
+#include "tools/lingu-build/correction_sources.h"
+#include "tools/lingu-build/correction_tables.h"
 #include "tests/reference/services/personal_fixture.h"
 
 namespace {
@@ -177,6 +181,212 @@ TEST(WordListPaging, BackPastTheTenPointHistory) {
   }
   REidxlst(list, 250, 480);
   REmemory(reinterpret_cast<void**>(&list), nullptr, kReIdxLstBlock, 480, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The small database with the English correction tables, so that the
+// alternatives of a misspelt word come from the index and the personal
+// dictionary together.
+class AlternativesTest : public PersonalTest {
+ protected:
+  lingu::build::ThesaurusData database_data() override {
+    lingu::build::ThesaurusData data = lingu::test::small_english();
+    lingu::build::CorrectionSources sources;
+    std::string error;
+    EXPECT_TRUE(lingu::build::read_correction_sources(std::string(LINGU_SOURCE_DIR) + "/data/corrections",
+                                                      16, "", sources, error))
+        << error;
+    std::vector<std::string> lowered;
+    for (const auto& e : data.index) lowered.push_back(lingu::build::thesaurus_lower(e.word, 16));
+    lingu::build::CorrectionSections tables = lingu::build::make_correction_sections(sources, lowered);
+    data.fragmentRecords = tables.fragments;
+    data.passTable = tables.passes;
+    data.beginningTable = tables.wordBeginnings;
+    data.beginnings = tables.beginnings;
+    return data;
+  }
+  std::vector<std::string> alternatives(const std::string& word) {
+    RE_idxlst_blk* list = nullptr;
+    EXPECT_EQ(REmemory(reinterpret_cast<void**>(&list), database->db, kReIdxLstBlock, 470, 20), 0);
+    list->handleId = database->db->handleId;
+    std::snprintf(reinterpret_cast<char*>(list->word), list->wordSize, "%s", word.c_str());
+    EXPECT_NE(REidxlst(list, 210, 470), 8) << list->err->callCode;
+    std::vector<std::string> out;
+    const unsigned char* at = list->results;
+    for (uint16_t i = 0; i < list->count; ++i) {
+      out.emplace_back(reinterpret_cast<const char*>(at));
+      at += out.back().size() + 1;
+    }
+    REmemory(reinterpret_cast<void**>(&list), nullptr, kReIdxLstBlock, 480, 0);
+    return out;
+  }
+  static bool has(const std::vector<std::string>& words, const std::string& word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+  }
+};
+
+// The personal words are proposed beside the index's, while the dictionary
+// is being edited (in memory) and after a compiling save (compressed).
+TEST_F(AlternativesTest, PersonalWordsAreProposed) {
+  ASSERT_EQ(open("mine.pd", 720), 0) << block->err->callCode;
+  for (const char* headword : {"zworble", "Quibbet"}) {
+    int32_t entry = 0;
+    ASSERT_EQ(add_entry(headword, 1, &entry), 0) << edit->err->callCode;
+    ASSERT_EQ(change(entry, 1100, "<grp>noun: a made-up word<syn>gadget"), 0) << edit->err->callCode;
+  }
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_TRUE(has(alternatives("zworbel"), "zworble"));
+    EXPECT_TRUE(has(alternatives("quibet"), "Quibbet"));
+    const std::vector<std::string> colr = alternatives("colr");
+    EXPECT_TRUE(has(colr, "color"));
+    EXPECT_FALSE(has(colr, "zworble"));
+  };
+  check("in memory");
+  ASSERT_EQ(pd(730), 0) << block->err->callCode;
+  check("compiled");
+}
+
+}  // namespace
+
+namespace {
+
+// The inflected forms of a word (function 150) over a small index written by
+// the builder with forms and their part-of-speech bits.
+class InflectedForms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lingu::build::ThesaurusData data;
+    data.language = 16;
+    data.layout2 = true;
+    data.identifier = 1;
+    data.baseData = true;
+    struct Word {
+      const char* word;
+      uint8_t usage;
+    };
+    uint32_t n = 0;
+    for (Word w : {Word{"house", 1}, Word{"house", 2}, Word{"housework", 1}, Word{"quick", 3},
+                   Word{"quickly", 4}, Word{"hot", 3}}) {
+      ++n;
+      data.entries.push_back(std::string("<DS>") + w.word + "\n<SY>" + w.word + "</SY>\n");
+      lingu::build::ThesaurusIndexEntry e;
+      e.word = w.word;
+      e.entry = n;
+      e.usage = w.usage;
+      data.index.push_back(e);
+    }
+    struct Form {
+      const char* form;
+      const char* base;
+      uint8_t code, bit;
+    };
+    for (Form f : {Form{"houses", "house", 1, 11}, Form{"houses", "house", 2, 6},
+                   Form{"housed", "house", 2, 2}, Form{"housing", "house", 2, 3},
+                   Form{"houseed", "house", 2, 0}, Form{"hotter", "hot", 3, 14},
+                   Form{"hottest", "hot", 3, 15}}) {
+      lingu::build::ThesaurusIndexEntry e;
+      e.word = f.form;
+      e.hasBase = true;
+      e.base = f.base;
+      e.baseCode = f.code;
+      e.pos = f.bit;
+      data.index.push_back(e);
+    }
+    std::vector<unsigned char> bytes = lingu::test::database_bytes(data);
+    dir.write("f.dat", std::string(bytes.begin(), bytes.end()));
+    database = std::make_unique<lingu::test::OpenDatabase>(dir.path(), "f.dat");
+    ASSERT_EQ(database->openAnswer, 0);
+    make(20);
+  }
+  void TearDown() override { REmemory(reinterpret_cast<void**>(&list), nullptr, kReIdxLstBlock, 480, 0); }
+  void make(uint16_t capacity) {
+    if (list) REmemory(reinterpret_cast<void**>(&list), nullptr, kReIdxLstBlock, 480, 0);
+    ASSERT_EQ(REmemory(reinterpret_cast<void**>(&list), database->db, kReIdxLstBlock, 470, capacity), 0);
+    list->handleId = database->db->handleId;
+  }
+  int32_t forms(const std::string& word, uint32_t bits, uint8_t category) {
+    std::snprintf(reinterpret_cast<char*>(list->word), list->wordSize, "%s", word.c_str());
+    for (int b = 0; b < 4; ++b) list->workArea[b] = static_cast<uint8_t>(bits >> (8 * b));
+    list->category = category;
+    return REidxlst(list, 150, 470);
+  }
+  std::vector<std::string> words() const {
+    std::vector<std::string> out;
+    const unsigned char* at = list->results;
+    for (uint16_t i = 0; i < list->count; ++i) {
+      out.emplace_back(reinterpret_cast<const char*>(at));
+      at += out.back().size() + 1;
+    }
+    return out;
+  }
+  lingu::test::TempDir dir;
+  std::unique_ptr<lingu::test::OpenDatabase> database;
+  RE_idxlst_blk* list = nullptr;
+};
+
+constexpr uint32_t bit(int k) { return uint32_t{1} << k; }
+constexpr uint32_t kNoun = bit(8) | bit(11);
+constexpr uint32_t kVerb = bit(1) | bit(2) | bit(3) | bit(6);
+constexpr uint32_t kAdjective = bit(13) | bit(14) | bit(15);
+constexpr uint32_t kAdverb = bit(16) | bit(17) | bit(18);
+
+TEST_F(InflectedForms, FormsOfEachPartOfSpeech) {
+  struct Case {
+    const char* word;
+    uint32_t bits;
+    uint8_t category;
+    std::vector<std::string> forms;
+  };
+  const Case cases[] = {
+      {"house", kNoun, 1, {"house", "houses"}},
+      {"House", kNoun, 1, {"house", "houses"}},  // the word is lowered
+      {"house", kVerb, 11, {"house", "housed", "houses", "housing"}},  // houseed has no bit
+      {"house", bit(11), 1, {"houses"}},
+      {"hot", kAdjective, 21, {"hot", "hotter", "hottest"}},
+      {"quick", kAdjective, 21, {"quick", "more quick", "most quick"}},
+      {"quickly", kAdverb, 31, {"quickly", "more quickly", "most quickly"}},
+      {"house", kVerb, 1, {}},  // a noun category keeps no verb bits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    const int32_t answer = forms(c.word, c.bits, c.category);
+    std::vector<std::string> got = words();
+    if (c.forms.empty()) {
+      EXPECT_EQ(answer, 4);
+      EXPECT_EQ(list->err->warningCode, -350);
+    } else {
+      EXPECT_EQ(answer, 0) << list->err->callCode;
+    }
+    EXPECT_EQ(got, c.forms);
+  }
+}
+
+TEST_F(InflectedForms, RefusalsAndAFullList) {
+  EXPECT_EQ(forms("house", 0, 1), 8);
+  EXPECT_EQ(list->err->callCode, -472);
+  EXPECT_EQ(list->err->warningCode, -350);
+  EXPECT_EQ(forms("ca*", kNoun, 1), 8);
+  EXPECT_EQ(list->err->callCode, -301);
+  EXPECT_EQ(forms("", kNoun, 1), 8);
+  EXPECT_EQ(list->err->callCode, -303);
+  make(1);
+  EXPECT_EQ(forms("house", kNoun, 1), 4);
+  EXPECT_EQ(list->err->warningCode, -351);
+  EXPECT_EQ(words(), (std::vector<std::string>{"house"}));
+}
+
+// A database whose index carries no part-of-speech bytes lists nothing.
+TEST_F(WordListTest, InflectedFormsNeedPartOfSpeechData) {
+  std::snprintf(reinterpret_cast<char*>(list->word), list->wordSize, "%s", "house");
+  list->workArea[1] = 0x09;
+  list->category = 1;
+  EXPECT_EQ(REidxlst(list, 150, 470), 4);
+  EXPECT_EQ(list->err->warningCode, -215);
+  EXPECT_EQ(list->count, 0);
 }
 
 }  // namespace
