@@ -3,8 +3,10 @@
 // function 13 with the word-layer calls and heap allocations per sentence,
 // the spell-only pass in words per second beside the word call (PRword
 // function 3) over the same words and beside `aspell list` with the word-call
-// benchmark's US master dictionary, and the time per token of one sentence of
-// 10,000 tokens (token limit raised) against sentences of 30.
+// benchmark's US master dictionary, the time per token of one sentence of
+// 10,000 tokens (token limit raised) against sentences of 30, and function 14
+// with every rule section beside GNU diction (its English phrase file) on the
+// same text.
 //
 // Every iteration opens a fresh database, so each pass is one over a document
 // the engine has not seen (its verified-word cache starts empty).
@@ -258,8 +260,11 @@ void BM_TokensPerSentence(benchmark::State& state) {
 
 }  // namespace
 
-// Function 14 (every level) with the triggered rules, and with their
-// sections hidden from the engine: the cost of the rules themselves.
+double g_function14Seconds = 0, g_dictionSeconds = 0;
+
+// Function 14 (every level) with the rule sections (triggered rules,
+// punctuation, expressions, endings), and with them hidden from the engine:
+// the cost of the rules themselves.
 void function14(benchmark::State& state, bool rules) {
   if (text().empty()) { state.SkipWithError("no policy.txt"); return; }
   Walked w;
@@ -267,24 +272,72 @@ void function14(benchmark::State& state, bool rules) {
   for (auto _ : state) {
     Engine e;
     if (!e.open) { state.SkipWithError("no English data"); return; }
-    PrLangTables* lt = PRGetDbElem(e.app.appId, e.db.dbId)->tables;
+    PrDbElem* db = PRGetDbElem(e.app.appId, e.db.dbId);
+    PrLangTables* lt = db->tables;
     const uint32_t triggers = lt->records7.size;
     const uint16_t chains = static_cast<uint16_t>(lt->table98.size);
-    if (!rules) lt->records7.size = lt->table98.size = 0;
+    PrPunctuation* punctuation = db->punctuation;
+    PrExpressions* expressions = db->expressions;
+    PrEndingTable* endings = db->endings;
+    if (!rules) {
+      lt->records7.size = lt->table98.size = 0;
+      db->punctuation = nullptr;
+      db->expressions = nullptr;
+      db->endings = nullptr;
+    }
     const auto t0 = std::chrono::steady_clock::now();
     w = walk(e, text(), 14, 0);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     lt->records7.size = triggers;
     lt->table98.size = chains;
+    db->punctuation = punctuation;
+    db->expressions = expressions;
+    db->endings = endings;
   }
+  if (rules) g_function14Seconds = seconds / static_cast<double>(state.iterations());
   state.counters["sentences/s"] =
       static_cast<double>(w.sentences) * static_cast<double>(state.iterations()) / seconds;
   state.counters["sentences"] = static_cast<double>(w.sentences);
+}
+
+// GNU diction with its English phrase file over the same text, a fresh
+// process each time; its own count of sentences.
+void BM_Diction(benchmark::State& state) {
+  if (text().empty()) { state.SkipWithError("no policy.txt"); return; }
+  if (std::system("command -v diction >/dev/null 2>&1") != 0) {
+    state.SkipWithError("diction is not installed (apt-get install diction)");
+    return;
+  }
+  char path[] = "/tmp/lingu-policy-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) { state.SkipWithError("no temporary file"); return; }
+  close(fd);
+  { std::ofstream(path, std::ios::binary) << policy_text(); }
+  const std::string command = std::string("diction -L en < ") + path + " 2>&1 | tail -n 1";
+  double seconds = 0;
+  double sentences = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) { state.SkipWithError("diction failed"); break; }
+    char line[256] = {0};
+    if (std::fgets(line, sizeof line, p) == nullptr) line[0] = 0;
+    pclose(p);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // "N phrases in M sentences found."
+    const char* in = std::strstr(line, " in ");
+    if (in != nullptr) sentences = std::atof(in + 4);
+  }
+  std::remove(path);
+  if (seconds > 0) g_dictionSeconds = seconds / static_cast<double>(state.iterations());
+  state.counters["sentences/s"] = sentences * static_cast<double>(state.iterations()) / seconds;
+  state.counters["sentences"] = sentences;
 }
 void BM_Function14WithRules(benchmark::State& state) { function14(state, true); }
 void BM_Function14WithoutRules(benchmark::State& state) { function14(state, false); }
 BENCHMARK(BM_Function14WithRules)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Function14WithoutRules)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Diction)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK(BM_Function13Sentences)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SpellOnlyPass)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -298,6 +351,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (g_spellOnlyWords > 0 && g_wordCallWords > 0)
     std::printf("spell-only pass / PRword function 3: %.2f\n", g_spellOnlyWords / g_wordCallWords);
+  if (g_function14Seconds > 0 && g_dictionSeconds > 0)
+    std::printf("function 14 with the rules / diction, time for the same text: %.2f\n",
+                g_function14Seconds / g_dictionSeconds);
   if (g_spellOnlyWords > 0 && g_aspellWords > 0)
     std::printf("spell-only pass / aspell list: %.2f\n", g_spellOnlyWords / g_aspellWords);
   return 0;

@@ -10,6 +10,7 @@
 
 #include "engine/grammar/rule_engine.h"
 #include "engine/proof/app_table.h"
+#include "engine/proof/char_conversions.h"
 #include "engine/proof/data_file.h"
 #include "engine/proof/database.h"
 #include "engine/proof/error_record.h"
@@ -19,12 +20,17 @@
 #include "engine/proof/string_list.h"
 #include "engine/proof/token_node.h"
 #include "engine/support/byte_order.h"
+#include "engine/support/charset.h"
 #include "engine/support/hash.h"
 
 using namespace lingu;
 using namespace lingu::LINGU_INSTANCE_NS;
 
 namespace {
+
+constexpr uint8_t kFrench = 5;
+constexpr uint8_t kGerman = 6;
+constexpr uint8_t kSpanish = 8;
 
 constexpr size_t kMaxReference = 159;
 constexpr uint16_t kSeekFid = 665;
@@ -350,8 +356,44 @@ void run_template(PrAppElem* app, PrDbElem* db, const PrLangTables* lt, uint8_t 
     add_text(app, err, parts[next++], static_cast<uint16_t>(4 + i), 1);
 }
 
-// Span code 2: the stretch of span slot 1.
-void span_code(_PR_ERROR* err, uint8_t code, const PrSpanSlots& s) {
+// Span code 1: the flagged text with the blanks before it when a mark
+// follows it directly, or without the trailing blanks of a flagged mark.
+void span_code_1(_PR_ERROR* err, const PrSpanInfo& info, const PrDbElem* db) {
+  const TokenNode* f = info.firstFlagged;
+  const TokenNode* l = info.lastFlagged;
+  err->offset3 = err->offset;
+  err->length3 = err->length;
+  if (f == nullptr || l == nullptr) return;
+  const uint32_t* a = db != nullptr && db->attributes != nullptr ? db->attributes
+                                                                 : SLLngToA(db != nullptr ? db->language : 16);
+  const TokenNode* next = l->next;
+  const TokenNode* before = f->prev;
+  if (l->trailLength == 0 && next != nullptr && next->normText != nullptr && a != nullptr &&
+      (a[next->normText[0]] & kAttrPunctuation) != 0 && before != nullptr &&
+      before->trail != nullptr && before->trailLength != 0 && err->offset >= before->trailLength) {
+    err->offset3 = static_cast<uint16_t>(err->offset - before->trailLength);
+    err->length3 = static_cast<uint16_t>(err->length + before->trailLength);
+  } else if (l->type < 0 && l->trailLength != 0 && err->length >= l->trailLength) {
+    err->length3 = static_cast<uint16_t>(err->length - l->trailLength);
+  }
+}
+
+// Span code 11: the first flagged word with its extra alternative's length.
+void span_code_11(_PR_ERROR* err, const PrSpanInfo& info) {
+  const TokenNode* f = info.firstFlagged;
+  if (f == nullptr || (f->spellerFlags & 0x4000) == 0 || (f->spellerFlags & kTokExtraAlt) == 0 ||
+      f->alts == nullptr || f->alts[f->altCount] == nullptr)
+    return;
+  const size_t n = std::strlen(reinterpret_cast<const char*>(f->alts[f->altCount]));
+  err->offset3 = static_cast<uint16_t>(f->offset);
+  err->length3 = static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n);
+}
+
+// The third span from one span code (1, 2 or 11; others set nothing).
+void span_code(_PR_ERROR* err, uint8_t code, const PrSpanSlots& s, const PrSpanInfo& info,
+               const PrDbElem* db) {
+  if (code == 1) span_code_1(err, info, db);
+  if (code == 11) span_code_11(err, info);
   if (code != 2 || s.first[0] == nullptr) return;
   uint32_t length = 0;
   for (TokenNode* n = s.first[0]; n != nullptr; n = n->next) {
@@ -366,6 +408,33 @@ void span_code(_PR_ERROR* err, uint8_t code, const PrSpanSlots& s) {
   err->length3 = static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length);
 }
 
+// The language's letter conversions of the alternatives: German (Swiss
+// variant) writes the sharp s out, French writes out the ligatures (option
+// bit 16) and French and Spanish drop the accents of capitals (bit 64).
+void convert_alternatives(PrAppElem* app, PrDbElem* db, _PR_ERROR* err) {
+  PrStringList* list = err->alternatives;
+  if (db == nullptr || list == nullptr || list->entries == 0) return;
+  const uint8_t l = db->language;
+  auto widen = [&](uint8_t code) {
+    uint16_t extra = 0;
+    if (CalExtBytesAfterCnv(list, &extra, code) != 0) AltOneToMultiChrCnv(list, code, extra, app);
+  };
+  if (l == kGerman && (db->options & 0xF0) == 64) widen(223);
+  if (l == kFrench && (db->dialects & 16) != 0) {
+    widen(247);
+    widen(230);
+  }
+  if ((l == kFrench || l == kSpanish) && (db->dialects & 64) != 0) {
+    const uint32_t* a = db->attributes != nullptr ? db->attributes : SLLngToA(l);
+    for (uint16_t k = 0; k < list->slotCount; ++k) {
+      unsigned char* text = list->slots[k] != kPrFreeSlot ? list->buffer + list->slots[k] : nullptr;
+      if (text == nullptr) continue;
+      const size_t n = std::strlen(reinterpret_cast<const char*>(text));
+      ToUpUnaccentedCnv(text, static_cast<int16_t>(n > 0x7FFF ? 0x7FFF : n), l, a);
+    }
+  }
+}
+
 }  // namespace
 
 int32_t PRmapost(int16_t, const PrLangTables* lt, uint16_t, uint8_t option, _PR_ERROR** scratch,
@@ -376,7 +445,7 @@ int32_t PRmapost(int16_t, const PrLangTables* lt, uint16_t, uint8_t option, _PR_
   if ((endByte & 0x10) != 0) {
     const uint32_t first = (endByte & 0x80) ? 2 : 1;
     for (uint32_t i = first; i < endRoom; ++i) {
-      span_code(err, endOp[i] & 0x7F, slots);
+      span_code(err, endOp[i] & 0x7F, slots, info, db);
       if ((endOp[i] & 0x80) == 0) break;
     }
   }
@@ -388,6 +457,7 @@ int32_t PRmapost(int16_t, const PrLangTables* lt, uint16_t, uint8_t option, _PR_
   err->offset2 = err->offset;
   err->length2 = err->length;
   if (info.firstFlagged == nullptr) return 1;
+  convert_alternatives(app, db, err);
   err->next = info.firstFlagged->errors;
   info.firstFlagged->errors = err;
   *scratch = nullptr;

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "tools/lingu-build/arguments.h"
+#include "tools/lingu-build/ending_table.h"
+#include "tools/lingu-build/expression_rules.h"
 #include "tools/lingu-build/file_digest.h"
 #include "tools/lingu-build/grammar_source.h"
 #include "tools/lingu-build/output_file.h"
+#include "tools/lingu-build/punctuation_rules.h"
 #include "tools/lingu-build/rule_source.h"
 #include "tools/lingu-build/rule_tables.h"
 
@@ -35,6 +38,12 @@ constexpr const char* kHelp =
     "                   suppressions and ignorable classes\n"
     "  --triggers FILE  the language's triggered rules (data/grammar/*.triggers):\n"
     "                   trigger words and predicates, conditions, suggestions\n"
+    "  --punctuation FILE  the language's punctuation rules (data/grammar/\n"
+    "                   *.punctuation): mark pairs and triples, brackets and quotes\n"
+    "  --expressions FILE  the language's expression rules (data/grammar/\n"
+    "                   *.expressions): token patterns and what they raise\n"
+    "  --endings FILE   the variant's ending table (data/grammar/*.endings):\n"
+    "                   endings of rejected words and their replacements\n"
     "  --out FILE       the complete data file (may be the lexicon itself; it is\n"
     "                   replaced only when complete)\n"
     "  --quiet          print nothing but errors\n"
@@ -45,7 +54,7 @@ constexpr const char* kHelp =
 
 const std::vector<OptionSpec> kOptions = {
     {"help", false}, {"lexicon", true}, {"source", true}, {"out", true}, {"quiet", false},
-    {"grammar", true}, {"triggers", true},
+    {"grammar", true}, {"triggers", true}, {"punctuation", true}, {"expressions", true}, {"endings", true},
 };
 
 int usage_error(const std::string& message) {
@@ -107,12 +116,42 @@ int run_rules_command(const std::vector<std::string>& args) {
     if (!parse_trigger_source(std::string(bytes.begin(), bytes.end()), &triggerSource, &error))
       return failure(path + ": " + error);
   }
+  PunctuationSource punctuation;
+  const bool withPunctuation = arguments.has("punctuation");
+  if (withPunctuation) {
+    const std::string path = *arguments.value("punctuation");
+    std::vector<unsigned char> bytes;
+    if (!read_file(path, bytes)) return failure("cannot read " + path);
+    if (!parse_punctuation_source(std::string(bytes.begin(), bytes.end()), &punctuation, &error))
+      return failure(path + ": " + error);
+  }
+  ExpressionSource expressions;
+  const bool withExpressions = arguments.has("expressions");
+  if (withExpressions) {
+    const std::string path = *arguments.value("expressions");
+    std::vector<unsigned char> bytes;
+    if (!read_file(path, bytes)) return failure("cannot read " + path);
+    if (!parse_expression_source(std::string(bytes.begin(), bytes.end()), &expressions, &error))
+      return failure(path + ": " + error);
+  }
+  std::vector<EndingEntry> endings;
+  const bool withEndings = arguments.has("endings");
+  if (withEndings) {
+    const std::string path = *arguments.value("endings");
+    std::vector<unsigned char> bytes;
+    if (!read_file(path, bytes)) return failure("cannot read " + path);
+    if (!parse_ending_source(std::string(bytes.begin(), bytes.end()), &endings, &error))
+      return failure(path + ": " + error);
+  }
   std::vector<unsigned char> file;
   try {
     TriggerSections sections;
     if (withTriggers) sections = assemble_triggers(triggerSource, source);
     file = merge_rule_sections(std::move(lexicon), source, withGrammar ? &grammar : nullptr,
                                withTriggers ? &sections : nullptr);
+    if (withPunctuation) append_punctuation_section(file, build_punctuation_section(punctuation));
+    if (withExpressions) append_expression_section(file, build_expression_section(expressions));
+    if (withEndings) append_ending_table(file, build_ending_table(endings));
   } catch (const std::exception& e) {
     return failure(e.what());
   }

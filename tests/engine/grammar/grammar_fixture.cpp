@@ -13,8 +13,9 @@ std::ostream& operator<<(std::ostream& out, const Finding& f) {
              << f.alternative << "'";
 }
 
-void GrammarEnglish::open(const unsigned char special[5], uint16_t tokenLimit) {
-  const std::string dir = std::string(LINGU_TEST_DATA) + "/";
+void GrammarEnglish::open(const unsigned char special[5], uint16_t tokenLimit,
+                          const std::string& where) {
+  const std::string dir = (where.empty() ? std::string(LINGU_TEST_DATA) : where) + "/";
   if (!std::ifstream(dir + "01-spell.dat").good()) GTEST_SKIP() << "no data in " << dir;
   app_.flags = 0;
   ASSERT_EQ(PRapp(&app_, 1, 0), 0);

@@ -94,7 +94,9 @@ TEST_F(GrammarEnglish, TokensHaveTheirTypes) {
       {"or", 128},         {"I", 4096},           {"-", 0x80000004u},   {"then", 128},
       {"e.g.", 0x1},        {"(", 0xC0000001u},   {"x", 16384},
       {")", 0xE0000001u},  {"--", 0x80000100u},   {"A", 4096},          {"...", 0x80000200u},
-      {"\"", 0xC0010000u}, {"ok", 128},           {"\"", 0xC0010000u},  {".", 0x80000010u},
+      // The punctuation check gives the straight quotes their roles: the
+      // first opens, the second closes.
+      {"\"", 0xC2010000u}, {"ok", 128},           {"\"", 0xC1010000u},  {".", 0x80000010u},
   };
   EXPECT_EQ(got, want);
   EXPECT_EQ(element_->sentence->first->next->caseByte, 2);

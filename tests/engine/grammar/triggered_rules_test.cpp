@@ -39,7 +39,7 @@ TEST_F(TriggeredRules, RulesFireWithTheirSuggestions) {
   const Case cases[] = {
       {"Their is a problem,it could of been worse (see below.",
        {{100, 1, 0, 8, "There is"}, {52, 20, 18, 1, ", "}, {100, 2, 22, 8, "could have"},
-        {52, 30, 42, 1, ""}}},
+        {52, 105, 42, 1, ""}}},
       {"They said their was none.", {{100, 1, 10, 9, "there was"}}},
       {"Their car is red.", {}},
       {"She must of known.", {{100, 2, 4, 7, "must have"}}},
@@ -50,11 +50,12 @@ TEST_F(TriggeredRules, RulesFireWithTheirSuggestions) {
       {"We paid 1,000 dollars.", {}},
       {"Wait,, then go.", {{52, 21, 4, 2, ","}}},
       {"A note (see below) is here.", {}},
-      {"A note see below) is here.", {{52, 31, 16, 1, ""}}},
+      {"A note see below) is here.", {{52, 101, 16, 1, ""}}},
       {"We met in order to talk.", {{160, 1, 7, 11, "to"}}},
       {"It is very unique.", {{160, 2, 6, 11, "unique"}}},
       {"We like the color!!!!!", {{52, 99, 17, 5, ""}}},
-      {"Use a hyphen (\"-\") here.", {}},
+      // Five marks in a row, whatever they are.
+      {"Use a hyphen (\"-\") here.", {{52, 99, 13, 5, ""}}},
       {"Wow!!!! Fine.", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(check(c.text), c.expected) << c.text;

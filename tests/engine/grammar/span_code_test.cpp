@@ -1,0 +1,142 @@
+// Completing a raised rule error on hand-made tokens: the third span that
+// PRmapost sets from span codes 1 and 11, and the letter conversions of the
+// alternatives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/grammar/rule_engine.h"
+#include "engine/proof/app_table.h"
+#include "engine/proof/database.h"
+#include "engine/proof/error_record.h"
+#include "engine/proof/string_list.h"
+#include "engine/proof/token_node.h"
+
+namespace lingu::test {
+namespace {
+
+struct Sentence {
+  std::vector<TokenNode> nodes;
+  std::vector<std::string> texts, trails;
+  // Texts and the blanks after them; a text of one mark character is a mark.
+  Sentence(std::initializer_list<std::pair<const char*, const char*>> list) {
+    nodes.resize(list.size());
+    texts.reserve(list.size());
+    trails.reserve(list.size());
+    int16_t offset = 0;
+    size_t k = 0;
+    for (const auto& [text, trail] : list) {
+      texts.emplace_back(text);
+      trails.emplace_back(trail);
+      TokenNode& t = nodes[k];
+      t.number = static_cast<uint16_t>(k);
+      t.text = t.normText = reinterpret_cast<unsigned char*>(texts.back().data());
+      t.length = static_cast<uint16_t>(texts.back().size());
+      t.offset = offset;
+      t.type = std::strchr(",.;:)", text[0]) != nullptr ? static_cast<int32_t>(0x80000002u) : 128;
+      if (!trails.back().empty()) {
+        t.trail = reinterpret_cast<unsigned char*>(trails.back().data());
+        t.trailLength = static_cast<uint16_t>(trails.back().size());
+      }
+      offset = static_cast<int16_t>(offset + t.length + t.trailLength);
+      if (k > 0) {
+        t.prev = &nodes[k - 1];
+        nodes[k - 1].next = &t;
+      }
+      ++k;
+    }
+  }
+};
+
+// The third span that one span code gives when tokens f to l are flagged.
+std::pair<int, int> third_span(Sentence& s, size_t f, size_t l, uint8_t code) {
+  PrDbElem db{};
+  db.language = 16;
+  auto* err = static_cast<_PR_ERROR*>(std::calloc(1, sizeof(_PR_ERROR)));
+  err->offset = static_cast<uint16_t>(s.nodes[f].offset);
+  err->length = static_cast<uint16_t>(s.nodes[l].offset + s.nodes[l].length + s.nodes[l].trailLength -
+                                      s.nodes[f].offset);
+  err->offset3 = err->length3 = 0xFFFF;
+  const unsigned char end[2] = {0, code};
+  PrSpanSlots slots{};
+  PrSpanInfo info{&s.nodes[f], &s.nodes[l], &s.nodes[f], &s.nodes[l]};
+  _PR_ERROR* scratch = err;
+  EXPECT_EQ(PRmapost(-1, nullptr, 0, 0, &scratch, 0x10, end, 2, 1, slots, info, nullptr, &db), 1);
+  const std::pair<int, int> out{err->offset3, err->length3};
+  s.nodes[f].errors = nullptr;
+  PRfreeErr(err);
+  return out;
+}
+
+TEST(SpanCodes, OneTakesTheBlanksBeforeAWordThatAMarkFollows) {
+  // "We  went, now": "went" flagged, a comma after it: the blanks before it
+  // join the span.
+  Sentence a{{"We", "  "}, {"went", ""}, {",", " "}, {"now", ""}};
+  EXPECT_EQ(third_span(a, 1, 1, 1), (std::pair<int, int>{2, 6}));
+  // A flagged mark with blanks after it: the span loses them.
+  Sentence b{{"We", " "}, {"went", ""}, {",", "  "}, {"now", ""}};
+  EXPECT_EQ(third_span(b, 2, 2, 1), (std::pair<int, int>{7, 1}));
+  // Otherwise the first span.
+  Sentence c{{"We", " "}, {"went", " "}, {"now", ""}};
+  EXPECT_EQ(third_span(c, 1, 1, 1), (std::pair<int, int>{3, 5}));
+  // Code 11 without the flag 0x4000 sets nothing; an unknown code neither.
+  EXPECT_EQ(third_span(c, 1, 1, 11), (std::pair<int, int>{0xFFFF, 0xFFFF}));
+  EXPECT_EQ(third_span(c, 1, 1, 9), (std::pair<int, int>{0xFFFF, 0xFFFF}));
+}
+
+TEST(SpanCodes, ElevenTakesTheExtraAlternative) {
+  Sentence s{{"We", " "}, {"goed", " "}, {"now", ""}};
+  std::string extra = "went away";
+  unsigned char* alts[2] = {nullptr, reinterpret_cast<unsigned char*>(extra.data())};
+  TokenNode& t = s.nodes[1];
+  t.spellerFlags = 0x4000 | kTokExtraAlt;
+  t.alts = alts;
+  t.altCount = 1;
+  EXPECT_EQ(third_span(s, 1, 1, 11), (std::pair<int, int>{3, 9}));
+  t.alts = nullptr;
+}
+
+// The first alternative after PRmapost in an engine language with options.
+std::string converted(uint8_t language, uint16_t options, uint16_t dialects, const char* alternative) {
+  Sentence s{{"x", ""}};
+  PrDbElem db{};
+  db.language = language;
+  db.options = options;
+  db.dialects = dialects;
+  auto* err = static_cast<_PR_ERROR*>(std::calloc(1, sizeof(_PR_ERROR)));
+  EXPECT_EQ(PRaddAlts(nullptr, err, reinterpret_cast<const unsigned char*>(alternative), nullptr, 1, 0), 0);
+  const unsigned char end[1] = {0};
+  PrSpanInfo info{&s.nodes[0], &s.nodes[0], &s.nodes[0], &s.nodes[0]};
+  _PR_ERROR* scratch = err;
+  EXPECT_EQ(PRmapost(-1, nullptr, 0, 0, &scratch, 0, end, 1, 1, PrSpanSlots{}, info, nullptr, &db), 1);
+  const unsigned char* a = instance_proof::string_list_text(err->alternatives, 0);
+  const std::string out = a != nullptr ? reinterpret_cast<const char*>(a) : "";
+  s.nodes[0].errors = nullptr;
+  PRfreeErr(err);
+  return out;
+}
+
+TEST(SuggestionConversions, PerLanguageAndOptions) {
+  struct Case {
+    uint8_t language;
+    uint16_t options, dialects;
+    const char* alternative;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {6, 64, 0, "Stra\xDF" "e", "Strasse"},      // Swiss German: no sharp s
+      {6, 128, 0, "Stra\xDF" "e", "Stra\xDF" "e"},
+      {5, 0, 16, "c\xF7" "ur \xE6", "coeur ae"},   // French ligatures written out
+      {5, 0, 64, "\xC9t\xE9", "Et\xE9"},          // accented capitals lose the accent
+      {5, 0, 0, "\xC9t\xE9", "\xC9t\xE9"},
+      {8, 0, 64, "\xC1rbol", "Arbol"},
+      {16, 0, 64, "\xC9t\xE9", "\xC9t\xE9"},     // English has none
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(converted(c.language, c.options, c.dialects, c.alternative), c.expected) << c.alternative;
+}
+
+}  // namespace
+}  // namespace lingu::test
