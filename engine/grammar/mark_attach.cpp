@@ -130,11 +130,16 @@ int32_t PRssAttach(PrAppElem* app, PrDbElem* db, SentenceScan& s) {
         if (rc != 0) return rc;
         if (accepted == 0) {
           g.flags |= kGfPeriodMayEnd;
-          if (!isLast) j3 = true;
+          // A German ordinal in roman numerals keeps its period apart.
+          const bool roman = language == kGerman && PRssRoman(copy + wordAt, trailAt + 1u - wordAt);
+          if (!isLast && !roman) j3 = true;
         } else {
           if (second) j.j2 = true;
           if (!keeps) {
             g.flags |= kGfKnownNoPeriod;
+          } else if (language == kGerman && (g.special & 32)) {
+            g.flags |= kGfPeriodMayEnd;
+            if (!isLast) j3 = true;
           } else {
             j3 = true;
             g.flags |= kGfPeriodBelongs;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/grammar/rule_text_adjust.h"
 #include "engine/proof/app_table.h"
 #include "engine/proof/data_file.h"
 #include "engine/proof/database.h"
@@ -119,6 +120,12 @@ int32_t read_name(RuleData& d, uint32_t offset, bool wide, uint8_t wanted, unsig
     SLcrypt(out, static_cast<uint16_t>(chosenLength), kPrRuleNameKey, kPrKeyLength);
     out[chosenLength] = 0;
     if (chosenLanguage == kEnglish) ConvertString(out, d.db);
+    uint16_t adjusted = static_cast<uint16_t>(chosenLength);
+    if (rule_text_adjust(d.app, d.db, &out, &adjusted, chosenLanguage) != 0) {
+      std::free(out);
+      return kPrResourceFailure;
+    }
+    chosenLength = adjusted;
     if (d.app->conversionOn)
       SLchcnv(out, static_cast<int16_t>(std::strlen(reinterpret_cast<char*>(out))), out, 0,
               chosenLanguage);

@@ -16,6 +16,9 @@ namespace lingu::LINGU_INSTANCE_NS {
 namespace {
 
 constexpr uint8_t kFrench = 5;
+constexpr uint8_t kGerman = 6;
+constexpr uint8_t kDutch = 11;
+constexpr uint8_t kSpecialTakesMark = 16;
 constexpr uint8_t kSpecialAbbreviation = 128;
 
 uint16_t part_start(const WordGroup& g, uint16_t part) {
@@ -109,6 +112,10 @@ int32_t PRssAbbrev(PrAppElem* app, PrDbElem* db, SentenceScan& s, uint16_t from,
   const int32_t result = PRLum(app, db, 0, 0, 0, word, nullptr, r, 3, 0);
   if (result == 8) return 220;
   if (result != 10 && result != 2) return 0;
+  // The word layer keeps the final period in the accepted word only when it
+  // accepted the form with its period (an abbreviation, or an acronym with
+  // periods), so the accepted word itself says what an abbreviation mark
+  // would.
   const size_t accepted = std::strlen(reinterpret_cast<const char*>(r->word));
   *acceptedLength = static_cast<uint16_t>(accepted);
   *keepsPeriod = withPeriod != 0 && accepted > 0 && r->word[accepted - 1] == '.';
@@ -116,7 +123,6 @@ int32_t PRssAbbrev(PrAppElem* app, PrDbElem* db, SentenceScan& s, uint16_t from,
 }
 
 int32_t PRssGroupEnd(PrAppElem* app, PrDbElem* db, SentenceScan& s, bool& ended) {
-  (void)app;
   ended = false;
   const uint16_t gi = static_cast<uint16_t>(s.groups.size() - 1);
   WordGroup& g = s.groups[gi];
@@ -124,7 +130,8 @@ int32_t PRssGroupEnd(PrAppElem* app, PrDbElem* db, SentenceScan& s, bool& ended)
 
   // 1. The special word of the group.
   if ((g.flags & kGfPeriodAfter) ||
-      ((g.flags & (kGfAposBefore | kGfAposAfter)) && !(g.flags & kGfSecondWord)))
+      ((g.flags & (kGfAposBefore | kGfAposAfter)) && !(g.flags & kGfSecondWord)) ||
+      (language == kGerman && (g.flags & kGfCapital) && s.candidate.pending))
     look_up_special(db, s, g);
 
   // 2. List items.
@@ -177,8 +184,32 @@ int32_t PRssGroupEnd(PrAppElem* app, PrDbElem* db, SentenceScan& s, bool& ended)
   if (!ended && !closedItem) {
     // 5. A candidate at an earlier group.
     if (s.candidate.pending && s.candidate.group < gi) {
-      bool ends = candidate_ends(db, s, g);
-      if (!ends && !(g.flags & kGfCapital) && language == kFrench && g.partCount == 1) {
+      bool ends = false;
+      if ((g.flags & kGfCapital) && language == kGerman) {
+        const int32_t rc = PRssGermanEnd(app, db, s, g, &ends);
+        if (rc != 0) return rc;
+      } else {
+        ends = candidate_ends(db, s, g);
+      }
+      if (!ends && !(g.flags & kGfCapital) && language == kDutch && (g.flags & kGfAposBefore)) {
+        if (!(g.special & kSpecialTakesMark)) {
+          ends = PRssDutchPrefix(g, s, char_classes(db));
+          if (!ends) s.candidate.pending = false;
+        } else {
+          // A word that takes the mark before it ('s, 't): the end holds when
+          // the word before the period is known without it.
+          uint16_t accepted = 0;
+          bool keeps = false;
+          const WordGroup& cg = s.groups[s.candidate.group];
+          const int32_t rc = PRssAbbrev(app, db, s, cg.begin, s.candidate.pos, 0, &accepted, &keeps);
+          if (rc != 0) return rc;
+          ends = accepted > 0;
+        }
+        if (ends) {
+          s.keep = s.candidate.cutPoint;
+          ended = true;
+        }
+      } else if (!ends && !(g.flags & kGfCapital) && language == kFrench && g.partCount == 1) {
         const unsigned char c0 = s.copy[g.begin];
         if (c0 == 171 || (c0 == '<' && g.parts[0] == 2)) {
           // stays pending

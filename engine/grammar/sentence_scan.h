@@ -136,6 +136,17 @@ uint8_t PRssListMark(const WordGroup& g, const SentenceScan& scan, const PrDbEle
 // or 220 and the length of the accepted form and whether it keeps the period.
 int32_t PRssAbbrev(PrAppElem* app, PrDbElem* db, SentenceScan& scan, uint16_t from, uint16_t to,
                    uint8_t withPeriod, uint16_t* acceptedLength, bool* keepsPeriod);
+// The language confirmations of an end (sentence_end_confirm.cpp): whether
+// the German candidate ends before the capitalised group g; whether text
+// read up to its "." is a roman numeral; whether a Dutch group begins with
+// 's- and a capital; whether copy[from, to) is known to the word check only
+// with another capitalisation. The checks answer 0 or 220.
+int32_t PRssGermanEnd(PrAppElem* app, PrDbElem* db, SentenceScan& scan, const WordGroup& g,
+                      bool* ends);
+bool PRssRoman(const unsigned char* text, size_t length);
+bool PRssDutchPrefix(const WordGroup& g, const SentenceScan& scan, const uint32_t* classes);
+int32_t PRssLowerKnown(PrAppElem* app, PrDbElem* db, SentenceScan& scan, uint16_t from, uint16_t to,
+                       bool* onlyWithCapital);
 // The special-word flags of copy[from, to) for the case class of the text.
 uint8_t special_flags(const PrDbElem* db, const unsigned char* text, uint16_t length);
 

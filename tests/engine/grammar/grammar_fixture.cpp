@@ -14,13 +14,13 @@ std::ostream& operator<<(std::ostream& out, const Finding& f) {
 }
 
 void GrammarEnglish::open(const unsigned char special[5], uint16_t tokenLimit,
-                          const std::string& where) {
+                          const std::string& where, const std::string& file, uint8_t language) {
   const std::string dir = (where.empty() ? std::string(LINGU_TEST_DATA) : where) + "/";
-  if (!std::ifstream(dir + "01-spell.dat").good()) GTEST_SKIP() << "no data in " << dir;
+  if (!std::ifstream(dir + file).good()) GTEST_SKIP() << "no " << file << " in " << dir;
   app_.flags = 0;
   ASSERT_EQ(PRapp(&app_, 1, 0), 0);
   open_ = true;
-  name_ = "01-spell.dat";
+  name_ = file;
   spec_.name = name_.data();
   std::snprintf(spec_.path, sizeof spec_.path, "%s", dir.c_str());
   db_.appId = app_.appId;
@@ -29,7 +29,7 @@ void GrammarEnglish::open(const unsigned char special[5], uint16_t tokenLimit,
   db_.extraByte = 1;
   db_.extraWord = tokenLimit;
   db_.numberFormat = 6;
-  db_.language = 16;
+  db_.language = language;
   db_.optionsAsked = 128;
   db_.dialectAsked = 128;
   db_.cacheBytes = 8192;

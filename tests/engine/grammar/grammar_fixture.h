@@ -30,8 +30,10 @@ class GrammarEnglish : public ::testing::Test {
  protected:
   // special: the database's special characters (0: none); tokenLimit as the
   // open block gives it; dir: where 01-spell.dat lies (default: the test data).
+  // file and language: another language's data file.
   void open(const unsigned char special[5] = nullptr, uint16_t tokenLimit = 30,
-            const std::string& dir = "");
+            const std::string& dir = "", const std::string& file = "01-spell.dat",
+            uint8_t language = 16);
   void TearDown() override;
   // Points the buffer block at `text` (kept by the fixture) from pos 0.
   void set_text(const std::string& text, uint16_t options = 0);
