@@ -39,9 +39,7 @@
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/words.h"
 
-#if LINGU_HAVE_ASPELL
-#include <aspell.h>
-#endif
+#include "bench/aspell_speller.h"
 
 namespace {
 
@@ -239,23 +237,7 @@ void BM_LinguProposals(benchmark::State& state) {
 BENCHMARK(BM_LinguProposals)->Unit(benchmark::kMillisecond);
 
 #if LINGU_HAVE_ASPELL
-AspellSpeller* aspell() {
-  static AspellSpeller* speller = [] {
-    AspellConfig* config = new_aspell_config();
-    aspell_config_replace(config, "lang", "en");
-    aspell_config_replace(config, "master", LINGU_ASPELL_MASTER);
-    aspell_config_replace(config, "encoding", "utf-8");
-    AspellCanHaveError* made = new_aspell_speller(config);
-    delete_aspell_config(config);
-    if (aspell_error_number(made) != 0) {
-      std::fprintf(stderr, "aspell: %s\n", aspell_error_message(made));
-      delete_aspell_can_have_error(made);
-      return static_cast<AspellSpeller*>(nullptr);
-    }
-    return to_aspell_speller(made);
-  }();
-  return speller;
-}
+using lingu::bench::aspell;
 
 void BM_AspellCheckText(benchmark::State& state) {
   const Corpus& c = corpus();
