@@ -6,7 +6,16 @@
 
 class HqMutex {
  public:
-  void acquire() { mutex_.lock(); }
+  // The sections under these locks are short: a thread that finds the lock
+  // held tries again a few times before it sleeps, so threads that meet here
+  // hand it over without a sleep and a wake-up at every call.
+  void acquire() {
+    for (int tries = 0; tries < kSpins; ++tries) {
+      if (mutex_.try_lock()) return;
+      pause();
+    }
+    mutex_.lock();
+  }
   void release() { mutex_.unlock(); }
   bool tryToAcquire() { return mutex_.try_lock(); }
 
@@ -14,6 +23,12 @@ class HqMutex {
   static HqMutex& getGlobalMutex();
 
  private:
+  static constexpr int kSpins = 100;
+  static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
   std::recursive_mutex mutex_;
 };
 
