@@ -163,6 +163,31 @@ TEST(CatalanClitics, PeriodBetweenTwoLIsTheMiddleDot) {
   EXPECT_EQ(layer.verify("col.leccio"), 11);
 }
 
+// The three parts of a split word are judged together: an enclitic in
+// capitals after a small stem, or a small one after an all-capital stem, is
+// proposed in the stem's case.
+TEST(FrenchCliticCapitals, PartsAreJudgedTogether) {
+  WordLayer layer(french_lexicon(), 8192, 128, 5);
+  ASSERT_EQ(layer.opened(), 0);
+  struct Case {
+    const char* token;
+    int32_t answer;
+    const char* proposal;  // null: not checked
+  };
+  for (const Case& c : {Case{"parle-t-il", 10, nullptr}, Case{"PARLE-T-IL", 10, nullptr},
+                        Case{"L'HOMME", 10, nullptr}, Case{"Parle-t-il", 10, nullptr},
+                        Case{"parle-T-IL", 2, "parle-t-il"}, Case{"PARLE-t-il", 2, "PARLE-T-IL"},
+                        Case{"donne-LE-moi", 2, "donne-le-moi"}}) {
+    layer.request().prevWord[0] = 0;
+    EXPECT_EQ(layer.verify(c.token), c.answer) << c.token;
+    if (c.proposal != nullptr) {
+      const std::vector<std::string> s = layer.suggestions();
+      ASSERT_FALSE(s.empty()) << c.token;
+      EXPECT_EQ(s[0], c.proposal) << c.token;
+    }
+  }
+}
+
 TEST(FrenchCliticFlags, TellWhichPartDisagrees) {
   WordLayer layer(french_lexicon(), 8192, 128, 5);
   ASSERT_EQ(layer.verify("parle-il"), 3);
