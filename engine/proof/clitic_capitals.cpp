@@ -150,20 +150,27 @@ int32_t ICcltcap(IcRequest* r) {
     if (whole != r->word && s->listWords > 1) s->listWords = 1;
     return 10;
   }
-  r->wordFlags |= kWfCapitalisation;
+  // The clitics go back to the clitic block in their new case (the word
+  // call hands them out around the proposal); the stem is the proposal.
   const int32_t dialect = r->dialectAsked & 0xFFFF;
-  if ((r->language == kLangFrench || r->language == kLangSpanish) && (dialect & 64) != 0) {
-    SFremacc(text, attributes, r->language);
-    unsigned char* first = suggestion_at(r, 0);
-    if (first != nullptr && whole == first) {
-      text_copy(first, text, kIcWordSize);
-    } else {
-      suggestions_clear(r);
-      suggestion_add(r, text, wholeLength);
-    }
+  const bool accentless = (r->language == kLangFrench || r->language == kLangSpanish) && (dialect & 64) != 0;
+  unsigned char postOut[sizeof clt->encliticText];
+  std::memcpy(postOut, text + preLength + stemLength, static_cast<size_t>(postLength));
+  postOut[postLength] = 0;
+  unsigned char* stemText = text + preLength;
+  stemText[stemLength] = 0;
+  if (accentless) SFremacc(stemText, attributes, r->language);
+  if (accentless && postLength >= 3 && postOut[2] == 0xC0) SFremacc(postOut, attributes, r->language);
+  std::memcpy(clt->procliticText, text, static_cast<size_t>(preLength));
+  clt->procliticText[preLength] = 0;
+  std::memcpy(clt->encliticText, postOut, static_cast<size_t>(postLength) + 1);
+  r->wordFlags |= kWfCapitalisation;
+  unsigned char* first = suggestion_at(r, 0);
+  if (accentless && first != nullptr && whole == first) {
+    text_copy(first, stemText, kIcWordSize);
   } else {
     suggestions_clear(r);
-    suggestion_add(r, text, wholeLength);
+    suggestion_add(r, stemText, stemLength);
   }
   c->wordState = static_cast<int16_t>(c->wordState | kWsReplaced);
   return 2;

@@ -190,18 +190,24 @@ TEST(FrenchCliticCapitals, PartsAreJudgedTogether) {
   struct Case {
     const char* token;
     int32_t answer;
-    const char* proposal;  // null: not checked
+    const char* proposal;  // the stem proposed; null: not checked
+    const char* pre;       // the clitics proposed around it
+    const char* post;
   };
-  for (const Case& c : {Case{"parle-t-il", 10, nullptr}, Case{"PARLE-T-IL", 10, nullptr},
-                        Case{"L'HOMME", 10, nullptr}, Case{"Parle-t-il", 10, nullptr},
-                        Case{"parle-T-IL", 2, "parle-t-il"}, Case{"PARLE-t-il", 2, "PARLE-T-IL"},
-                        Case{"donne-LE-moi", 2, "donne-le-moi"}}) {
+  for (const Case& c :
+       {Case{"parle-t-il", 10, nullptr, "", ""}, Case{"PARLE-T-IL", 10, nullptr, "", ""},
+        Case{"L'HOMME", 10, nullptr, "", ""}, Case{"Parle-t-il", 10, nullptr, "", ""},
+        Case{"parle-T-IL", 2, "parle", "", "-t-il"}, Case{"PARLE-t-il", 2, "PARLE", "", "-T-IL"},
+        Case{"donne-LE-moi", 2, "donne", "", "-le-moi"},
+        Case{"l'hOmme", 2, "homme", "l'", ""}}) {
     layer.request().prevWord[0] = 0;
     EXPECT_EQ(layer.verify(c.token), c.answer) << c.token;
     if (c.proposal != nullptr) {
       const std::vector<std::string> s = layer.suggestions();
       ASSERT_FALSE(s.empty()) << c.token;
       EXPECT_EQ(s[0], c.proposal) << c.token;
+      EXPECT_STREQ(reinterpret_cast<const char*>(layer.request().preClitic), c.pre) << c.token;
+      EXPECT_STREQ(reinterpret_cast<const char*>(layer.request().postClitic), c.post) << c.token;
     }
   }
 }
