@@ -333,6 +333,7 @@ int32_t icisupperletter(const unsigned char* text, const uint32_t* attributes);
 int32_t ICclt(unsigned char* word, IcRequest* r);
 int32_t ICcltcap(IcRequest* r);
 int32_t ICcltuna(unsigned char* word, int16_t length, IcRequest* r);
+int32_t ICcltunaLen(const unsigned char* word, IcRequest* r, uint16_t* position);
 int32_t ICgreek(IcRequest* r, uint8_t mode);
 int32_t ICcmpver(IcRequest* r);
 int32_t ICdblver(const unsigned char* token, IcRequest* r);

@@ -8,7 +8,8 @@
 #
 # A case line is "WORD<TAB>ok", "WORD<TAB>wrong" or "WORD<TAB>wrong<TAB>PROPOSAL"
 # (the proposal must be among lingu's) or "WORD<TAB>hyphenate<TAB>BREAKS" (as
-# TeX's patterns break the word: co-sti-tu-zio-ne); "#" starts a comment.
+# TeX's patterns break the word: co-sti-tu-zio-ne) or "TEXT<TAB>grammar<TAB>LINE"
+# (lingu grammar prints LINE for TEXT); "#" starts a comment.
 set -uo pipefail
 lingu="$1" data="$2" cases="$3/$4.cases" tag="$4"
 sources="${XDG_CACHE_HOME:-$HOME/.cache}/lingu/sources/$tag"
@@ -70,6 +71,10 @@ while IFS=$'\t' read -r word expect proposal; do
       answer="$("$lingu" hyphenate --lang "$tag" --data "$data" -- "$word" 2>&1)"
       [ "$answer" = "$proposal" ] ||
         { echo "FAIL: $word should hyphenate as $proposal in $tag: $answer"; failures=$((failures + 1)); } ;;
+    grammar)
+      answer="$("$lingu" grammar --lang "$tag" --data "$data" <<<"$word" 2>&1)"
+      grep -qxF -- "$proposal" <<<"$answer" ||
+        { echo "FAIL: lingu grammar should print $proposal for $word in $tag: $answer"; failures=$((failures + 1)); } ;;
     *) echo "FAIL: bad case line for $word"; failures=$((failures + 1)) ;;
   esac
 done <"$cases"

@@ -59,6 +59,11 @@ struct Options {
   int16_t maxWords = 0;
 };
 
+// The engine language of the data opened: messages, rule names and
+// alternatives are asked for in it, so that they reach the host in the
+// language's host set (ISO 8859-7 for Greek), which to_utf8 reads.
+int16_t engineLanguage = 16;
+
 int usage(const std::string& message) {
   std::fprintf(stderr, "lingu: %s\n\n%s", message.c_str(), kUsage);
   return 2;
@@ -110,7 +115,7 @@ std::map<int, std::string> class_names(uint8_t app, uint8_t db) {
   io.appId = app;
   io.dbId = db;
   io.ruleClass = 0;
-  io.textLanguage = 16;
+  io.textLanguage = engineLanguage;
   io.maxRecords = 255;
   if (PRrule(&io, 1024, 1) == 0)
     for (const PRruleInfo* r = io.records; r != nullptr; r = r->next)
@@ -125,7 +130,7 @@ std::string message_of(uint8_t app, uint8_t db, _PR_ERROR* e, const std::map<int
   io.dbId = db;
   io.error = e;
   io.wanted1 = 16;
-  io.language = 16;
+  io.language = engineLanguage;  // the message texts reach the host in its set
   io.variant = 128;
   std::string text;
   if (PRerr(&io, 16, 1) == 0 && io.texts1[0] != nullptr)
@@ -142,7 +147,7 @@ int run_rules(Speller& s) {
   _PR_RULE_IO io{};
   io.appId = s.appId();
   io.dbId = s.dbId();
-  io.textLanguage = 16;
+  io.textLanguage = engineLanguage;
   io.maxRecords = 255;
   const int32_t rc = PRrule(&io, 1024, 1);
   if (rc != 0 && rc != 4) {
@@ -204,7 +209,7 @@ int run_grammar(Speller& s, const Options& o) {
   io.dbId = s.dbId();
   io.limits = limits;
   io.layout = layout;
-  io.hostLanguage = 16;
+  io.hostLanguage = static_cast<uint8_t>(engineLanguage);  // alternatives in its host set
   const int16_t function = o.spellOnly ? 12 : o.function;
   const uint16_t mode = o.spellOnly ? 8 : 0;
   size_t base = 0;
@@ -335,6 +340,7 @@ int run_grammar_command(int argc, char** argv, const char* defaultData) {
   const LanguageFiles* files = language_of(o.lang);
   if (files == nullptr) return usage("unknown language (en-US or en-GB): " + o.lang);
   use_code_page_8859_7(files->language == 15);  // Greek crosses in ISO 8859-7
+  engineLanguage = files->language;
   if (o.data.empty()) {
     const char* env = std::getenv("LINGU_DATA");
     o.data = env != nullptr && env[0] != 0 ? env : defaultData;

@@ -2,6 +2,8 @@
 // table made by the data builder's parts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "tests/engine/proof/word_layer_fixture.h"
 #include "tools/lingu-build/clitic_sources.h"
 #include "tools/lingu-build/clitic_table.h"
+#include "tools/lingu-build/correction_sources.h"
+#include "tools/lingu-build/correction_tables.h"
 #include "tools/lingu-build/lexicon_entries.h"
 #include "tools/lingu-build/lexicon_file.h"
 
@@ -21,7 +25,7 @@ struct Word {
 };
 
 Bytes romance_lexicon(int16_t language, const std::vector<Word>& words,
-                      const std::vector<build::Clitic>& clitics) {
+                      const std::vector<build::Clitic>& clitics, bool withCorrections = false) {
   const uint32_t* attributes = SLLngToA(static_cast<uint8_t>(language));
   std::vector<build::LexiconEntry> entries;
   for (const Word& w : words) {
@@ -34,6 +38,20 @@ Bytes romance_lexicon(int16_t language, const std::vector<Word>& words,
   build::LexiconOptions options;
   options.language = language;
   options.clitics = &section;
+  // The language's correction tables (its accents), when asked for.
+  build::CorrectionSections corrections;
+  if (withCorrections) {
+    build::CorrectionSources sources;
+    std::string error;
+    if (!build::read_correction_sources(LINGU_SOURCE_DIR "/data/corrections", language, "", sources,
+                                        error))
+      throw std::runtime_error(error);
+    std::vector<std::string> stored;
+    for (const build::LexiconEntry& e : entries) stored.push_back(e.letters);
+    std::sort(stored.begin(), stored.end());
+    corrections = build::make_correction_sections(sources, stored);
+    options.corrections = &corrections;
+  }
   return build::build_lexicon(entries, records, options).bytes;
 }
 
@@ -161,6 +179,66 @@ TEST(CatalanClitics, PeriodBetweenTwoLIsTheMiddleDot) {
   EXPECT_EQ(layer.verify("col.lecci\xF3"), 10);
   EXPECT_EQ(layer.verify("l'home"), 10);
   EXPECT_EQ(layer.verify("col.leccio"), 11);
+}
+
+// The three parts of a split word are judged together: an enclitic in
+// capitals after a small stem, or a small one after an all-capital stem, is
+// proposed in the stem's case.
+TEST(FrenchCliticCapitals, PartsAreJudgedTogether) {
+  WordLayer layer(french_lexicon(), 8192, 128, 5);
+  ASSERT_EQ(layer.opened(), 0);
+  struct Case {
+    const char* token;
+    int32_t answer;
+    const char* proposal;  // the stem proposed; null: not checked
+    const char* pre;       // the clitics proposed around it
+    const char* post;
+  };
+  for (const Case& c :
+       {Case{"parle-t-il", 10, nullptr, "", ""}, Case{"PARLE-T-IL", 10, nullptr, "", ""},
+        Case{"L'HOMME", 10, nullptr, "", ""}, Case{"Parle-t-il", 10, nullptr, "", ""},
+        Case{"parle-T-IL", 2, "parle", "", "-t-il"}, Case{"PARLE-t-il", 2, "PARLE", "", "-T-IL"},
+        Case{"donne-LE-moi", 2, "donne", "", "-le-moi"},
+        Case{"l'hOmme", 2, "homme", "l'", ""}}) {
+    layer.request().prevWord[0] = 0;
+    EXPECT_EQ(layer.verify(c.token), c.answer) << c.token;
+    if (c.proposal != nullptr) {
+      const std::vector<std::string> s = layer.suggestions();
+      ASSERT_FALSE(s.empty()) << c.token;
+      EXPECT_EQ(s[0], c.proposal) << c.token;
+      EXPECT_STREQ(reinterpret_cast<const char*>(layer.request().preClitic), c.pre) << c.token;
+      EXPECT_STREQ(reinterpret_cast<const char*>(layer.request().postClitic), c.post) << c.token;
+    }
+  }
+}
+
+// With dialect word 64 a capital may be written without its accent (a
+// mixed-case word is then proposed in the entry's case).
+TEST(AccentlessCapitals, FrenchAndSpanishWithDialect64) {
+  const std::vector<build::Clitic> clitics = {{"l'", 0x2}, {"-le", 0x800}};
+  WordLayer french(romance_lexicon(5, {{"\xE9" "cole", 0x52}, {"table", 0x58}}, clitics, true), 8192, 128, 5);
+  WordLayer spanish(romance_lexicon(8, {{"\xE1rbol", 0}, {"casa", 0}}, {{"-lo", 0x800}}, true), 8192,
+                    128, 8);
+  ASSERT_EQ(french.opened(), 0);
+  ASSERT_EQ(spanish.opened(), 0);
+  struct Case {
+    WordLayer* layer;
+    const char* token;
+    int32_t plain;       // answer without dialect word 64
+    int32_t dialect64;   // answer with it
+  };
+  for (const Case& c : {Case{&french, "ECOLE", 11, 10}, Case{&french, "Ecole", 11, 10},
+                        Case{&french, "ecole", 11, 11}, Case{&french, "EcOLE", 11, 2},
+                        Case{&french, "Tuble", 11, 11}, Case{&spanish, "ARBOL", 11, 10},
+                        Case{&spanish, "Arbol", 11, 10}, Case{&spanish, "arbol", 11, 11},
+                        // Spanish capitals in this convention carry no accent.
+                        Case{&spanish, "\xC1" "RBOL", 10, 11}}) {
+    c.layer->request().prevWord[0] = 0;
+    c.layer->request().dialectAsked = 0;
+    EXPECT_EQ(c.layer->verify(c.token), c.plain) << c.token;
+    c.layer->request().dialectAsked = 64;
+    EXPECT_EQ(c.layer->verify(c.token), c.dialect64) << c.token << " (64)";
+  }
 }
 
 TEST(FrenchCliticFlags, TellWhichPartDisagrees) {
