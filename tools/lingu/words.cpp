@@ -122,7 +122,8 @@ std::vector<Word> split_words(std::string_view line, std::string_view extra, boo
       take(c);
       continue;
     }
-    Word w;
+    // Built in its place: nothing else is added to `words` while it is read.
+    Word& w = words.emplace_back();
     // An apostrophe right before the letters goes with them (the engine
     // tells an elision from a quotation mark).
     size_t first = at;
@@ -153,8 +154,7 @@ std::vector<Word> split_words(std::string_view line, std::string_view extra, boo
     // An apostrophe right after them as well.
     if (at < n && c.byte == '\'') take(c);
     host = nullptr;
-    w.utf8 = std::string(line.substr(first, at - first));
-    words.push_back(std::move(w));
+    w.utf8.assign(line.data() + first, at - first);
   }
   return words;
 }
