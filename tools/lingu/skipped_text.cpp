@@ -1,5 +1,6 @@
 #include "tools/lingu/skipped_text.h"
 
+#include <array>
 #include <cctype>
 #include <vector>
 
@@ -114,8 +115,14 @@ void mark_runs(std::string_view line, const std::vector<Char>& chars, std::vecto
 bool may_hold_skipped_text(std::string_view line, bool tex) {
   // One pass over the bytes: '/' and '@' start paths, URLs and addresses,
   // "ww." ends a www. name; '\\' and '%' matter in TeX mode.
+  static constexpr auto kMayMatter = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : {'/', '@', '.', '\\', '%'}) t[c] = true;
+    return t;
+  }();
   for (size_t at = 0; at < line.size(); ++at) {
     const char c = line[at];
+    if (!kMayMatter[static_cast<unsigned char>(c)]) continue;
     if (c == '/' || c == '@') return true;
     if (c == '.' && at >= 2 && (line[at - 1] | 0x20) == 'w' && (line[at - 2] | 0x20) == 'w')
       return true;

@@ -82,6 +82,8 @@ std::vector<Word> split_words(std::string_view line, std::string_view extra, boo
                               bool colonJoins, bool ellJoins) {
   const bool* inWord = word_bytes(extra, digitsSeparate);
   std::vector<Word> words;
+  // At most one word in two bytes: one allocation, no moves while it grows.
+  words.reserve(line.size() / 2 + 1);
   const size_t n = line.size();
   size_t at = 0;
   size_t index = 0;                // characters before `at`
@@ -95,13 +97,33 @@ std::vector<Word> split_words(std::string_view line, std::string_view extra, boo
     at += c.size;
     ++index;
   };
+  // Takes a run of ASCII characters that all are (or all are not) word
+  // characters at once: most of a line is such runs, and their host bytes
+  // are their own.
+  const auto take_ascii_run = [&](bool wordChars) {
+    const size_t from = at;
+    while (at < n) {
+      const auto b = static_cast<unsigned char>(line[at]);
+      if (b >= 0x80 || inWord[b] != wordChars) break;
+      ++at;
+    }
+    const size_t count = at - from;
+    if (count == 0) return;
+    if (host != nullptr) host->append(line.data() + from, count);
+    beforePrevious = count >= 2 ? static_cast<unsigned char>(line[at - 2]) : previous.byte;
+    previous = {static_cast<unsigned char>(line[at - 1]), at - 1, 1};
+    index += count;
+  };
   while (at < n) {
+    take_ascii_run(false);
+    if (at >= n) break;
     Char c = char_at(line, at);
     if (!inWord[c.byte]) {
       take(c);
       continue;
     }
-    Word w;
+    // Built in its place: nothing else is added to `words` while it is read.
+    Word& w = words.emplace_back();
     // An apostrophe right before the letters goes with them (the engine
     // tells an elision from a quotation mark).
     size_t first = at;
@@ -114,7 +136,10 @@ std::vector<Word> split_words(std::string_view line, std::string_view extra, boo
     host = &w.host;
     for (;;) {
       if (inWord[c.byte]) {
-        take(c);
+        if (static_cast<unsigned char>(line[at]) < 0x80)
+          take_ascii_run(true);
+        else
+          take(c);
       } else if ((joiner(c.byte) || (colonJoins && c.byte == ':') ||
                   (ellJoins && ell_dot(c.byte, previous.byte, line, at + c.size))) &&
                  at + c.size < n && inWord[char_at(line, at + c.size).byte]) {
@@ -129,8 +154,7 @@ std::vector<Word> split_words(std::string_view line, std::string_view extra, boo
     // An apostrophe right after them as well.
     if (at < n && c.byte == '\'') take(c);
     host = nullptr;
-    w.utf8 = std::string(line.substr(first, at - first));
-    words.push_back(std::move(w));
+    w.utf8.assign(line.data() + first, at - first);
   }
   return words;
 }
