@@ -10,37 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/grammar/buffer_call.h"
-#include "engine/proof/app_table.h"
-#include "engine/proof/database.h"
+#include "tests/fuzz/english_grammar_data.h"
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-struct Opened {
-  _PR_APP_IO app{};
-  _PR_DB_IO db{};
-  _SLFSPEC spec{};
-  std::string name = "01-spell.dat";
+struct Opened : grammar_fuzz::EnglishData {
   unsigned char* storage = nullptr;
   size_t size = 0;
   std::vector<unsigned char> saved;
   Opened() {
-    if (PRapp(&app, 1, 0) != 0) return;
-    spec.name = name.data();
-    std::strncpy(spec.path, LINGU_FUZZ_DATA "/", sizeof spec.path - 1);
-    db.appId = app.appId;
-    db.language = 16;
-    db.optionsAsked = 128;
-    db.dialectAsked = 128;
-    db.cacheBytes = 8192;
-    db.extraWord = 2000;
-    db.lexicon = &spec;
-    if ((PRdb(&db, 1, 0) & ~4) != 0) return;
-    PrDbElem* element = PRGetDbElem(app.appId, db.dbId);
     if (element == nullptr || element->expressions == nullptr) return;
     storage = element->expressions->body;
     size = element->expressions->bodySize;
@@ -64,23 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text =
       "Alright, we need to loose weight; it is time to loose the dogs. At this point in time "
       "we stop. Each and every one of us, in spite of the fact that it rains, goes.\n";
-  int16_t limits[4] = {0, 0, 0, 0};
-  uint8_t layout[6] = {0, 1, 0, 0, 0, 0};
-  _PR_BUF_IO io{};
-  io.appId = o.app.appId;
-  io.dbId = o.db.dbId;
-  io.text = reinterpret_cast<unsigned char*>(text.data());
-  io.length = static_cast<uint16_t>(text.size());
-  io.limits = limits;
-  io.layout = layout;
-  io.options = kPrBufEndIsSentence;
-  for (int calls = 0; calls < 50; ++calls) {
-    const int32_t rc = PRbuf(&io, 14, 0);
-    check(rc == 0 || rc == 200 || rc == 220 || rc == 230);
-    if (rc != 0 || io.consumed == 0) break;
-    io.pos = static_cast<uint16_t>(io.pos + io.consumed);
-  }
-  PRbuf(&io, 17, 0);
+  o.check_text(text);
   std::memcpy(o.storage, o.saved.data(), o.size);
   return 0;
 }
