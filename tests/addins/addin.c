@@ -158,6 +158,17 @@ static long number_and_rest(const char* value, const char** rest) {
   *rest = *end == ' ' ? end + 1 : end;
   return n;
 }
+
+/* A scripted answer "N REST": N is returned, REST (unless "null") is made
+ * into the answer with `make`; no line for KEY answers 0. */
+static long scripted_answer(const char* key, char* (*make)(const char*), char** out) {
+  const char* v = script(key);
+  if (v == NULL) return 0;
+  const char* rest;
+  long n = number_and_rest(v, &rest);
+  if (strcmp(rest, "null") != 0) *out = make(rest);
+  return n;
+}
 #endif
 
 #ifndef ADDIN_NO_VERSION
@@ -242,12 +253,7 @@ EXPORT void OptionDlg(int32_t zero) {
 EXPORT int8_t LookUp(const char* word, char** list) {
   log_call("LookUp", word);
 #ifdef ADDIN_SCRIPTED
-  const char* v = script("lookup");
-  if (v == NULL) return 0;
-  const char* rest;
-  long n = number_and_rest(v, &rest);
-  if (strcmp(rest, "null") != 0) *list = make_list(rest);
-  return (int8_t)n;
+  return (int8_t)scripted_answer("lookup", make_list, list);
 #else
   *list = make_list("house|home");
   return 1;
@@ -257,12 +263,7 @@ EXPORT int8_t LookUp(const char* word, char** list) {
 EXPORT int8_t Synonyme(int16_t meaning, char** list) {
   log_number("Synonyme", meaning);
 #ifdef ADDIN_SCRIPTED
-  const char* v = script("synonyms");
-  if (v == NULL) return 0;
-  const char* rest;
-  long n = number_and_rest(v, &rest);
-  if (strcmp(rest, "null") != 0) *list = make_list(rest);
-  return (int8_t)n;
+  return (int8_t)scripted_answer("synonyms", make_list, list);
 #else
   *list = make_list(meaning == 0 ? "building|dwelling" : "residence");
   return 1;
@@ -271,19 +272,19 @@ EXPORT int8_t Synonyme(int16_t meaning, char** list) {
 #endif
 
 #if defined(ADDIN_SCRIPTED) || defined(ADDIN_HYPH)
+static void log_hyphenation_call(const char* name, const char* word, int16_t minLeading,
+                                 int16_t minTrailing) {
+  char argument[400];
+  snprintf(argument, sizeof argument, "%.300s %d %d", word, minLeading, minTrailing);
+  log_call(name, argument);
+}
+
 /* ADDIN_HYPH: the break after the third letter, the letter before it
  * doubled as a 'k' (Zucker: Zuk-ker). */
 EXPORT uint16_t LastHyph(const char* word, int16_t minLeading, int16_t minTrailing, char** text) {
-  char argument[400];
-  snprintf(argument, sizeof argument, "%.300s %d %d", word, minLeading, minTrailing);
-  log_call("LastHyph", argument);
+  log_hyphenation_call("LastHyph", word, minLeading, minTrailing);
 #ifdef ADDIN_SCRIPTED
-  const char* v = script("lasthyph");
-  if (v == NULL) return 0;
-  const char* rest;
-  long n = number_and_rest(v, &rest);
-  if (strcmp(rest, "null") != 0) *text = make_text(rest);
-  return (uint16_t)n;
+  return (uint16_t)scripted_answer("lasthyph", make_text, text);
 #else
   size_t len = strlen(word);
   if (len < 4) return 0;
@@ -298,16 +299,9 @@ EXPORT uint16_t LastHyph(const char* word, int16_t minLeading, int16_t minTraili
 }
 
 EXPORT int8_t AllHyph(const char* word, int16_t minLeading, int16_t minTrailing, char** text) {
-  char argument[400];
-  snprintf(argument, sizeof argument, "%.300s %d %d", word, minLeading, minTrailing);
-  log_call("AllHyph", argument);
+  log_hyphenation_call("AllHyph", word, minLeading, minTrailing);
 #ifdef ADDIN_SCRIPTED
-  const char* v = script("allhyph");
-  if (v == NULL) return 0;
-  const char* rest;
-  long n = number_and_rest(v, &rest);
-  if (strcmp(rest, "null") != 0) *text = make_text(rest);
-  return (int8_t)n;
+  return (int8_t)scripted_answer("allhyph", make_text, text);
 #else
   size_t len = strlen(word);
   if (len < 4) return 0;
