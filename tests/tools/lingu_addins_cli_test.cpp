@@ -9,14 +9,12 @@
 #include <string>
 
 #include "tests/addins/addin_folder.h"
+#include "tests/support/command_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-};
+using Outcome = lingu::test::CommandOutcome;
 
 class LinguAddinsCli : public ::testing::Test {
  protected:
@@ -24,13 +22,7 @@ class LinguAddinsCli : public ::testing::Test {
     const std::string command = "LINGU_CONFIG='" + dir_.file("registry") + "' LINGU_DICT_DIR='" +
                                 dir_.file("dict") + "' LINGU_DATA='" + dir_.path() + "' '" +
                                 LINGU_HOST_PATH + "' " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return lingu::test::RunCommand(command);
   }
   lingu::test::TempDir dir_;
 };

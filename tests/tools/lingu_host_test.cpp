@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/command_output.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lingu/breaks.h"
 #include "tools/lingu/encoding.h"
@@ -120,22 +121,9 @@ TEST(LinguHost, WritesBreaksIntoTheWord) {
   EXPECT_FALSE(lingu::host::may_break_after(HyphenMask{{0xFFFFFFFF, 0xFFFFFFFF}}, 64));
 }
 
-struct Outcome {
-  std::string out;
-  int status = -1;
-};
+using Outcome = lingu::test::CommandOutcome;
 
-Outcome run_status(const std::string& command) {
-  Outcome r;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return r;
-  std::array<char, 4096> buffer{};
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) r.out.append(buffer.data(), n);
-  const int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+Outcome run_status(const std::string& command) { return lingu::test::RunCommand(command); }
 
 std::string run(const std::string& command) { return run_status(command).out; }
 

@@ -8,28 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/command_output.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lingu-build/thesaurus_data.h"
 #include "tools/lingu-build/thesaurus_sources.h"
 
 namespace {
 
-struct Outcome {
-  std::string out;
-  int status = -1;
-};
+using Outcome = lingu::test::CommandOutcome;
 
-Outcome run(const std::string& command) {
-  Outcome r;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return r;
-  std::array<char, 4096> buffer{};
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) r.out.append(buffer.data(), n);
-  const int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+Outcome run(const std::string& command) { return lingu::test::RunCommand(command); }
 
 TEST(LinguThesaurus, InfoPrintsTheFactsOrTheEngineCodes) {
   lingu::build::ThesaurusData data;
