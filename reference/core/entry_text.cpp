@@ -52,39 +52,6 @@ void fail(RE_err_rec* err, int16_t code, uint16_t module) {
   REErrSet(err, kReError, code, module);
 }
 
-// Expands `code` into `out`; false for a code outside the tables, a pool
-// string outside the pool, nesting deeper than the stack or an expansion
-// longer than kMaxCodeExpansion.
-bool expand_code(const RE_rdb* rdb, uint32_t code, std::vector<unsigned char>* out) {
-  out->clear();
-  const auto& a = rdb->stringOffsets.bytes;
-  const auto& b = rdb->stringLengths.bytes;
-  const uint32_t codes = rdb->stringCodeCount;
-  const uint32_t terminals = rdb->strings.present ? rdb->codesInUse : 0;
-  uint32_t stack[kPairStackDepth];
-  int depth = 0;
-  stack[depth++] = code;
-  while (depth > 0) {
-    uint32_t c = stack[--depth];
-    if (c >= codes || size_t{c} * 2 + 2 > a.size() || size_t{c} * 2 + 2 > b.size()) return false;
-    uint16_t first = read_le16(&a[size_t{c} * 2]);
-    int16_t second = static_cast<int16_t>(read_le16(&b[size_t{c} * 2]));
-    if (second == -1) {
-      out->push_back(static_cast<unsigned char>(first & 0xFF));
-    } else if (c < terminals) {
-      const auto& pool = rdb->strings.bytes;
-      size_t length = static_cast<uint16_t>(second);
-      if (size_t{first} + length > pool.size()) return false;
-      out->insert(out->end(), pool.begin() + first, pool.begin() + first + length);
-    } else {
-      if (depth + 2 > kPairStackDepth) return false;
-      stack[depth++] = static_cast<uint16_t>(second);
-      stack[depth++] = first;
-    }
-    if (out->size() > kMaxCodeExpansion) return false;
-  }
-  return true;
-}
 
 // Finds the code index where `entry` begins: from its group's index value,
 // passing terminators.
@@ -341,6 +308,44 @@ int32_t entry_call(RE_ent_blk* block, uint16_t function, uint16_t command) {
 }
 
 }  // namespace
+
+namespace lingu::reference {
+
+// Expands `code` into `out`; false for a code outside the tables, a pool
+// string outside the pool, nesting deeper than the stack or an expansion
+// longer than kMaxCodeExpansion.
+bool expand_code(const RE_rdb* rdb, uint32_t code, std::vector<unsigned char>* out) {
+  out->clear();
+  const auto& a = rdb->stringOffsets.bytes;
+  const auto& b = rdb->stringLengths.bytes;
+  const uint32_t codes = rdb->stringCodeCount;
+  const uint32_t terminals = rdb->strings.present ? rdb->codesInUse : 0;
+  uint32_t stack[kPairStackDepth];
+  int depth = 0;
+  stack[depth++] = code;
+  while (depth > 0) {
+    uint32_t c = stack[--depth];
+    if (c >= codes || size_t{c} * 2 + 2 > a.size() || size_t{c} * 2 + 2 > b.size()) return false;
+    uint16_t first = read_le16(&a[size_t{c} * 2]);
+    int16_t second = static_cast<int16_t>(read_le16(&b[size_t{c} * 2]));
+    if (second == -1) {
+      out->push_back(static_cast<unsigned char>(first & 0xFF));
+    } else if (c < terminals) {
+      const auto& pool = rdb->strings.bytes;
+      size_t length = static_cast<uint16_t>(second);
+      if (size_t{first} + length > pool.size()) return false;
+      out->insert(out->end(), pool.begin() + first, pool.begin() + first + length);
+    } else {
+      if (depth + 2 > kPairStackDepth) return false;
+      stack[depth++] = static_cast<uint16_t>(second);
+      stack[depth++] = first;
+    }
+    if (out->size() > kMaxCodeExpansion) return false;
+  }
+  return true;
+}
+
+}  // namespace lingu::reference
 
 int32_t REentry(RE_ent_blk* block, uint16_t function, uint16_t command) {
   EngineGuard guard(engine_mutex());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "reference/core/blocks.h"
 
@@ -31,6 +32,11 @@ inline constexpr int kPairStackDepth = 100;
 inline constexpr uint32_t kMaxCodeExpansion = 4096;
 // Positions are 16-bit: a longer entry is refused, never wrapped.
 inline constexpr uint32_t kMaxEntryCharacters = 65535;
+
+// Expands pair-table `code` into `out` (cleared first); false for a code
+// outside the tables, a pool string outside the pool, nesting deeper than
+// kPairStackDepth or an expansion longer than kMaxCodeExpansion.
+bool expand_code(const RE_rdb* rdb, uint32_t code, std::vector<unsigned char>* out);
 
 // The whole text of `entry` (0xFF bytes turned into '\n') into out[0..size-1],
 // NUL-terminated, through a handle that is awake. 0 when the entry ended in

@@ -19,6 +19,7 @@
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
 #include "reference/core/entry_list.h"
+#include "reference/core/entry_text.h"
 #include "reference/core/toc.h"
 
 namespace lingu::reference::search {
@@ -27,8 +28,6 @@ namespace {
 
 constexpr int kStopRowsConsulted = 50;
 constexpr std::size_t kMaxIndexWord = 63;
-constexpr int kPairDepth = 100;
-constexpr std::size_t kMaxExpansion = 4096;
 constexpr std::size_t kMaxEntryText = 65535;
 
 std::map<int16_t, std::unique_ptr<ScanState>>& scans() {
@@ -48,39 +47,6 @@ bool word_char(const uint32_t* attributes, unsigned char c) {
 
 unsigned char fold(const uint32_t* attributes, unsigned char c, uint16_t caseMode) {
   return caseMode == 1 ? lower(attributes, c) : c;
-}
-
-// The text of `code` through tables A and B (and the string pool, when the
-// database has one); false for a code or pair outside the tables, nesting
-// deeper than kPairDepth or a text longer than kMaxExpansion.
-bool expand(const RE_rdb* rdb, uint32_t code, std::vector<unsigned char>* out) {
-  const auto& a = rdb->stringOffsets.bytes;
-  const auto& b = rdb->stringLengths.bytes;
-  const uint32_t terminals = rdb->strings.present ? rdb->codesInUse : 0;
-  uint32_t stack[kPairDepth];
-  int depth = 0;
-  stack[depth++] = code;
-  while (depth > 0) {
-    uint32_t c = stack[--depth];
-    if (c >= rdb->stringCodeCount || size_t{c} * 2 + 2 > a.size() || size_t{c} * 2 + 2 > b.size())
-      return false;
-    uint16_t first = read_le16(&a[size_t{c} * 2]);
-    int16_t second = static_cast<int16_t>(read_le16(&b[size_t{c} * 2]));
-    if (second == -1) {
-      out->push_back(static_cast<unsigned char>(first & 0xFF));
-    } else if (c < terminals) {
-      const auto& pool = rdb->strings.bytes;
-      size_t length = static_cast<uint16_t>(second);
-      if (size_t{first} + length > pool.size()) return false;
-      out->insert(out->end(), pool.begin() + first, pool.begin() + first + length);
-    } else {
-      if (depth + 2 > kPairDepth) return false;
-      stack[depth++] = static_cast<uint16_t>(second);
-      stack[depth++] = first;
-    }
-    if (out->size() > kMaxExpansion) return false;
-  }
-  return true;
 }
 
 // Whether the code's text holds the folded term or ends with a beginning of
@@ -355,7 +321,7 @@ int32_t getInterestingCodes(const RE_rdb* rdb, ScanState* scan, const uint32_t* 
           !marked(scan->interesting, first) && !marked(scan->interesting, static_cast<uint16_t>(second)))
         continue;
       text.clear();
-      if (!expand(rdb, c, &text)) continue;  // an entry using it fails when read
+      if (!expand_code(rdb, c, &text)) continue;  // an entry using it fails when read
       ++scan->figures.codesExpanded;
       if (code_may_hold(text, term, attributes, scan->caseMode))
         scan->interesting[c / 8] |= kBits[c % 8];
@@ -592,7 +558,7 @@ int32_t REbsrch(const RE_rdb* rdb, RE_vdb* vdb, ScanState* scan, RE_search_blk* 
     text.clear();
     for (uint16_t c : codes) {
       piece.clear();
-      if (!expand(rdb, c, &piece) || text.size() + piece.size() > kMaxEntryText) return stage(100, err);
+      if (!expand_code(rdb, c, &piece) || text.size() + piece.size() > kMaxEntryText) return stage(100, err);
       text.insert(text.end(), piece.begin(), piece.end());
     }
     ++scan->figures.entriesChecked;
