@@ -10,6 +10,7 @@
 #include "reference/core/registries.h"
 #include "reference/core/toc.h"
 #include "reference/services/search/concept_query.h"
+#include "reference/services/search/index_context.h"
 
 namespace lingu::reference::concept_query {
 
@@ -23,38 +24,6 @@ constexpr std::size_t kMostResults = 50;
 uint32_t entry_of(const Hit& h) { return h.place / 16384; }
 uint16_t position_of(const Hit& h) { return h.place & 0x1FFF; }
 bool flagged(const Hit& h) { return (h.place & 0x2000) != 0; }
-
-// The search index as a decoding context (kept in the shared state).
-bool context_of(const RE_rdb* rdb, RfContext* c) {
-  const WordIndex& w = rdb->search;
-  const uint32_t blocks = w.keys.row.count;
-  if (!w.present || w.decoderKind != 1 || w.readerSize == 0 || blocks == 0 || blocks > 32767 ||
-      w.keys.bytes.size() < size_t{blocks} * 4 || w.blocks.bytes.size() < size_t{blocks} * w.readerSize ||
-      w.codeWidth < 9 || w.codeWidth > 12 ||
-      w.codeTable.bytes.size() < size_t{w.codeTable.row.count} * 3 || w.literalLimit < 1 ||
-      w.literalLimit >= static_cast<int>(w.codeTable.row.count))
-    return false;
-  *c = RfContext{};
-  c->blockSize = w.readerSize;
-  c->blockBase = w.row.offset + w.blocks.row.offset;
-  c->codeText = w.codeText.bytes.data();
-  c->codeTextSize = static_cast<uint32_t>(w.codeText.bytes.size());
-  c->codeTable = w.codeTable.bytes.data();
-  c->codeCount = w.codeTable.row.count;
-  c->codeLengths = w.codeTable.bytes.data() + size_t{w.codeTable.row.count} * 2;
-  c->blockKeys = w.keys.bytes.data();
-  c->blockCount = static_cast<int16_t>(blocks);
-  c->codeWidth = w.codeWidth;
-  c->literalLimit = w.literalLimit;
-  c->indexKeyLength = w.indexKeyLength;
-  c->collationTable = w.identity.empty() ? &w.collationTable
-                                         : reinterpret_cast<const ColTab*>(w.identity.data());
-  c->blockData = w.blocks.bytes.data();
-  c->blockDataSize = static_cast<uint32_t>(w.blocks.bytes.size());
-  c->decoderKind = 1;
-  c->longestWord = 63;
-  return true;
-}
 
 int32_t collect(RE_concept_blk* block, ConceptState* state) {
   RE_err_rec* err = block->err;
@@ -72,7 +41,7 @@ int32_t collect(RE_concept_blk* block, ConceptState* state) {
   };
   if (block->search->stamp != rdb->stamp) return fail(kErrStamp);
   RfContext context{};
-  if (!rdb->searchIndex || !context_of(rdb, &context)) return fail(-213);
+  if (!rdb->searchIndex || !search::index_decoding_context(rdb, &context)) return fail(-213);
   state->hits.clear();
   state->entryCounts.assign(state->terms.size(), 0);
   state->termWeights.assign(state->terms.size(), 0.0f);
