@@ -22,7 +22,17 @@ struct BruteSearch {
   int wholeCandidate;              // the state's candidateLength
   int wholeWord;                   // the state's wordLength
   int32_t steps;
+  const MatchIndex* matches;       // the open index of the state's list, or `own` once built
+  MatchIndex* own;
 };
+
+const MatchIndex& matches_of(BruteSearch& s) {
+  if (s.matches == nullptr) {
+    s.own->build(s.state, *s.fragments);
+    s.matches = s.own;
+  }
+  return *s.matches;
+}
 
 // Remaining candidate: cl letters from offset co; remaining word: wl from wo.
 bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, int c, int r, int d) {
@@ -105,9 +115,12 @@ bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, in
         }
         // Replace a fragment of the word by its known replacement.
         if (e != 0 && r != 0 && !matches_empty(s.state)) {
-          MatchCursor matches(s.state, *s.fragments);
-          FragmentMatch m{};
-          while (matches.next(&m)) {
+          const MatchIndex& matches = matches_of(s);
+          int from = 0;
+          int to = 0;
+          matches.range(wl - p, wl, &from, &to);
+          for (int at = from; at < to; ++at) {
+            const FragmentMatch m{matches.fromEnd[at], matches.record[at]};
             int q = wl - m.fromEnd;
             if (q < 0) continue;
             if (q > p) break;
@@ -142,8 +155,9 @@ int32_t SFcorbru(const SfContext* context, const SfState* state, const unsigned 
                  int16_t r, int16_t d) {
   if (context == nullptr || state == nullptr || candidate == nullptr || word == nullptr) return 0;
   FragmentTable fragments(context, state);
-  BruteSearch search{context,  state, &fragments, candidate, word, state->candidateLength,
-                     state->wordLength, 0};
+  MatchIndex own;
+  BruteSearch search{context, state, &fragments, candidate, word, state->candidateLength,
+                     state->wordLength, 0, active_match_index(state), &own};
   return brute_fits(search, 0, cl, 0, wl, e, v, c, r, d) ? 1 : 0;
 }
 

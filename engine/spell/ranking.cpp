@@ -139,25 +139,21 @@ int32_t SFcorrig(const unsigned char* word, SfContext* context, SfState* state) 
   uint32_t size = context->fixedCorrectionsSize;
   const unsigned char* list = context->fixedCorrections;
   if (size == 0 || list == nullptr) return 11;
-  // One walk over the list: each misspelling is compared with the word on
-  // the way to its end. Both strings of a pair must end inside the list.
+  // One walk over the list, string by string: a misspelling is compared
+  // with the word only when it has the word's length. Both strings of a pair
+  // must end inside the list.
+  std::size_t wordLength = 0;
+  while (wordLength <= kSfMaxWord && word[wordLength] != 0) ++wordLength;
   uint32_t at = 0;
   while (at < size) {
-    const unsigned char* w = word;
-    bool same = true;
-    uint32_t k = at;
-    for (; k < size && list[k] != 0; ++k) {
-      if (same && *w == list[k])
-        ++w;
-      else
-        same = false;
-    }
-    if (k >= size) return 11;
-    same = same && *w == 0;
+    const void* end = std::memchr(list + at, 0, size - at);
+    if (end == nullptr) return 11;
+    const uint32_t k = static_cast<uint32_t>(static_cast<const unsigned char*>(end) - list);
+    const bool same = k - at == wordLength && std::memcmp(list + at, word, wordLength) == 0;
     const uint32_t replacementAt = k + 1;
-    uint32_t replacementEnd = replacementAt;
-    while (replacementEnd < size && list[replacementEnd] != 0) ++replacementEnd;
-    if (replacementEnd >= size) return 11;
+    const void* stop = replacementAt < size ? std::memchr(list + replacementAt, 0, size - replacementAt) : nullptr;
+    if (stop == nullptr) return 11;
+    const uint32_t replacementEnd = static_cast<uint32_t>(static_cast<const unsigned char*>(stop) - list);
     if (same) {
       int length = static_cast<int>(replacementEnd - replacementAt);
       if (length > kSfMaxWord) return 11;
