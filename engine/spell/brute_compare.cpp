@@ -6,6 +6,8 @@
 // the search.
 #include "engine/spell/brute_compare.h"
 
+#include <cstring>
+
 #include "engine/spell/correction_common.h"
 #include "engine/support/text.h"
 
@@ -148,6 +150,33 @@ bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, in
   }
 }
 
+// Whether no path of edits within the limits can turn the candidate into
+// the word, judged by the letters alone: a stretch the two share, a swap or
+// a reversal leave the letters each holds alike; every other edit makes
+// them differ in at most two letters (a replacement), one (a letter
+// dropped, doubled or not) or the letters a listed replacement consumes
+// and produces. At most e replacements and fragments, at most d letters
+// dropped, at most r fragments. Only for limits that count down to 0 (a
+// negative limit never runs out).
+bool too_far_apart(const MatchIndex& index, const unsigned char* candidate, int cl, int wl, int e, int r,
+                   int d) {
+  if (e < 0 || r < 0 || d < 0 || cl < 0 || cl > kSfMaxWord || wl != index.wordLength) return false;
+  uint8_t letters[256];
+  std::memcpy(letters, index.wordLetters, sizeof letters);
+  int shared = 0;
+  for (int i = 0; i < cl; ++i) {
+    uint8_t& n = letters[candidate[i]];
+    if (n != 0) {
+      --n;
+      ++shared;
+    }
+  }
+  const int differing = cl + wl - 2 * shared;
+  const int fragments = e < r ? e : r;
+  const int widest = index.widestMatch > 2 ? index.widestMatch : 2;
+  return differing > d + 2 * (e - fragments) + widest * fragments;
+}
+
 }  // namespace
 
 int32_t SFcorbru(const SfContext* context, const SfState* state, const unsigned char* candidate,
@@ -158,6 +187,9 @@ int32_t SFcorbru(const SfContext* context, const SfState* state, const unsigned 
   MatchIndex own;
   BruteSearch search{context, state, &fragments, candidate, word, state->candidateLength,
                      state->wordLength, 0, active_match_index(state), &own};
+  if (search.matches != nullptr && search.matches->word == word &&
+      too_far_apart(*search.matches, candidate, cl, wl, e, r, d))
+    return 0;
   return brute_fits(search, 0, cl, 0, wl, e, v, c, r, d) ? 1 : 0;
 }
 

@@ -103,8 +103,11 @@ void MatchIndex::build(const SfState* state, const FragmentTable& table) {
   falling = true;
   MatchCursor cursor(state, table);
   FragmentMatch m{};
+  widestMatch = 0;
   while (count < kMatchPairs && cursor.next(&m)) {
     if (count > 0 && m.fromEnd > fromEnd[count - 1]) falling = false;
+    const int letters = table.fragment_length(m.record) + table.replacement_length(m.record);
+    if (letters > widestMatch) widestMatch = letters;
     fromEnd[count] = static_cast<uint8_t>(m.fromEnd);
     record[count] = static_cast<uint8_t>(m.record);
     ++count;
@@ -125,8 +128,16 @@ const MatchIndex* active_match_index(const SfState* state) {
   return index != nullptr && index->owner == state ? index : nullptr;
 }
 
-MatchIndexScope::MatchIndexScope(const SfContext* ctx, const SfState* state) : previous_(t_activeIndex) {
+MatchIndexScope::MatchIndexScope(const SfContext* ctx, const SfState* state, const unsigned char* word,
+                                 int length)
+    : previous_(t_activeIndex) {
   index_.build(state, FragmentTable(ctx, state));
+  if (word != nullptr && length >= 0 && length <= kSfMaxWord) {
+    index_.word = word;
+    index_.wordLength = length;
+    std::memset(index_.wordLetters, 0, sizeof index_.wordLetters);
+    for (int i = 0; i < length; ++i) ++index_.wordLetters[word[i]];
+  }
   t_activeIndex = &index_;
 }
 
@@ -328,7 +339,7 @@ int32_t decode_key_list(const unsigned char* word, int16_t length, SfContext* ct
                         bool stopWhenFull, bool stopOnFailure) {
   // The decoder compares every candidate with the word: they share one
   // reading of the word's fragment matches.
-  MatchIndexScope matches(ctx, state);
+  MatchIndexScope matches(ctx, state, word, length);
   int keys = state->methodKeyCount;
   if (keys > kSfMethodKeys) keys = kSfMethodKeys;
   for (int k = 0; k < keys; ++k) {

@@ -113,6 +113,13 @@ struct MatchIndex {
   uint8_t fromEnd[kMatchPairs];
   uint8_t record[kMatchPairs];
   int16_t firstAtMost[257];
+  // The most letters one listed replacement consumes and produces together.
+  int widestMatch = 0;
+  // The word the comparisons compare with while the index is open (null
+  // when not given), and how often each byte occurs in it.
+  const unsigned char* word = nullptr;
+  int wordLength = 0;
+  uint8_t wordLetters[256];
 
   void build(const SfState* state, const FragmentTable& table);
   // The pairs [*begin, *end) with `low` to `high` letters to the end: every
@@ -139,7 +146,10 @@ const MatchIndex* active_match_index(const SfState* state);
 // while it is open.
 class MatchIndexScope {
  public:
-  MatchIndexScope(const SfContext* ctx, const SfState* state);
+  // `word` (`length` letters, at most 64): the word the candidates are
+  // compared with, when the scope is open for that.
+  MatchIndexScope(const SfContext* ctx, const SfState* state, const unsigned char* word = nullptr,
+                  int length = 0);
   ~MatchIndexScope();
   MatchIndexScope(const MatchIndexScope&) = delete;
   MatchIndexScope& operator=(const MatchIndexScope&) = delete;

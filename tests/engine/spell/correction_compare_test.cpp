@@ -242,5 +242,40 @@ TEST(MatchIndex, AListOutOfOrderIsWalkedWhole) {
   }
 }
 
+// With the word's letters counted, a candidate whose letters differ from
+// the word's by more than the limits can account for is refused unsearched;
+// the answers are those of the search.
+TEST(MatchIndex, TheLetterCountRefusesOnlyWhatTheSearchRefuses) {
+  using lingu::LINGU_INSTANCE_NS::MatchIndexScope;
+  CompareRecords r;
+  r.st.method = 2;
+  FragmentRecords records{{"ph", "f"}};
+  records.attach(&r.ctx, &r.st);
+  struct Case {
+    const char* candidate;
+    const char* word;
+    Budgets budgets;
+    int16_t d;
+    int32_t answer;
+  };
+  const Case cases[] = {
+      {"xbcd", "abcdd", {1, 0, 1, 0}, 1, 1},   // a replacement and a doubled letter: three letters differ
+      {"xbcd", "abcdd", {1, 0, 1, 0}, 0, 0},
+      {"fone", "phone", {1, 0, 0, 1}, 1, 1},   // the fragment: three letters differ
+      {"fone", "phone", {1, 0, 0, 0}, 1, 0},
+      {"badc", "abcd", {1, 0, 0, 0}, 0, 1},    // swaps keep the letters
+      {"wxyz", "abcd", {2, 0, 2, 0}, 0, 0},
+      {"abcd", "abcd", {0, 0, 0, 0}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    set_matches(&r.st, std::string(c.word).rfind("ph", 0) == 0 ? std::vector<std::pair<int, int>>{{len(c.word), 1}}
+                                                                : std::vector<std::pair<int, int>>{});
+    const int32_t searched = r.brute(c.candidate, c.word, c.budgets, c.d);
+    EXPECT_EQ(searched, c.answer) << c.candidate << " / " << c.word;
+    MatchIndexScope scope(&r.ctx, &r.st, u(c.word), len(c.word));
+    EXPECT_EQ(r.brute(c.candidate, c.word, c.budgets, c.d), searched) << c.candidate << " / " << c.word;
+  }
+}
+
 }  // namespace
 }  // namespace lingu::test
