@@ -36,6 +36,7 @@
 //   LINGU_BENCH_SPLIT=tuning   report the tuning half of the Wikipedia list
 //   LINGU_BENCH_MISSES=file    write the misses (word meant not among the first five) there
 //   LINGU_BENCH_MISSES_FIRST=1 ... or not the first
+//   LINGU_BENCH_LINGU_DATA=dir another lingu data folder (correction data under trial)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -108,10 +109,16 @@ double now() {
 // Heap memory in use by this process, in KB.
 long resident_kb() { return static_cast<long>(mallinfo2().uordblks / 1024); }
 
+// The lingu data folder: the build's, or $LINGU_BENCH_LINGU_DATA.
+std::string lingu_data() {
+  const char* env = std::getenv("LINGU_BENCH_LINGU_DATA");
+  return env != nullptr ? env : LINGU_BENCH_DATA;
+}
+
 // The English speller of the word layer, as `lingu` opens it.
 std::unique_ptr<Speller> open_lingu() {
   std::string error;
-  auto s = Speller::open(LINGU_BENCH_DATA, *lingu::host::language_of("en-US"), error);
+  auto s = Speller::open(lingu_data(), *lingu::host::language_of("en-US"), error);
   if (!s) std::fprintf(stderr, "lingu: %s\n", error.c_str());
   return s;
 }
@@ -453,7 +460,7 @@ void process_report() {
     std::ofstream out(text);
     for (const std::string& w : unrepeated_text()) out << "^" << w << "\n";
   }
-  const std::vector<std::string> lingu = {LINGU_PROGRAM, "pipe", "--data", LINGU_BENCH_DATA};
+  const std::vector<std::string> lingu = {LINGU_PROGRAM, "pipe", "--data", lingu_data()};
   const std::vector<std::string> aspell = {"aspell", "-a", "--lang=en", "--encoding=utf-8",
                                            std::string("--master=") + LINGU_ASPELL_MASTER};
   std::printf("\n%-44s | %-22s | %-22s | %s\n", "as a process (pipe mode, median of 5)", "lingu CPU s / peak KB",
@@ -529,7 +536,7 @@ BENCHMARK(BM_LinguProposals)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  std::printf("word list: %s; lingu data: %s\n", kWordList, LINGU_BENCH_DATA);
+  std::printf("word list: %s; lingu data: %s\n", kWordList, lingu_data().c_str());
   if (std::getenv("LINGU_BENCH_SPEED_ONLY") == nullptr) quality_report();
   if (std::getenv("LINGU_BENCH_QUALITY_ONLY") == nullptr) {
     speed_report();

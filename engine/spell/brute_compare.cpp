@@ -6,6 +6,8 @@
 // the search.
 #include "engine/spell/brute_compare.h"
 
+#include <cstring>
+
 #include "engine/spell/correction_common.h"
 #include "engine/support/text.h"
 
@@ -22,7 +24,17 @@ struct BruteSearch {
   int wholeCandidate;              // the state's candidateLength
   int wholeWord;                   // the state's wordLength
   int32_t steps;
+  const MatchIndex* matches;       // the open index of the state's list, or `own` once built
+  MatchIndex* own;
 };
+
+const MatchIndex& matches_of(BruteSearch& s) {
+  if (s.matches == nullptr) {
+    s.own->build(s.state, *s.fragments);
+    s.matches = s.own;
+  }
+  return *s.matches;
+}
 
 // Remaining candidate: cl letters from offset co; remaining word: wl from wo.
 bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, int c, int r, int d) {
@@ -105,9 +117,12 @@ bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, in
         }
         // Replace a fragment of the word by its known replacement.
         if (e != 0 && r != 0 && !matches_empty(s.state)) {
-          MatchCursor matches(s.state, *s.fragments);
-          FragmentMatch m{};
-          while (matches.next(&m)) {
+          const MatchIndex& matches = matches_of(s);
+          int from = 0;
+          int to = 0;
+          matches.range(wl - p, wl, &from, &to);
+          for (int at = from; at < to; ++at) {
+            const FragmentMatch m{matches.fromEnd[at], matches.record[at]};
             int q = wl - m.fromEnd;
             if (q < 0) continue;
             if (q > p) break;
@@ -135,6 +150,33 @@ bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, in
   }
 }
 
+// Whether no path of edits within the limits can turn the candidate into
+// the word, judged by the letters alone: a stretch the two share, a swap or
+// a reversal leave the letters each holds alike; every other edit makes
+// them differ in at most two letters (a replacement), one (a letter
+// dropped, doubled or not) or the letters a listed replacement consumes
+// and produces. At most e replacements and fragments, at most d letters
+// dropped, at most r fragments. Only for limits that count down to 0 (a
+// negative limit never runs out).
+bool too_far_apart(const MatchIndex& index, const unsigned char* candidate, int cl, int wl, int e, int r,
+                   int d) {
+  if (e < 0 || r < 0 || d < 0 || cl < 0 || cl > kSfMaxWord || wl != index.wordLength) return false;
+  uint8_t letters[256];
+  std::memcpy(letters, index.wordLetters, sizeof letters);
+  int shared = 0;
+  for (int i = 0; i < cl; ++i) {
+    uint8_t& n = letters[candidate[i]];
+    if (n != 0) {
+      --n;
+      ++shared;
+    }
+  }
+  const int differing = cl + wl - 2 * shared;
+  const int fragments = e < r ? e : r;
+  const int widest = index.widestMatch > 2 ? index.widestMatch : 2;
+  return differing > d + 2 * (e - fragments) + widest * fragments;
+}
+
 }  // namespace
 
 int32_t SFcorbru(const SfContext* context, const SfState* state, const unsigned char* candidate,
@@ -142,8 +184,12 @@ int32_t SFcorbru(const SfContext* context, const SfState* state, const unsigned 
                  int16_t r, int16_t d) {
   if (context == nullptr || state == nullptr || candidate == nullptr || word == nullptr) return 0;
   FragmentTable fragments(context, state);
-  BruteSearch search{context,  state, &fragments, candidate, word, state->candidateLength,
-                     state->wordLength, 0};
+  MatchIndex own;
+  BruteSearch search{context, state, &fragments, candidate, word, state->candidateLength,
+                     state->wordLength, 0, active_match_index(state), &own};
+  if (search.matches != nullptr && search.matches->word == word &&
+      too_far_apart(*search.matches, candidate, cl, wl, e, r, d))
+    return 0;
   return brute_fits(search, 0, cl, 0, wl, e, v, c, r, d) ? 1 : 0;
 }
 

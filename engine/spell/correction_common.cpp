@@ -97,6 +97,52 @@ bool MatchCursor::next(FragmentMatch* match) {
   }
 }
 
+void MatchIndex::build(const SfState* state, const FragmentTable& table) {
+  owner = state;
+  count = 0;
+  falling = true;
+  MatchCursor cursor(state, table);
+  FragmentMatch m{};
+  widestMatch = 0;
+  while (count < kMatchPairs && cursor.next(&m)) {
+    if (count > 0 && m.fromEnd > fromEnd[count - 1]) falling = false;
+    const int letters = table.fragment_length(m.record) + table.replacement_length(m.record);
+    if (letters > widestMatch) widestMatch = letters;
+    fromEnd[count] = static_cast<uint8_t>(m.fromEnd);
+    record[count] = static_cast<uint8_t>(m.record);
+    ++count;
+  }
+  int i = 0;
+  for (int n = 256; n >= 0; --n) {
+    while (i < count && fromEnd[i] > n) ++i;
+    firstAtMost[n] = static_cast<int16_t>(i);
+  }
+}
+
+namespace {
+thread_local const MatchIndex* t_activeIndex = nullptr;
+}  // namespace
+
+const MatchIndex* active_match_index(const SfState* state) {
+  const MatchIndex* index = t_activeIndex;
+  return index != nullptr && index->owner == state ? index : nullptr;
+}
+
+MatchIndexScope::MatchIndexScope(const SfContext* ctx, const SfState* state, const unsigned char* word,
+                                 int length)
+    : previous_(t_activeIndex) {
+  index_.build(state, FragmentTable(ctx, state));
+  if (word != nullptr && length >= 0 && length <= kSfMaxWord) {
+    index_.word = word;
+    index_.wordLength = length;
+    std::memset(index_.wordLetters, 0, sizeof index_.wordLetters);
+    for (int i = 0; i < length; ++i) ++index_.wordLetters[word[i]];
+  }
+  t_activeIndex = &index_;
+}
+
+MatchIndexScope::~MatchIndexScope() { t_activeIndex = previous_; }
+
 bool place_allowed(const SfContext* ctx, const SfState* state, int record, int placeClass) {
   if constexpr (kReferenceInstance) {
     return true;
@@ -291,6 +337,9 @@ bool key_range(const unsigned char key[4], const SfContext* ctx, const SfState* 
 
 int32_t decode_key_list(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state,
                         bool stopWhenFull, bool stopOnFailure) {
+  // The decoder compares every candidate with the word: they share one
+  // reading of the word's fragment matches.
+  MatchIndexScope matches(ctx, state, word, length);
   int keys = state->methodKeyCount;
   if (keys > kSfMethodKeys) keys = kSfMethodKeys;
   for (int k = 0; k < keys; ++k) {

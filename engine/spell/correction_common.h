@@ -100,6 +100,65 @@ class MatchCursor {
 
 inline bool matches_empty(const SfState* state) { return state->fragmentMatches[0] == kMatchEnd; }
 
+// The state's match list read once, for comparisons that look at it at every
+// step of their search: the pairs the cursor gives, in list order, and, when
+// their letters to the end never rise along the list (as the driver and the
+// accent variants build it, place by place), where the pairs with at most n
+// letters to the end begin. A comparison then reaches the matches between two
+// places of the word without walking the whole list.
+struct MatchIndex {
+  const SfState* owner = nullptr;  // the state whose list this is
+  int count = 0;
+  bool falling = true;
+  uint8_t fromEnd[kMatchPairs];
+  uint8_t record[kMatchPairs];
+  int16_t firstAtMost[257];
+  // The most letters one listed replacement consumes and produces together.
+  int widestMatch = 0;
+  // The word the comparisons compare with while the index is open (null
+  // when not given), and how often each byte occurs in it.
+  const unsigned char* word = nullptr;
+  int wordLength = 0;
+  uint8_t wordLetters[256];
+
+  void build(const SfState* state, const FragmentTable& table);
+  // The pairs [*begin, *end) with `low` to `high` letters to the end: every
+  // pair when the list is out of order (the caller's own tests then decide).
+  void range(int low, int high, int* begin, int* end) const {
+    if (!falling) {
+      *begin = 0;
+      *end = count;
+      return;
+    }
+    auto at_most = [&](int n) { return n < 0 ? count : firstAtMost[n > 256 ? 256 : n]; };
+    *begin = at_most(high);
+    *end = low - 1 < 0 ? count : at_most(low - 1);
+    if (*end < *begin) *end = *begin;
+  }
+};
+
+// The index of the state's match list while a MatchIndexScope for that state
+// is open on this thread; null otherwise.
+const MatchIndex* active_match_index(const SfState* state);
+
+// Builds the index of the state's match list and offers it to the
+// comparisons until it closes. Whoever opens one must not change the list
+// while it is open.
+class MatchIndexScope {
+ public:
+  // `word` (`length` letters, at most 64): the word the candidates are
+  // compared with, when the scope is open for that.
+  MatchIndexScope(const SfContext* ctx, const SfState* state, const unsigned char* word = nullptr,
+                  int length = 0);
+  ~MatchIndexScope();
+  MatchIndexScope(const MatchIndexScope&) = delete;
+  MatchIndexScope& operator=(const MatchIndexScope&) = delete;
+
+ private:
+  MatchIndex index_;
+  const MatchIndex* previous_;
+};
+
 // Whether a fragment record may be used at a place (4 the word's first
 // letter, 1 a fragment reaching the word's end, 2 elsewhere). Forms without
 // place bytes, and requests that list everything, take every place.

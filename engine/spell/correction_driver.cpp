@@ -84,27 +84,28 @@ Run run_method(SfContext* ctx, SfState* state, int shortWordSwitch) {
   if (shortWordSwitch == 0 && length < 4) return Run::kDone;
   state->lastKey = kEmptyKey;
   bool listsKeys = false;
+  // The key comparisons of a method share one reading of the match list.
+  auto list_keys = [&](int32_t (*lister)(const unsigned char*, SfContext*, SfState*)) {
+    MatchIndexScope matches(ctx, state);
+    lister(word, ctx, state);
+    listsKeys = true;
+  };
   switch (method) {
     case 1:
-      SFcor1qd(word, ctx, state);
-      listsKeys = true;
+      list_keys(SFcor1qd);
       break;
     case 2:
     case 7:
-      SFcor2qd(word, ctx, state);
-      listsKeys = true;
+      list_keys(SFcor2qd);
       break;
     case 3:
-      SFcor3qd(word, ctx, state);
-      listsKeys = true;
+      list_keys(SFcor3qd);
       break;
     case 6:
-      SFcor6qd(word, ctx, state);
-      listsKeys = true;
+      list_keys(SFcor6qd);
       break;
     case 8:
-      SFcor8qd(word, ctx, state);
-      listsKeys = true;
+      list_keys(SFcor8qd);
       break;
     case 4:
     case 5:

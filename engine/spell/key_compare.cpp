@@ -19,7 +19,17 @@ struct KeySearch {
   const unsigned char* word;  // the word as handed in
   int wholeWord;              // the state's wordLength: the word's whole length
   int32_t steps;
+  const MatchIndex* matches;  // the open index of the state's list, or `own` once built
+  MatchIndex* own;
 };
+
+const MatchIndex& matches_of(KeySearch& s) {
+  if (s.matches == nullptr) {
+    s.own->build(s.state, *s.fragments);
+    s.matches = s.own;
+  }
+  return *s.matches;
+}
 
 // Remaining key: kl letters from offset ko; remaining word: wl letters from wo.
 bool key_fits(KeySearch& s, int ko, int kl, int wo, int wl, int e, int v, int c, int r) {
@@ -78,9 +88,12 @@ bool key_fits(KeySearch& s, int ko, int kl, int wo, int wl, int e, int v, int c,
   }
   // Replace a fragment of the word by its known replacement.
   if (r == 0 || matches_empty(s.state)) return false;
-  MatchCursor matches(s.state, *s.fragments);
-  FragmentMatch m{};
-  while (matches.next(&m)) {
+  const MatchIndex& matches = matches_of(s);
+  int from = 0;
+  int to = 0;
+  matches.range(wl - p, wl, &from, &to);
+  for (int at = from; at < to; ++at) {
+    const FragmentMatch m{matches.fromEnd[at], matches.record[at]};
     int q = wl - m.fromEnd;
     if (q < 0 || q > p) continue;
     const unsigned char* replacement = s.fragments->replacement(m.record);
@@ -107,6 +120,8 @@ int32_t SFcorqbr(const SfContext* context, const SfState* state, const unsigned 
                  int16_t r) {
   if (context == nullptr || state == nullptr || key == nullptr || word == nullptr) return 11;
   FragmentTable fragments(context, state);
-  KeySearch search{context, state, &fragments, key, word, state->wordLength, 0};
+  MatchIndex own;
+  KeySearch search{context, state, &fragments, key, word, state->wordLength, 0, active_match_index(state),
+                   &own};
   return key_fits(search, 0, kl, 0, wl, e, v, c, r) ? 10 : 11;
 }

@@ -4,6 +4,7 @@
 // offsets are reordered by a stable exchange sort, its texts stay in place.
 #include "engine/spell/ranking.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -139,39 +140,44 @@ int32_t SFcorrig(const unsigned char* word, SfContext* context, SfState* state) 
   uint32_t size = context->fixedCorrectionsSize;
   const unsigned char* list = context->fixedCorrections;
   if (size == 0 || list == nullptr) return 11;
-  // One walk over the list: each misspelling is compared with the word on
-  // the way to its end. Both strings of a pair must end inside the list.
-  uint32_t at = 0;
-  while (at < size) {
-    const unsigned char* w = word;
-    bool same = true;
-    uint32_t k = at;
-    for (; k < size && list[k] != 0; ++k) {
-      if (same && *w == list[k])
-        ++w;
-      else
-        same = false;
-    }
-    if (k >= size) return 11;
-    same = same && *w == 0;
-    const uint32_t replacementAt = k + 1;
-    uint32_t replacementEnd = replacementAt;
-    while (replacementEnd < size && list[replacementEnd] != 0) ++replacementEnd;
-    if (replacementEnd >= size) return 11;
-    if (same) {
-      int length = static_cast<int>(replacementEnd - replacementAt);
-      if (length > kSfMaxWord) return 11;
-      // The replacement takes the misspelling's capitals (Teh -> The, TEH ->
-      // THE) as every proposal the comparisons find does.
-      unsigned char written[kSfMaxWord + 1];
-      std::memcpy(written, list + replacementAt, static_cast<std::size_t>(length));
-      written[length] = 0;
-      if (context->attributeTable != nullptr && length > 0)
-        SLrecap(written, static_cast<int16_t>(length), 0, state->wordCapitalMap, state->wordCaseClass,
-                context->attributeTable);
-      return SFadd1(written, static_cast<int16_t>(length), state, 1);
-    }
-    at = replacementEnd + 1;
+  // The word is looked for as a whole string of the list (a NUL before it,
+  // or the list's start, and a NUL behind it); a string found is a
+  // misspelling when an even number of strings stand before it.
+  std::size_t wordLength = 0;
+  while (wordLength <= kSfMaxWord && word[wordLength] != 0) ++wordLength;
+  if (wordLength > kSfMaxWord) return 11;
+  unsigned char pattern[kSfMaxWord + 2];
+  pattern[0] = 0;
+  std::memcpy(pattern + 1, word, wordLength);
+  pattern[wordLength + 1] = 0;
+  auto found_at = [&](uint32_t from) -> uint32_t {
+    if (from == 0 && size > wordLength && std::memcmp(list, word, wordLength) == 0 && list[wordLength] == 0)
+      return 0;
+    const uint32_t start = from == 0 ? 0 : from - 1;
+    if (start >= size) return size;
+    const void* hit = memmem(list + start, size - start, pattern, wordLength + 2);
+    return hit == nullptr ? size : static_cast<uint32_t>(static_cast<const unsigned char*>(hit) - list) + 1;
+  };
+  uint32_t strings = 0;  // strings that end before `counted`
+  uint32_t counted = 0;
+  for (uint32_t at = found_at(0); at < size; at = found_at(at + 1)) {
+    strings += static_cast<uint32_t>(std::count(list + counted, list + at, 0));
+    counted = at;
+    if (strings % 2 != 0) continue;  // a replacement
+    const uint32_t replacementAt = at + static_cast<uint32_t>(wordLength) + 1;
+    const void* stop = replacementAt < size ? std::memchr(list + replacementAt, 0, size - replacementAt) : nullptr;
+    if (stop == nullptr) return 11;
+    const int length = static_cast<int>(static_cast<const unsigned char*>(stop) - (list + replacementAt));
+    if (length > kSfMaxWord) return 11;
+    // The replacement takes the misspelling's capitals (Teh -> The, TEH ->
+    // THE) as every proposal the comparisons find does.
+    unsigned char written[kSfMaxWord + 1];
+    std::memcpy(written, list + replacementAt, static_cast<std::size_t>(length));
+    written[length] = 0;
+    if (context->attributeTable != nullptr && length > 0)
+      SLrecap(written, static_cast<int16_t>(length), 0, state->wordCapitalMap, state->wordCaseClass,
+              context->attributeTable);
+    return SFadd1(written, static_cast<int16_t>(length), state, 1);
   }
   return 11;
 }

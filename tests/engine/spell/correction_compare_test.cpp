@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/spell/brute_compare.h"
+#include "engine/spell/correction_common.h"
 #include "engine/spell/key_compare.h"
 #include "tests/engine/spell/correction_fixture.h"
 
@@ -181,6 +182,99 @@ TEST(ShortWordComparison, AcceptsALetterTooManyDotsAndAFragment) {
   records.attach(&r.ctx, &r.st);
   set_matches(&r.st, {{2, 1}});  // "ks" at position 1 of "aks"
   EXPECT_EQ(r.short_word("ax", "aks"), 1);
+}
+
+// The read-once form of the match list reaches the same pairs as a walk
+// over the list that keeps those with `low` to `high` letters to the end.
+TEST(MatchIndex, ARangeHoldsThePairsAWalkWouldKeep) {
+  using lingu::LINGU_INSTANCE_NS::FragmentTable;
+  using lingu::LINGU_INSTANCE_NS::MatchIndex;
+  CompareRecords r;
+  FragmentRecords records{{"a", "e"}, {"ph", "f"}, {"s", "c"}};
+  records.attach(&r.ctx, &r.st);
+  const std::vector<std::pair<int, int>> pairs = {{9, 1}, {9, 3}, {7, 2}, {4, 1}, {4, 3}, {4, 2}, {1, 3}};
+  set_matches(&r.st, pairs);
+  MatchIndex index;
+  index.build(&r.st, FragmentTable(&r.ctx, &r.st));
+  ASSERT_TRUE(index.falling);
+  ASSERT_EQ(index.count, 7);
+  for (int low = -2; low <= 12; ++low)
+    for (int high = -2; high <= 12; ++high) {
+      std::vector<std::pair<int, int>> walked, ranged;
+      for (const auto& p : pairs)
+        if (p.first >= low && p.first <= high) walked.push_back(p);
+      int from = 0, to = 0;
+      index.range(low, high, &from, &to);
+      for (int at = from; at < to; ++at) ranged.emplace_back(index.fromEnd[at], index.record[at]);
+      EXPECT_EQ(ranged, walked) << low << " to " << high;
+    }
+}
+
+// A list out of order (not as the driver builds it) is read in list order,
+// as the comparisons walk it: the brute-force comparison stops at the first
+// match past its place.
+TEST(MatchIndex, AListOutOfOrderIsWalkedWhole) {
+  using lingu::LINGU_INSTANCE_NS::FragmentTable;
+  using lingu::LINGU_INSTANCE_NS::MatchIndex;
+  using lingu::LINGU_INSTANCE_NS::MatchIndexScope;
+  CompareRecords r;
+  r.st.method = 2;
+  FragmentRecords records{{"ph", "f"}, {"x", "y"}};
+  records.attach(&r.ctx, &r.st);
+  set_matches(&r.st, {{1, 2}, {5, 1}});  // "x" nowhere near the end of "phone": only the order matters
+  MatchIndex index;
+  index.build(&r.st, FragmentTable(&r.ctx, &r.st));
+  EXPECT_FALSE(index.falling);
+  int from = -1, to = -1;
+  index.range(3, 4, &from, &to);
+  EXPECT_EQ(from, 0);
+  EXPECT_EQ(to, 2);
+  EXPECT_EQ(r.brute("fone", "phone", {1, 0, 0, 1}, 1), 0);
+  EXPECT_EQ(r.key("fone", 4, "phone", {1, 0, 0, 1}), 10);  // the key comparison walks past it
+  set_matches(&r.st, {{5, 1}, {1, 2}});
+  EXPECT_EQ(r.brute("fone", "phone", {1, 0, 0, 1}, 1), 1);
+  {
+    // With the list read once for the state, the answers stay.
+    MatchIndexScope scope(&r.ctx, &r.st);
+    EXPECT_EQ(r.brute("fone", "phone", {1, 0, 0, 1}, 1), 1);
+    EXPECT_EQ(r.key("fone", 4, "phone", {1, 0, 0, 1}), 10);
+    EXPECT_EQ(r.brute("fone", "phone", {1, 0, 0, 0}, 1), 0);
+  }
+}
+
+// With the word's letters counted, a candidate whose letters differ from
+// the word's by more than the limits can account for is refused unsearched;
+// the answers are those of the search.
+TEST(MatchIndex, TheLetterCountRefusesOnlyWhatTheSearchRefuses) {
+  using lingu::LINGU_INSTANCE_NS::MatchIndexScope;
+  CompareRecords r;
+  r.st.method = 2;
+  FragmentRecords records{{"ph", "f"}};
+  records.attach(&r.ctx, &r.st);
+  struct Case {
+    const char* candidate;
+    const char* word;
+    Budgets budgets;
+    int16_t d;
+    int32_t answer;
+  };
+  const Case cases[] = {
+      {"xbcd", "abcdd", {1, 0, 1, 0}, 1, 1},   // a replacement and a doubled letter: three letters differ
+      {"xbcd", "abcdd", {1, 0, 1, 0}, 0, 0},
+      {"fone", "phone", {1, 0, 0, 1}, 1, 1},   // the fragment: three letters differ
+      {"fone", "phone", {1, 0, 0, 0}, 1, 0},
+      {"badc", "abcd", {1, 0, 0, 0}, 0, 1},    // swaps keep the letters
+      {"wxyz", "abcd", {2, 0, 2, 0}, 0, 0},
+      {"abcd", "abcd", {0, 0, 0, 0}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    set_matches(&r.st, std::string(c.word).rfind("ph", 0) == 0 ? std::vector<std::pair<int, int>>{{len(c.word), 1}}
+                                                                : std::vector<std::pair<int, int>>{});
+    const int32_t searched = r.brute(c.candidate, c.word, c.budgets, c.d);
+    EXPECT_EQ(searched, c.answer) << c.candidate << " / " << c.word;
+    MatchIndexScope scope(&r.ctx, &r.st, u(c.word), len(c.word));
+    EXPECT_EQ(r.brute(c.candidate, c.word, c.budgets, c.d), searched) << c.candidate << " / " << c.word;
+  }
 }
 
 }  // namespace

@@ -99,6 +99,22 @@ TEST(FixedCorrections, AddTheReplacementOfAListedMisspelling) {
   EXPECT_EQ(SFcorrig(u("teh"), &r.context, &r.state), 8);  // the list is full
 }
 
+// Only a whole misspelling counts: not a replacement written like the word,
+// not a string that ends or begins like it; a pair cut short answers nothing.
+TEST(FixedCorrections, MatchWholeMisspellingsOnly) {
+  FixedRecords r{{"", "empty"}, {"xteh", "a"}, {"aa", "teh"}, {"tehx", "b"}, {"teh", "the"}, {"alot", "a lot"}};
+  EXPECT_EQ(SFcorrig(u("teh"), &r.context, &r.state), 10);
+  EXPECT_EQ(SFcorrig(u("empty"), &r.context, &r.state), 11);
+  EXPECT_EQ(SFcorrig(u(""), &r.context, &r.state), 10);
+  EXPECT_EQ(r.list(), (std::vector<std::string>{"the", "empty"}));
+  FixedRecords cut{{"teh", "the"}, {"alot", "a lot"}};
+  cut.context.fixedCorrectionsSize = static_cast<uint16_t>(cut.pairs.size() - 1);  // no NUL behind "a lot"
+  EXPECT_EQ(SFcorrig(u("alot"), &cut.context, &cut.state), 11);
+  EXPECT_EQ(SFcorrig(u("teh"), &cut.context, &cut.state), 10);
+  cut.context.fixedCorrectionsSize = 6;  // "teh" and "th"
+  EXPECT_EQ(SFcorrig(u("teh"), &cut.context, &cut.state), 11);
+}
+
 struct CapitalCase {
   uint8_t caseClass;
   uint32_t map;  // positions from the top bit
