@@ -100,6 +100,30 @@ std::string with_breaks(const std::string& word, const HyphenMask& mask) {
   return out;
 }
 
+// Listed words whose "ck" is broken as "k-k"; the word's end keeps its
+// spelling.
+TEST_F(German, CkBreaksAsKK) {
+  open("49-ospell.dat", 128, "49-ohyph.dat");
+  struct Case {
+    const char* word;
+    const char* changed;  // the spelling at the break with its breaks, or null
+  };
+  const Case cases[] = {{"Zucker", "Zuk-ker"}, {"B\xE4" "cker", "B\xE4k-ker"}, {"Glocke", nullptr}};
+  for (const Case& c : cases) {
+    text_ = c.word;
+    io_.word = reinterpret_cast<unsigned char*>(text_.data());
+    const int32_t rc = PRword(&io_, 103, 0);
+    EXPECT_TRUE(rc == 0 || rc == 4) << c.word << " " << rc;
+    const std::string changed(reinterpret_cast<const char*>(io_.changedSpelling),
+                              strnlen(reinterpret_cast<const char*>(io_.changedSpelling),
+                                      sizeof io_.changedSpelling));
+    if (c.changed != nullptr)
+      EXPECT_EQ(with_breaks(changed, io_.changedMask), c.changed) << c.word;
+    else
+      EXPECT_TRUE(changed.empty() || changed == c.word) << c.word << ": " << changed;
+  }
+}
+
 // Verified while hyphenated, compounds the list does not hold break at their
 // seams and at their parts' breaks; two letters written for three take the
 // third at the break.
