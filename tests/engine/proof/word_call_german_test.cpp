@@ -31,6 +31,15 @@ TEST_F(German, EveryWordOfTheListVerifies) {
   EXPECT_EQ(failures(german_list().c_str()), std::vector<std::string>{});
 }
 
+// The Swiss list (the German one with ß written ss) in the second dialect.
+TEST_F(German, EveryWordOfTheSwissListVerifies) {
+  open("49-ospell.dat", 64);
+  std::string swiss = german_list();
+  swiss.replace(swiss.size() - std::string("words.txt").size(), std::string::npos, "words2.txt");
+  if (!std::ifstream(swiss).good()) GTEST_SKIP() << "no list at " << swiss;
+  EXPECT_EQ(failures(swiss.c_str()), std::vector<std::string>{});
+}
+
 struct GermanCase {
   const char* token;
   int32_t answer;        // 0 correct, 210 an error list
@@ -72,6 +81,28 @@ TEST_F(German, Compounds) {
     for (const std::string& more : proposals(c.token)) p.push_back(more);
     EXPECT_NE(std::find(p.begin(), p.end(), c.proposal), p.end()) << c.token;
   }
+}
+
+// One file holds both dialects: de-DE (option 128) writes ß, de-CH (64)
+// writes ss; words without either belong to both.
+struct DialectCase {
+  const char* token;
+  int32_t german, swiss;  // 0 correct, 210 an error list
+};
+const DialectCase kDialectCases[] = {
+    {"Stra\xDF" "e", 0, 210}, {"Strasse", 210, 0}, {"Fu\xDF" "ball", 0, 210},
+    {"Fussballspiel", 210, 0}, {"Haus", 0, 0},       {"Donaudampfschiff", 0, 0},
+    {"STRASSE", 0, 0},
+};
+
+TEST_F(German, GermanWordsAreTheFirstDialect) {
+  open("49-ospell.dat", 128);
+  for (const DialectCase& c : kDialectCases) EXPECT_EQ(verify(c.token), c.german) << c.token;
+}
+
+TEST_F(German, SwissWordsAreTheSecondDialect) {
+  open("49-ospell.dat", 64);
+  for (const DialectCase& c : kDialectCases) EXPECT_EQ(verify(c.token), c.swiss) << c.token;
 }
 
 TEST_F(German, OddTokensGetAnAnswer) {
