@@ -402,9 +402,16 @@ int32_t ICcmpspcWord(unsigned char* word, int16_t length, IcRequest* r) {
     s->wordCapitalMap[1] = keptMap[1];
   };
   // Each round takes the next pair after the last one tried (never the
-  // first letter: no word begins with ß).
+  // first letter: no word begins with ß). Each round verifies the word and
+  // tries it as a compound, so only the first few pairs are tried: a word
+  // holds few ß, and a token of nothing but S stays fast.
+  constexpr int kRounds = 4;
   int previous = 0;
-  for (;;) {
+  for (int round = 0;; ++round) {
+    if (round == kRounds) {
+      restore();
+      return 11;
+    }
     int at = -1;
     for (int i = previous + 1; i + 1 < length; ++i)
       if (kept[i] == 's' && kept[i + 1] == 's') {
