@@ -112,6 +112,39 @@ int32_t dutch_exception(IcRequest* r, int16_t k, int16_t linkLength) {
   return answer;
 }
 
+// Dutch: a compound written with acute or grave accents it does not take
+// (huísdeur) is proposed without them.
+int32_t dutch_accents(IcRequest* r) {
+  IcContext* c = r->context;
+  SfState* s = c->sfState;
+  CmpState* cmp = c->cmpBlock;
+  const int16_t length = r->wordLen;
+  unsigned char kept[kIcWorkSize];
+  std::memcpy(kept, r->word, static_cast<size_t>(length) + 1);
+  ICremacc(r->word, 3, r);
+  if (std::memcmp(kept, r->word, static_cast<size_t>(length)) == 0) {
+    s->wordFlags = static_cast<int16_t>(s->wordFlags & ~16);
+    return 11;
+  }
+  unsigned char plain[kIcWorkSize];
+  std::memcpy(plain, r->word, static_cast<size_t>(length) + 1);
+  const int32_t rr = ICcmp(r);
+  std::memcpy(r->word, kept, static_cast<size_t>(length) + 1);
+  r->wordLen = length;
+  if (rr == 11) {
+    s->wordFlags = static_cast<int16_t>(s->wordFlags & ~16);
+    return 11;
+  }
+  c->wordState = static_cast<int16_t>(c->wordState | kWsReplaced | kWsCompound);
+  s->wordFlags = static_cast<int16_t>(s->wordFlags | 2);
+  if (cmp->altWord[0] != 0)
+    suggestion_add(r, cmp->altWord, text_length(cmp->altWord, kIcMaxWord));
+  else
+    suggestion_add(r, plain, length);
+  r->wordFlags |= 0x200;
+  return 2;
+}
+
 // The cases beside the plain split, tried in turn when it found nothing:
 // a compound written with a hyphen, digits joined to a word, German sharp s
 // in capitals.
@@ -128,6 +161,7 @@ int32_t special_compounds(IcRequest* r) {
   const int32_t number = ICcmpnum(r->word, r->wordLen, r);
   if (number != 11) return number;
   if (r->language == kLangGerman) return ICcmpspc(r->word, r->wordLen, r);
+  if (r->language == kLangDutch) return dutch_accents(r);
   return 11;
 }
 

@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A diaeresis at the seam: superfluous where nothing runs together,
         // a hyphen in its place where the vowels would.
         Case{"pizza\xEBgel", 2, "pizzaegel", nullptr}, Case{"zee\xEBgel", 2, "zee-egel", nullptr},
+        // Accents a compound does not take are proposed away.
+        Case{"hu\xEDsdeur", 2, "huisdeur", nullptr}, Case{"h\xFAisdeur", 2, "huisdeur", nullptr},
         // No compound.
         Case{"zeeongelukk", 11, nullptr, nullptr}, Case{"ongelukauto", 11, nullptr, nullptr},
         // A first part before a trailing hyphen (auto- en busongeluk).
