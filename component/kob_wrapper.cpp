@@ -28,10 +28,10 @@ constexpr KobRow kKobRows[KOB_Wrapper::kRows] = {
     {0x0407, 6, 0x80, 0x80, "49-ospell.dat", "49-ohyph.dat"},
     {0x0409, 16, 0x80, 0x80, "01-spell.dat", "01-hyph.dat"},
     {0x040C, 5, 0x80, 0x20, "33-spell.dat", "33-hyph.dat"},
-    // Swiss German is checked with the German lexicon: the German data has
-    // one dialect (asked for with the dialect word 0x40, every word call
-    // would fail and every word would pass).
-    {0x0807, 6, 0x80, 0x80, "49-ospell.dat", "49-ohyph.dat"},
+    // Swiss German is the German lexicon's national variant 0x40 (ß written
+    // ss); it has one dialect (asked for with the dialect word 0x40, every
+    // word call would fail and every word would pass).
+    {0x0807, 6, 0x80, 0x40, "49-ospell.dat", "49-ohyph.dat"},
     // The engine's English has one dialect; British spelling is its
     // national variant 0x40 (asked for with the dialect word 0x40, every
     // word call would fail).

@@ -8,6 +8,7 @@
 #include "engine/spell/accept_word.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/text.h"
+#include "engine/userdict/word_requests.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
 namespace {
@@ -29,6 +30,46 @@ int32_t accepted(IcRequest* r, bool fromLexicon) {
   s->wordFlags = static_cast<int16_t>(s->wordFlags | 2);
   if (fromLexicon) r->context->wordState = static_cast<int16_t>(r->context->wordState | kWsFromLexicon);
   return 10;
+}
+
+// The accented forms of a word's first vowel, tried in the user
+// dictionaries.
+const char* accented_forms(unsigned char vowel) {
+  switch (vowel) {
+    case 'a': return "\xE2\xE0\xE1";  // â à á
+    case 'e': return "\xE9\xE8\xEA";  // é è ê
+    case 'i': return "\xEE\xED";       // î í
+    case 'o': return "\xF4\xF3";       // ô ó
+    case 'u': return "\xFB\xF9";       // û ù
+    default: return "";
+  }
+}
+
+// A user-dictionary word whose first letter, a capital, was written without
+// its accent: 10 found, 11 a negative entry, 0 no form has hits.
+int32_t user_dictionary_form(unsigned char* word, int16_t length, IcRequest* r) {
+  IcContext* c = r->context;
+  SfState* s = c->sfState;
+  PdWordRequest* pd = c->pdReq;
+  if (pd == nullptr || no_dictionary_to_look_up(s->userDictionaryApplication)) return 0;
+  const unsigned char first = lower_of(word[0], attributes_of(r));
+  unsigned char form[kIcWorkSize];
+  std::memcpy(form, word, static_cast<size_t>(length));
+  form[length] = 0;
+  for (const char* accent = accented_forms(first); *accent != 0; ++accent) {
+    form[0] = static_cast<unsigned char>(*accent);
+    fill_pd_request(r, form, length);
+    PDword(pd, 1, 1);
+    const int entries = pd->count > 0 ? (pd->count < 20 ? pd->count : 20) : 0;
+    if (entries == 0) continue;
+    for (int i = 0; i < entries; ++i) {
+      const PdWordEntry* e = pd->batch[i];
+      if (e != nullptr && e->negative != 0 && e->caseClass <= s->wordCaseClass) return 11;
+    }
+    r->wordResult = static_cast<int16_t>(r->wordResult | kWrUserDict);
+    return accepted(r, false);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -60,6 +101,10 @@ int32_t ICcltuna(unsigned char* word, int16_t length, IcRequest* r) {
         r->wordFlags |= kWfVariant;
       return 11;
     }
+  }
+  if (caseCode >= 1 && caseCode <= 3 && (attributes[word[0]] & kAttrVowel) != 0) {
+    const int32_t user = user_dictionary_form(word, length, r);
+    if (user != 0) return user;
   }
   if (SFaccent(word, length, c->sfCtx, s) == 0 || s->listWords <= 0) {
     suggestions_clear(r);

@@ -11,6 +11,7 @@
 
 #include "engine/proof/compound_case.h"
 #include "engine/proof/compound_hyphenation.h"
+#include "engine/proof/compound_special.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
 #include "engine/support/suggestions.h"
@@ -80,6 +81,88 @@ int32_t spelling_at_break(IcRequest* r, int32_t result) {
     ICcmphyp(text, r);
   }
   return result;
+}
+
+// After a Dutch vowel proposal: the proposal may itself want an
+// alternative ending of the first part.
+int32_t dutch_exception(IcRequest* r, int16_t k, int16_t linkLength) {
+  CmpState* cmp = r->context->cmpBlock;
+  const int16_t length = r->wordLen;
+  unsigned char kept[kIcWorkSize];
+  std::memcpy(kept, r->word, static_cast<size_t>(length) + 1);
+  unsigned char proposal[kIcWorkSize];
+  text_copy(proposal, cmp->altWord, sizeof proposal);
+  const int16_t n = text_length(proposal, kIcMaxWord);
+  std::memcpy(r->word, proposal, static_cast<size_t>(n) + 1);
+  r->wordLen = n;
+  int16_t L = linkLength, alt = 0;
+  int32_t answer = 2;
+  if (ICcmpexc(r, k, 1, &L, &alt, 0) == 10) {
+    cmp->outcome = static_cast<int16_t>(cmp->outcome | kCmpAltEnding);
+    unsigned char ending[8] = {};
+    const unsigned char* table = r->context->lexicon.section[kSectionAlternativeEndings];
+    const uint32_t size = r->context->lexicon.sectionSize[kSectionAlternativeEndings];
+    if (table != nullptr && static_cast<uint32_t>(alt + 1) * 4 <= size) std::memcpy(ending, table + 4 * alt, 4);
+    answer = ICcmpalt(cmp->firstLen, ending, linkLength, false, r);
+  } else {
+    text_copy(cmp->altWord, proposal, sizeof cmp->altWord);
+  }
+  std::memcpy(r->word, kept, static_cast<size_t>(length) + 1);
+  r->wordLen = length;
+  return answer;
+}
+
+// Dutch: a compound written with acute or grave accents it does not take
+// (huísdeur) is proposed without them.
+int32_t dutch_accents(IcRequest* r) {
+  IcContext* c = r->context;
+  SfState* s = c->sfState;
+  CmpState* cmp = c->cmpBlock;
+  const int16_t length = r->wordLen;
+  unsigned char kept[kIcWorkSize];
+  std::memcpy(kept, r->word, static_cast<size_t>(length) + 1);
+  ICremacc(r->word, 3, r);
+  if (std::memcmp(kept, r->word, static_cast<size_t>(length)) == 0) {
+    s->wordFlags = static_cast<int16_t>(s->wordFlags & ~16);
+    return 11;
+  }
+  unsigned char plain[kIcWorkSize];
+  std::memcpy(plain, r->word, static_cast<size_t>(length) + 1);
+  const int32_t rr = ICcmp(r);
+  std::memcpy(r->word, kept, static_cast<size_t>(length) + 1);
+  r->wordLen = length;
+  if (rr == 11) {
+    s->wordFlags = static_cast<int16_t>(s->wordFlags & ~16);
+    return 11;
+  }
+  c->wordState = static_cast<int16_t>(c->wordState | kWsReplaced | kWsCompound);
+  s->wordFlags = static_cast<int16_t>(s->wordFlags | 2);
+  if (cmp->altWord[0] != 0)
+    suggestion_add(r, cmp->altWord, text_length(cmp->altWord, kIcMaxWord));
+  else
+    suggestion_add(r, plain, length);
+  r->wordFlags |= 0x200;
+  return 2;
+}
+
+// The cases beside the plain split, tried in turn when it found nothing:
+// a compound written with a hyphen, digits joined to a word, German sharp s
+// in capitals.
+int32_t special_compounds(IcRequest* r) {
+  IcContext* c = r->context;
+  if (r->hyphenMap[0] != 0 || r->hyphenMap[1] != 0 ||
+      std::memchr(r->word, '-', static_cast<size_t>(r->wordLen)) != nullptr) {
+    const int32_t hyphenated = ICcmphhy(r);
+    if (hyphenated != 11) {
+      if (r->trailHyphen != 0) c->wordState = static_cast<int16_t>(c->wordState | kWsCompound);
+      return hyphenated;
+    }
+  }
+  const int32_t number = ICcmpnum(r->word, r->wordLen, r);
+  if (number != 11) return number;
+  if (r->language == kLangGerman) return ICcmpspc(r->word, r->wordLen, r);
+  if (r->language == kLangDutch) return dutch_accents(r);
+  return 11;
 }
 
 }  // namespace
@@ -401,7 +484,12 @@ int32_t ICcmp(IcRequest* r) {
           }
           return ICcmpalt(static_cast<int16_t>(f), ending, L, false, r);
         }
-        if (language == kLangAfrikaans && f + 1 < r->wordLen && r->word[f] == 's' &&
+        if (language == kLangDutch && (split.linkIdx == 2 || split.linkIdx == 8)) {
+          const int32_t r2 = ICcmpvow(r, k, 1, 1);
+          if (r2 != 11) return r2;
+          unlinked = true;
+        }
+        if (!unlinked && language == kLangAfrikaans && f + 1 < r->wordLen && r->word[f] == 's' &&
             r->word[f + 1] == 's') {
           unsigned char shorter[kIcWorkSize];
           std::memcpy(shorter, r->word, static_cast<size_t>(f));
@@ -411,8 +499,30 @@ int32_t ICcmp(IcRequest* r) {
           suggestion_add(r, shorter, static_cast<int16_t>(r->wordLen - 1));
           return 2;
         }
-        cmp->outcome = static_cast<int16_t>(cmp->outcome | kCmpAccepted);
-        return 10;
+        if (!unlinked) {
+          cmp->outcome = static_cast<int16_t>(cmp->outcome | kCmpAccepted);
+          return 10;
+        }
+      } else if (language == kLangDutch && (split.linkIdx == 2 || split.linkIdx == 8)) {
+        const int32_t r2 = ICcmpvow(r, k, 0, 1);
+        if (r2 == 2) return dutch_exception(r, k, L);
+        if (r2 == 10) return 10;
+      } else if (language == kLangAfrikaans && r->word[f] == 's' && r->wordLen < kIcMaxWord) {
+        // A linking s before a last part that begins with s is written once:
+        // the last part is tried with its own s back.
+        const int16_t length = r->wordLen;
+        std::memmove(r->word + f + L + 1, r->word + f + L, static_cast<size_t>(length - f - L) + 1);
+        r->word[f + L] = 's';
+        r->wordLen = static_cast<int16_t>(length + 1);
+        const int32_t again = ICcmpprm(r, static_cast<int16_t>(f), L, join);
+        std::memmove(r->word + f + L, r->word + f + L + 1, static_cast<size_t>(length - f - L) + 1);
+        r->wordLen = length;
+        if (again == 10) {
+          cmp->outcome = static_cast<int16_t>(cmp->outcome | kCmpAccepted);
+          cmp->lastBegin = static_cast<int16_t>(f + L);
+          return 10;
+        }
+        if (again != 11) return again;
       }
       unlinked = true;
     }
@@ -431,10 +541,18 @@ int32_t ICcmp(IcRequest* r) {
           if (table != nullptr) std::memcpy(ending, table + 4 * alt, 4);
           return ICcmpalt(static_cast<int16_t>(f), ending, 0, true, r);
         }
-        const int32_t r2 = german && (r->optAsked & 32) == 0 ? rr : ICcmpdbl(r, k, 1, walk);
+        const int32_t r2 = language == kLangDutch                  ? ICcmpvow(r, k, 1, 0)
+                           : german && (r->optAsked & 32) == 0 ? rr
+                                                               : ICcmpdbl(r, k, 1, walk);
         if (r2 != 10) return r2;
         cmp->outcome = static_cast<int16_t>(cmp->outcome | kCmpAccepted);
         return 10;
+      }
+      if (language == kLangDutch) {
+        const int32_t r2 = ICcmpvow(r, k, 0, 0);
+        if (r2 == 2) return dutch_exception(r, k, 0);
+        if (r2 == 10) return 10;
+        continue;
       }
       const int32_t r2 = ICcmpdbl(r, k, 0, walk);
       if (r2 == 10 || r2 == 3) return r2;
@@ -460,9 +578,23 @@ int32_t ICcmp(IcRequest* r) {
     }
     if ((rr == 10 || rr == 2) && join == 1) {
       cmp->outcome = static_cast<int16_t>(cmp->outcome | kCmpAccepted);
-      return ICcmpdbl(r, k, 1, walk);
+      return language == kLangDutch ? ICcmpvow(r, k, 1, 0) : ICcmpdbl(r, k, 1, walk);
     }
-    if (rr == 11) {
+    if (rr == 11 && language == kLangDutch) {
+      const int32_t r2 = ICcmpvow(r, k, 0, 0);
+      if (r2 == 10) return r2;
+      if (r2 == 2) {
+        const int32_t r3 = dutch_exception(r, k, 0);
+        if ((cmp->outcome & kCmpAltEnding) != 0) {
+          cmp->outcome = static_cast<int16_t>(cmp->outcome | kCmpHyphenDropped);
+          return r3;
+        }
+        if (join == 1) return 2;
+        if (candidates == 1) return 11;
+        cmp->altWord[0] = 0;
+        c->wordState = static_cast<int16_t>(c->wordState & ~kWsReplaced);
+      }
+    } else if (rr == 11) {
       const int32_t r2 = ICcmpdbl(r, k, 0, walk);
       if (r2 == 10 || r2 == 2) return r2;
     }
@@ -547,6 +679,10 @@ int32_t ICcmpver(IcRequest* r) {
     const int16_t keptResult = r->wordResult;
     const HyphenMask keptHyph = s->hyphenMask;
     if ((r->wordResult & (kWrUserDict | kWrNegativeReplacement)) != 0) return result;
+    // An entry written as two words.
+    if (result != 10 && ((s->slotCount >= 1 && (s->slotFlags[0] & 0x20) != 0) ||
+                         (s->slotCount >= 2 && (s->slotFlags[1] & 0x20) != 0)))
+      return ICcmpspc(r->word, r->wordLen, r);
     // 4.5: a word written with hyphens that is one word.
     if (result == 11 && (!german || (r->optAsked & 32) != 0) && r->hyphenMap[0] != 0) {
       unsigned char joined[kIcWorkSize];
@@ -600,7 +736,13 @@ int32_t ICcmpver(IcRequest* r) {
     cmp->outcome = 0;
     std::memcpy(r->word, keptWord, static_cast<size_t>(wordLength) + 1);
     r->wordLen = wordLength;
-    return 11;
+    result = special_compounds(r);
+    if (result == 11) {
+      std::memcpy(r->word, keptWord, static_cast<size_t>(wordLength) + 1);
+      r->wordLen = wordLength;
+      return 11;
+    }
+    if ((cmp->outcome & kCmpAltEnding) != 0) return 2;
   }
   if (result == 2 && (r->wordFlags & 0x200) == 0) {
     if (cmp->altWord[0] != 0) {

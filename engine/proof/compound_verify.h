@@ -42,5 +42,11 @@ int32_t ICcmpdbl(IcRequest* r, int16_t candidate, int16_t mode, int8_t walk);
 int32_t ICcmpalt(int16_t position, const unsigned char* text, int16_t count, bool insert,
                  IcRequest* r);
 int32_t ICexpandSharpS(unsigned char* word, IcRequest* r);
+// Dutch vowels at the seam (compound_vowels.cpp): mode 1 nothing written
+// between the parts, mode 0 a hyphen or a diaeresis written there.
+int32_t ICcmpvow(IcRequest* r, int16_t candidate, uint8_t mode, int8_t flag);
+// 1 when a and b are one of the vowel pairs "ai", "au", "ei", "eu", "ie",
+// "oe", "ou", "ui".
+int32_t ICvowelPair(unsigned char a, unsigned char b);
 
 }  // namespace lingu::LINGU_INSTANCE_NS

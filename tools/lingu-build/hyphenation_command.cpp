@@ -7,6 +7,7 @@
 #include "engine/support/charset.h"
 #include "tools/lingu-build/arguments.h"
 #include "tools/lingu-build/file_digest.h"
+#include "tools/lingu-build/hyphenation_changes.h"
 #include "tools/lingu-build/hyphenation_compiler.h"
 #include "tools/lingu-build/hyphenation_liang.h"
 #include "tools/lingu-build/output_file.h"
@@ -35,6 +36,7 @@ void help(std::FILE* out) {
       "  --window N          context width (default: chosen on held-out words)\n"
       "  --entry-cost X      cost of an entry in wrong splits (default: chosen likewise)\n"
       "  --no-corrections    no whole-word entries for list words\n"
+      "  --changes FILE      spelling changes at a break (data/hyphenation/LANG.changes)\n"
       "  --quiet             print nothing but errors\n");
 }
 
@@ -56,7 +58,8 @@ int run_hyphenation_command(const std::vector<std::string>& args) {
   const std::vector<OptionSpec> specs = {
       {"patterns", true},   {"exceptions", true}, {"words", true},       {"output", true},
       {"language", true},   {"variant", true},    {"left-min", true},    {"right-min", true},
-      {"window", true},     {"entry-cost", true}, {"no-corrections", false}, {"quiet", false}};
+      {"window", true},     {"entry-cost", true}, {"no-corrections", false}, {"quiet", false},
+      {"changes", true}};
   if (!arguments.parse(args, specs, error)) {
     std::fprintf(stderr, "lingu-build hyphenation: %s\n", error.c_str());
     help(stderr);
@@ -129,6 +132,16 @@ int run_hyphenation_command(const std::vector<std::string>& args) {
   source.rightMin = static_cast<int>(rightMin);
   source.tex = &tex;
   for (const WordListLine& line : list.words) source.words.push_back(line.engine);
+  if (arguments.has("changes")) {
+    const std::string changes = *arguments.value("changes");
+    std::vector<SpellingChange> rules;
+    if (!read_whole_file(changes, text, error) ||
+        !parse_spelling_changes(text, changes, lang, rules, error)) {
+      std::fprintf(stderr, "lingu-build hyphenation: %s\n", error.c_str());
+      return 1;
+    }
+    add_spelling_changes(rules, lang, source.extraEntries);
+  }
   HyphenationCompileOptions options;
   options.window = static_cast<int>(window);
   options.entryCost = cost;

@@ -447,6 +447,8 @@ HyphenationCompileResult compile_hyphenation(const HyphenationSource& source,
       }
     }
   }
+  for (const auto& [key, entries] : source.extraEntries)
+    for (const HyphenationEntry& e : entries) spec.blocks[key].push_back(e);
   result.file = write_hyphenation_file(spec, &result.stats);
 
   std::vector<std::string> listed;

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct HyphenationSource {
   // The words, in the engine's set as the list writes them (any case).
   std::vector<std::string> words;
   const LiangHyphenator* tex = nullptr;
+  // Entries added to the compiled ones (spelling changes at a break).
+  std::map<uint32_t, std::vector<HyphenationEntry>> extraEntries;
 };
 
 struct HyphenationCompileOptions {

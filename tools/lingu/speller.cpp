@@ -34,6 +34,8 @@ const LanguageFiles kLanguages[] = {
     // Bokmaal and nynorsk share one lexicon: its first and second dialect.
     {"nb-NO", 13, 128, "47-spell.dat", "47-hyph.dat"},
     {"nn-NO", 13, 64, "47-spell.dat", "47n-hyph.dat"},
+    // de-DE and de-CH share one lexicon and one hyphenation file.
+    {"de-CH", 6, 64, "49-ospell.dat", "49-ohyph.dat"},
 };
 
 // Further names of the tags above (after the lower-casing of `lower`).

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
+#include "engine/proof/user_dict_apps.h"
 #include "engine/support/charset.h"
+#include "engine/userdict/command_facade.h"
+#include "engine/userdict/dictionaries.h"
 #include "tests/engine/proof/word_layer_fixture.h"
 #include "tools/lingu-build/clitic_sources.h"
 #include "tools/lingu-build/clitic_table.h"
@@ -239,6 +244,53 @@ TEST(AccentlessCapitals, FrenchAndSpanishWithDialect64) {
     c.layer->request().dialectAsked = 64;
     EXPECT_EQ(c.layer->verify(c.token), c.dialect64) << c.token << " (64)";
   }
+}
+
+// A word of the user's dictionary whose first vowel's accent a capital
+// dropped: its accented forms are tried there; a negative entry stays wrong.
+TEST(AccentlessCapitals, UserDictionaryForms) {
+  WordLayer french(romance_lexicon(5, {{"table", 0x58}}, {{"l'", 0x2}}, true), 8192, 128, 5);
+  ASSERT_EQ(french.opened(), 0);
+  uint16_t application = 0;
+  ASSERT_EQ(lingu::instance_proof::user_dict_register(&application), 0);
+  lingu::instance_proof::word_layer_set_user_dict_app(&french.request(), application);
+  TempDir dir;
+  auto command = [&](uint8_t what, const char* word, bool negative, uint16_t did) {
+    IcPdRequest c{};
+    c.command = what;
+    c.application = application;
+    c.did = did;
+    std::strcpy(c.name, "user.dic");
+    std::strcpy(c.dir, dir.path().c_str());
+    std::strcpy(c.outName, "user.dic");
+    std::strcpy(c.outDir, dir.path().c_str());
+    std::strcpy(c.tempDir, dir.path().c_str());
+    c.type = kPdTypeNew;
+    c.saveForm = kPdSaveText;
+    c.language = 5;
+    c.hyphenChar = '=';
+    std::strcpy(reinterpret_cast<char*>(c.word), word);
+    c.negative = negative ? 1 : 0;
+    const int32_t rc = ICpd(&french.request(), &c);
+    return what == kIcPdOpen && rc == 0 ? static_cast<int32_t>(c.did) : rc;
+  };
+  const int32_t did = command(kIcPdOpen, "", false, 0);
+  ASSERT_GT(did, 0);
+  const auto d = static_cast<uint16_t>(did);
+  ASSERT_EQ(command(kIcPdAdd, "\xE9tage", false, d), 0);
+  ASSERT_EQ(command(kIcPdAdd, "\xE2" "ne", true, d), 0);
+  struct Case {
+    const char* token;
+    int32_t dialect64;
+  };
+  for (const Case& c : {Case{"\xE9tage", 10}, Case{"ETAGE", 10}, Case{"Etage", 10}, Case{"etage", 11},
+                        Case{"ANE", 11}, Case{"Ane", 11}, Case{"Otage", 11}}) {
+    french.request().prevWord[0] = 0;
+    french.request().dialectAsked = 64;
+    EXPECT_EQ(french.verify(c.token), c.dialect64) << c.token;
+  }
+  command(kIcPdCloseDrop, "", false, d);
+  lingu::instance_proof::user_dict_remove(application);
 }
 
 TEST(FrenchCliticFlags, TellWhichPartDisagrees) {

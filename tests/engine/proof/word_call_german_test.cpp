@@ -31,6 +31,15 @@ TEST_F(German, EveryWordOfTheListVerifies) {
   EXPECT_EQ(failures(german_list().c_str()), std::vector<std::string>{});
 }
 
+// The Swiss list (the German one with ß written ss) in the second dialect.
+TEST_F(German, EveryWordOfTheSwissListVerifies) {
+  open("49-ospell.dat", 64);
+  std::string swiss = german_list();
+  swiss.replace(swiss.size() - std::string("words.txt").size(), std::string::npos, "words2.txt");
+  if (!std::ifstream(swiss).good()) GTEST_SKIP() << "no list at " << swiss;
+  EXPECT_EQ(failures(swiss.c_str()), std::vector<std::string>{});
+}
+
 struct GermanCase {
   const char* token;
   int32_t answer;        // 0 correct, 210 an error list
@@ -74,6 +83,28 @@ TEST_F(German, Compounds) {
   }
 }
 
+// One file holds both dialects: de-DE (option 128) writes ß, de-CH (64)
+// writes ss; words without either belong to both.
+struct DialectCase {
+  const char* token;
+  int32_t german, swiss;  // 0 correct, 210 an error list
+};
+const DialectCase kDialectCases[] = {
+    {"Stra\xDF" "e", 0, 210}, {"Strasse", 210, 0}, {"Fu\xDF" "ball", 0, 210},
+    {"Fussballspiel", 210, 0}, {"Haus", 0, 0},       {"Donaudampfschiff", 0, 0},
+    {"STRASSE", 0, 0},
+};
+
+TEST_F(German, GermanWordsAreTheFirstDialect) {
+  open("49-ospell.dat", 128);
+  for (const DialectCase& c : kDialectCases) EXPECT_EQ(verify(c.token), c.german) << c.token;
+}
+
+TEST_F(German, SwissWordsAreTheSecondDialect) {
+  open("49-ospell.dat", 64);
+  for (const DialectCase& c : kDialectCases) EXPECT_EQ(verify(c.token), c.swiss) << c.token;
+}
+
 TEST_F(German, OddTokensGetAnAnswer) {
   open("49-ospell.dat", 128);
   std::string parts;
@@ -98,6 +129,30 @@ std::string with_breaks(const std::string& word, const HyphenMask& mask) {
     if (set && k + 1 < word.size()) out += '-';
   }
   return out;
+}
+
+// Listed words whose "ck" is broken as "k-k"; the word's end keeps its
+// spelling.
+TEST_F(German, CkBreaksAsKK) {
+  open("49-ospell.dat", 128, "49-ohyph.dat");
+  struct Case {
+    const char* word;
+    const char* changed;  // the spelling at the break with its breaks, or null
+  };
+  const Case cases[] = {{"Zucker", "Zuk-ker"}, {"B\xE4" "cker", "B\xE4k-ker"}, {"Glocke", nullptr}};
+  for (const Case& c : cases) {
+    text_ = c.word;
+    io_.word = reinterpret_cast<unsigned char*>(text_.data());
+    const int32_t rc = PRword(&io_, 103, 0);
+    EXPECT_TRUE(rc == 0 || rc == 4) << c.word << " " << rc;
+    const std::string changed(reinterpret_cast<const char*>(io_.changedSpelling),
+                              strnlen(reinterpret_cast<const char*>(io_.changedSpelling),
+                                      sizeof io_.changedSpelling));
+    if (c.changed != nullptr)
+      EXPECT_EQ(with_breaks(changed, io_.changedMask), c.changed) << c.word;
+    else
+      EXPECT_TRUE(changed.empty() || changed == c.word) << c.word << ": " << changed;
+  }
 }
 
 // Verified while hyphenated, compounds the list does not hold break at their

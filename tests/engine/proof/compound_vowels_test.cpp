@@ -1,0 +1,159 @@
+// Dutch vowels at a compound's seam and the Afrikaans linking s, on small
+// lexicons whose compound data the builder's parts derive from their lists.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/proof/compound_verify.h"
+#include "engine/support/charset.h"
+#include "tests/engine/proof/word_layer_fixture.h"
+#include "tools/lingu-build/compound_data.h"
+#include "tools/lingu-build/lexicon_entries.h"
+#include "tools/lingu-build/lexicon_file.h"
+
+namespace lingu::test {
+namespace {
+
+Bytes compound_lexicon(int16_t language, const char* source, const std::vector<std::string>& list) {
+  const uint32_t* attributes = SLLngToA(static_cast<uint8_t>(language));
+  std::vector<build::LexiconEntry> entries;
+  for (const std::string& w : list) entries.push_back(build::make_entry(w, attributes));
+  build::CompoundSource compounds;
+  std::string error;
+  if (!build::parse_compound_source(source, "test", compounds, error)) throw std::runtime_error(error);
+  build::mark_compound_parts(compounds, entries, attributes);
+  std::vector<build::AttributeRecord> records;
+  build::finish_entries(entries, records, language);
+  const build::CompoundSections sections = build::make_compound_sections(compounds, entries);
+  build::LexiconOptions options;
+  options.language = language;
+  options.compounds = &sections;
+  return build::build_lexicon(entries, records, options).bytes;
+}
+
+// Each first part begins two listed compounds (with weg and bus); "bus"
+// makes the last parts attested ends.
+Bytes dutch_lexicon() {
+  static const std::vector<std::string> words = {
+      "auto",       "zee",       "huis",       "radio",     "pizza",      "weg",
+      "bus",        "ongeluk",   "egel",       "deur",      "omroep",     "autoweg",
+      "autobus",    "zeeweg",    "zeebus",     "huisweg",   "huisbus",    "radioweg",
+      "radiobus",   "pizzaweg",  "pizzabus",   "busongeluk", "busegel",   "busdeur",
+      "busomroep"};
+  return compound_lexicon(11,
+                          "language 11\nlink none 1\nlink s 1\nlink en 1\nlink e 1\n"
+                          "first-part-length 3 24\nlast-part-length 3\nfirst-part-compounds 2\n",
+                          words);
+}
+
+// regering begins compounds with its linking s; stelsel and tyd end them.
+Bytes afrikaans_lexicon() {
+  static const std::vector<std::string> words = {
+      "regering", "stelsel", "tyd", "plan", "regeringstyd", "regeringsplan", "busplan", "bus",
+      "busstelsel"};
+  return compound_lexicon(17,
+                          "language 17\nlink none 1\nlink s 0\n"
+                          "first-part-length 3 24\nlast-part-length 3\nfirst-part-compounds 2\n",
+                          words);
+}
+
+struct Case {
+  const char* token;
+  int32_t answer;
+  const char* proposal;  // null: not checked
+  const char* changed;   // the spelling at the seam's break; null: none
+};
+
+void check(WordLayer& layer, const Case& c) {
+  ASSERT_EQ(layer.opened(), 0);
+  layer.request().prevWord[0] = 0;
+  layer.request().changedWord[0] = 0;
+  EXPECT_EQ(layer.verify(c.token), c.answer) << c.token;
+  if (c.proposal != nullptr) {
+    const std::vector<std::string> s = layer.suggestions();
+    ASSERT_FALSE(s.empty()) << c.token;
+    EXPECT_EQ(s[0], c.proposal) << c.token;
+  }
+  const bool changed = (layer.request().wordResult & kWrChangedWord) != 0;
+  if (c.changed != nullptr) {
+    EXPECT_TRUE(changed) << c.token;
+    EXPECT_STREQ(reinterpret_cast<const char*>(layer.request().changedWord), c.changed) << c.token;
+  }
+}
+
+class DutchSeams : public ::testing::TestWithParam<Case> {
+ protected:
+  static WordLayer& layer() {
+    static WordLayer layer(dutch_lexicon(), 8192, 128, 11);
+    return layer;
+  }
+};
+
+TEST_P(DutchSeams, Answers) { check(layer(), GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, DutchSeams,
+    ::testing::Values(
+        // Vowels that run together take a hyphen when the word is broken
+        // at the seam.
+        Case{"autoongeluk", 10, nullptr, "auto-ongeluk"}, Case{"zeeegel", 10, nullptr, "zee-egel"},
+        Case{"radioomroep", 10, nullptr, "radio-omroep"},
+        // Nothing runs together: a plain compound.
+        Case{"pizzaegel", 10, nullptr, nullptr}, Case{"huisdeur", 10, nullptr, nullptr},
+        // A hyphen between two vowels is right; between consonants it is
+        // superfluous.
+        Case{"auto-ongeluk", 10, nullptr, nullptr}, Case{"huis-deur", 2, "huisdeur", nullptr},
+        // A diaeresis at the seam: superfluous where nothing runs together,
+        // a hyphen in its place where the vowels would.
+        Case{"pizza\xEBgel", 2, "pizzaegel", nullptr}, Case{"zee\xEBgel", 2, "zee-egel", nullptr},
+        // Accents a compound does not take are proposed away.
+        Case{"hu\xEDsdeur", 2, "huisdeur", nullptr}, Case{"h\xFAisdeur", 2, "huisdeur", nullptr},
+        // No compound.
+        Case{"zeeongelukk", 11, nullptr, nullptr}, Case{"ongelukauto", 11, nullptr, nullptr},
+        // A first part before a trailing hyphen (auto- en busongeluk).
+        Case{"auto-", 10, nullptr, nullptr}, Case{"autoo-", 11, nullptr, nullptr}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(DutchVowelPairs, Pairs) {
+  namespace p = lingu::LINGU_INSTANCE_NS;
+  EXPECT_EQ(p::ICvowelPair('i', 'e'), 1);
+  EXPECT_EQ(p::ICvowelPair('o', 'e'), 1);
+  EXPECT_EQ(p::ICvowelPair('u', 'i'), 1);
+  EXPECT_EQ(p::ICvowelPair('e', 'a'), 0);
+  EXPECT_EQ(p::ICvowelPair('i', 'o'), 0);
+}
+
+class AfrikaansSeams : public ::testing::TestWithParam<Case> {
+ protected:
+  static WordLayer& layer() {
+    static WordLayer layer(afrikaans_lexicon(), 8192, 128, 17);
+    return layer;
+  }
+};
+
+TEST_P(AfrikaansSeams, Answers) { check(layer(), GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, AfrikaansSeams,
+    ::testing::Values(
+        // The linking s and the last part's s are written once.
+        Case{"regeringstelsel", 10, nullptr, nullptr},
+        Case{"regeringsstelsel", 2, "regeringstelsel", nullptr},
+        Case{"regeringstyd", 10, nullptr, nullptr}, Case{"regeringtyd", 2, "regeringstyd", nullptr},
+        Case{"regeringsteksel", 11, nullptr, nullptr},
+        // A first part with its linking s and nothing after it.
+        Case{"regerings", 11, nullptr, nullptr}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(AfrikaansSeamsEdges, LongToken) {
+  WordLayer layer(afrikaans_lexicon(), 8192, 128, 17);
+  ASSERT_EQ(layer.opened(), 0);
+  const std::string t = "regerings" + std::string(55, 's');
+  const int32_t answer = layer.verify(t);
+  EXPECT_TRUE(answer == 11 || answer == 2 || answer == 10) << answer;
+}
+
+}  // namespace
+}  // namespace lingu::test
