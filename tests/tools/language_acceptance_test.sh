@@ -26,6 +26,12 @@ if [ ! -s "$data/$file" ] || [ ! -s "$sources/words.txt" ]; then
   exit 77
 fi
 failures=0
+# Words in capitals are checked too (lingu's default, as Aspell's, passes
+# them), in options of this run's own.
+config="$(mktemp)"
+trap 'rm -f "$config"' EXIT
+export LINGU_CONFIG="$config"
+"$lingu" options IsSpellUpperCase=true >/dev/null || { echo "FAIL: lingu options"; exit 1; }
 
 # Every word of the list the builder kept verifies (a Norwegian list in its
 # own dialect). Words the builder drops (outside the host set, too long,

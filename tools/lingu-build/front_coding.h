@@ -6,7 +6,7 @@
 //            lowers them and marks their positions in the capital map)
 //   letters  the letters from the kept prefix on, every byte 8 or more
 //   0        ends the letters
-//   M        bits 3-7 the entry's mark, bits 0-2 attribute number bits 8-10
+//   M        bits 3-7 the entry's mark (0 here), bits 0-2 attribute number bits 8-10
 //   A        attribute number bits 0-7
 // The reader's capital map at each header keeps the previous entry's bits for
 // the kept positions when that entry had bit 6, and is cleared otherwise; the

@@ -36,7 +36,6 @@ struct LexiconEntry {
   // facts), ORed into its attribute record.
   std::array<uint8_t, 7> branchBits{};
   uint8_t article = 0;        // English: the article it takes (english_articles.h)
-  uint8_t mark = 0;           // the entry's mark, 0-31 (Russian: where its ё stands)
 };
 
 // Capitalisation class and capital map of an engine word, as the engine's
