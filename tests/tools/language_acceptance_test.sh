@@ -9,7 +9,8 @@
 # A case line is "WORD<TAB>ok", "WORD<TAB>wrong" or "WORD<TAB>wrong<TAB>PROPOSAL"
 # (the proposal must be among lingu's) or "WORD<TAB>hyphenate<TAB>BREAKS" (as
 # TeX's patterns break the word: co-sti-tu-zio-ne) or "TEXT<TAB>grammar<TAB>LINE"
-# (lingu grammar prints LINE for TEXT); "#" starts a comment.
+# (lingu grammar prints LINE for TEXT); "#" starts a comment. An expectation
+# written "ok@64" (wrong@64 ...) is checked with lingu --dialect 64.
 set -uo pipefail
 lingu="$1" data="$2" cases="$3/$4.cases" tag="$4"
 sources="${XDG_CACHE_HOME:-$HOME/.cache}/lingu/sources/$tag"
@@ -17,7 +18,7 @@ case "$tag" in
   it-IT) file=39-spell.dat ;; ca-ES) file=34c-spell.dat ;; da-DK) file=45-spell.dat ;;
   nl-NL) file=31-spell.dat ;; sv-SE) file=46-spell.dat ;; nb-NO|nn-NO) file=47-spell.dat ;;
   es-ES) file=34-spell.dat ;; pt-PT) file=03-spell.dat ;; pt-BR) file=55-spell.dat ;;
-  el-GR) file=30-spell.dat ;;
+  el-GR) file=30-spell.dat ;; cs-CZ) file=42-spell.dat ;; ru-RU) file=07-spell.dat ;;
   *) echo "no data file known for $tag" >&2; exit 1 ;;
 esac
 if [ ! -s "$data/$file" ] || [ ! -s "$sources/words.txt" ]; then
@@ -25,6 +26,12 @@ if [ ! -s "$data/$file" ] || [ ! -s "$sources/words.txt" ]; then
   exit 77
 fi
 failures=0
+# Words in capitals are checked too (lingu's default, as Aspell's, passes
+# them), in options of this run's own.
+config="$(mktemp)"
+trap 'rm -f "$config"' EXIT
+export LINGU_CONFIG="$config"
+"$lingu" options IsSpellUpperCase=true >/dev/null || { echo "FAIL: lingu options"; exit 1; }
 
 # Every word of the list the builder kept verifies (a Norwegian list in its
 # own dialect). Words the builder drops (outside the host set, too long,
@@ -35,9 +42,20 @@ failures=0
 list="$sources/words.txt"
 host_set=cp1252
 [ "$tag" = el-GR ] && host_set=iso-8859-7
+[ "$tag" = cs-CZ ] && host_set=iso-8859-2
+[ "$tag" = ru-RU ] && host_set=iso-8859-5
 [ "$tag" = nn-NO ] && list="$sources/words2.txt"
+# Russian words are checked twice: in the base spelling (dialect 128) a word
+# written with one ё is typed with е; with ё (dialect 64) every word as
+# listed, but for a word written with е that the list also has with ё.
+passes=(128)
+[ "$tag" = ru-RU ] && passes=(128 64)
+for dialect in "${passes[@]}"; do
+asked=()
+[ "$dialect" != 128 ] && asked=(--dialect "$dialect")
 wrong="$(python3 -c '
 import sys
+words = []
 for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
     w = line.rstrip("\r\n")
     if not w or len(w.encode("utf-8")) > 63 or any(c in w for c in " ./0123456789"):
@@ -48,16 +66,31 @@ for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
         w.encode(sys.argv[2])
     except UnicodeEncodeError:
         continue
-    print(w)
-' "$list" "$host_set" | "$lingu" list --lang "$tag" --data "$data" | head -20)"
+    words.append(w)
+def one_yo(w):
+    low = w.lower()
+    return low.count("\u0451") == 1 and len(w) - low.index("\u0451") <= 31
+def folded(w):
+    return w.replace("\u0451", "\u0435").replace("\u0401", "\u0415")
+if sys.argv[3] == "128":
+    words = [folded(w) if one_yo(w) else w for w in words]
+elif sys.argv[3] == "64":
+    with_yo = {folded(w) for w in words if one_yo(w)}
+    words = [w for w in words if one_yo(w) or w not in with_yo]
+print("\n".join(words))
+' "$list" "$host_set" "$([ "$tag" = ru-RU ] && echo "$dialect")" |
+  "$lingu" list --lang "$tag" "${asked[@]}" --data "$data" | head -20)"
 if [ -n "$wrong" ]; then
-  echo "FAIL: list words rejected in $tag:"; echo "$wrong"
+  echo "FAIL: list words rejected in $tag (dialect $dialect):"; echo "$wrong"
   failures=$((failures + 1))
 fi
+done
 
 while IFS=$'\t' read -r word expect proposal; do
   [ -z "$word" ] || [ "${word:0:1}" = "#" ] && continue
-  answer="$("$lingu" check --lang "$tag" --data "$data" -- "$word" 2>&1)"
+  dialect=()
+  case "$expect" in *@*) dialect=(--dialect "${expect#*@}"); expect="${expect%@*}" ;; esac
+  answer="$("$lingu" check --lang "$tag" "${dialect[@]}" --data "$data" -- "$word" 2>&1)"
   status=$?
   case "$expect" in
     ok) [ "$status" = 0 ] || { echo "FAIL: $word should verify in $tag: $answer"; failures=$((failures + 1)); } ;;

@@ -243,4 +243,54 @@ TEST(LinguHost, DataFilesThatAreNoFilesAreRefusedAtOnce) {
   }
 }
 
+// Czech words cross in ISO 8859-2, Russian ones in ISO 8859-5: text is
+// converted both ways and split at that set's letters.
+TEST(LinguHost, CentralEuropeanAndCyrillicHostSets) {
+  lingu::host::use_code_page_8859_2(true);
+  // "žluťoučký kůň" in UTF-8 becomes ISO 8859-2 and back.
+  auto words = split_words("\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88");
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].host, "\xBElu\xBBou\xE8k\xFD");
+  EXPECT_EQ(words[1].host, "k\xF9\xF2");
+  EXPECT_EQ(lingu::host::to_utf8("\xA9\xB9"), "\xC5\xA0\xC5\xA1");  // Š š
+  EXPECT_EQ(lingu::host::to_utf8("\x85"), "\xEF\xBF\xBD");       // a control: no character
+  lingu::host::use_code_page_8859_2(false);
+  lingu::host::use_code_page_8859_5(true);
+  // "ещё Ёлка №5": the numero is no letter.
+  words = split_words("\xD0\xB5\xD1\x89\xD1\x91 \xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 \xE2\x84\x96" "5");
+  ASSERT_EQ(words.size(), 3u);
+  EXPECT_EQ(words[0].host, "\xD5\xE9\xF1");
+  EXPECT_EQ(words[1].host, "\xA1\xDB\xDA\xD0");
+  EXPECT_EQ(words[2].host, "5");
+  EXPECT_EQ(lingu::host::to_utf8("\xF0\xA1\xF1"), "\xE2\x84\x96\xD0\x81\xD1\x91");
+  // A Latin letter outside the set has no byte there: it separates words.
+  EXPECT_EQ(split_words("\xD0\xB0\xC3\xA9\xD0\xB1").size(), 2u);
+  lingu::host::use_code_page_8859_5(false);
+}
+
+// The dialect word: each language's own (128) unless --dialect asks for
+// another one; 64 accepts French capitals written without their accents.
+TEST(LinguHost, DialectWordOfTheCommandLine) {
+  if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/33-spell.dat").good())
+    GTEST_SKIP() << "the French data was not built";
+  Outcome r = run_status(kLingu + " check --lang fr-FR -- Ecole 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("Ecole: \xC3\x89" "cole"), std::string::npos) << r.out;
+  r = run_status(kLingu + " check --lang fr-FR --dialect 64 -- Ecole \xC3\xA9" "cole 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  r = run_status(kLingu + " check --lang fr-FR --dialect=64 -- Ecolle 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;  // still a wrong word when no accented form fits
+  r = run_status(kLingu + " check --lang fr-FR --dialect 128 -- Ecole 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  // A language without that dialect is refused, not checked word by word.
+  r = run_status(kLingu + " check --lang en-US --dialect 64 -- color 2>&1");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("en-US has no dialect 64"), std::string::npos) << r.out;
+  for (const char* bad : {"0", "256", "x", ""}) {
+    r = run_status(kLingu + " check --dialect '" + bad + "' -- color 2>&1");
+    EXPECT_EQ(r.status, 2) << bad << r.out;
+    EXPECT_NE(r.out.find("--dialect"), std::string::npos) << bad << r.out;
+  }
+}
+
 }  // namespace

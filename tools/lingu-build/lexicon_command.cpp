@@ -10,6 +10,7 @@
 #include "tools/lingu-build/arguments.h"
 #include "tools/lingu-build/clitic_sources.h"
 #include "tools/lingu-build/greek_facts.h"
+#include "tools/lingu-build/russian_yo.h"
 #include "tools/lingu-build/compound_data.h"
 #include "tools/lingu-build/file_digest.h"
 #include "tools/lingu-build/correction_sources.h"
@@ -201,6 +202,15 @@ int run_lexicon_command(const std::vector<std::string>& args) {
     return usage_error("--both-dialects needs --other-dialect-list");
   EntrySet set = make_entries(primary, haveOther ? &other : nullptr, dialect, options.language,
                               a.has("both-dialects"));
+  constexpr int16_t kRussian = 2;
+  if (options.language == kRussian) {
+    const YoFolding yo = fold_russian_yo(set.entries);
+    set.records.clear();
+    finish_entries(set.entries, set.records, options.language);
+    if (!quiet)
+      std::fprintf(stderr, "lingu-build: %zu words with yo stored with ye and its place, %zu written with ye merged into them\n",
+                   yo.folded, yo.merged);
+  }
   constexpr int16_t kGreek = 15;
   if (options.language == kGreek) {
     apply_greek_facts(set.entries, SLLngToA(static_cast<uint8_t>(options.language)));

@@ -18,8 +18,9 @@ constexpr uint16_t kWindows1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98-9F
 };
 
-// The Windows-1252 byte of a code point, or -1.
-bool greekHost = false;
+// The host set of the language being built (the ISO 8859 part, 0 for
+// Windows-1252).
+int hostSet = 0;
 
 // The ISO 8859-7 byte of a code point, or -1 (the typographic apostrophe
 // is the apostrophe).
@@ -44,8 +45,56 @@ int greek_byte(uint32_t cp) {
   return -1;
 }
 
+// Code points of ISO 8859-2 bytes 0xA0 to 0xFF (Czech).
+constexpr uint16_t kIso8859_2High[96] = {
+    0x00A0, 0x0104, 0x02D8, 0x0141, 0x00A4, 0x013D, 0x015A, 0x00A7,  // A0
+    0x00A8, 0x0160, 0x015E, 0x0164, 0x0179, 0x00AD, 0x017D, 0x017B,  // A8
+    0x00B0, 0x0105, 0x02DB, 0x0142, 0x00B4, 0x013E, 0x015B, 0x02C7,  // B0
+    0x00B8, 0x0161, 0x015F, 0x0165, 0x017A, 0x02DD, 0x017E, 0x017C,  // B8
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,  // C0
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,  // C8
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,  // D0
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,  // D8
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,  // E0
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,  // E8
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // F0
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
+};
+
+// The ISO 8859-2 byte of a code point, or -1 (the typographic apostrophe
+// is the apostrophe).
+int central_european_byte(uint32_t cp) {
+  if (cp < 0x80) return static_cast<int>(cp);
+  if (cp == 0x2019) return '\'';
+  for (int i = 0; i < 96; ++i)
+    if (kIso8859_2High[i] == cp) return 0xA0 + i;
+  return -1;
+}
+
+// The ISO 8859-5 byte of a code point, or -1: the Cyrillic letters from
+// U+0401 lie in order from 0xA1 (the typographic apostrophe is the
+// apostrophe).
+int cyrillic_byte(uint32_t cp) {
+  if (cp < 0x80) return static_cast<int>(cp);
+  switch (cp) {
+    case 0x2019: return '\'';
+    case 0x00A0: return 0xA0;
+    case 0x00AD: return 0xAD;
+    case 0x2116: return 0xF0;
+    case 0x00A7: return 0xFD;
+    default: break;
+  }
+  if (cp >= 0x0401 && cp <= 0x045F && cp != 0x040D && cp != 0x0450 && cp != 0x045D)
+    return static_cast<int>(cp - 0x0400 + 0xA0);
+  return -1;
+}
+
+// The byte of a code point in the language's host set (Windows-1252 unless
+// the language writes another script), or -1.
 int host_byte(uint32_t cp) {
-  if (greekHost) return greek_byte(cp);
+  if (hostSet == 7) return greek_byte(cp);
+  if (hostSet == 2) return central_european_byte(cp);
+  if (hostSet == 5) return cyrillic_byte(cp);
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
   for (int i = 0; i < 32; ++i)
     if (kWindows1252High[i] != 0 && kWindows1252High[i] == cp) return 0x80 + i;
@@ -75,7 +124,9 @@ bool is_holdable(unsigned char b, const uint32_t* attributes) {
 
 }  // namespace
 
-void use_host_set_of(int16_t language) { greekHost = language == 15; }
+void use_host_set_of(int16_t language) {
+  hostSet = language == 15 ? 7 : language == 1 ? 2 : language == 2 ? 5 : 0;
+}
 
 HostConversion utf8_to_host(std::string_view utf8, std::string& host) {
   host.clear();

@@ -25,7 +25,8 @@ enum class HostConversion { ok, unmappable, invalid_utf8 };
 // continuation bytes, code points above U+10FFFF) answers `invalid_utf8`.
 HostConversion utf8_to_host(std::string_view utf8, std::string& host);
 // The host set of the language being built: ISO 8859-7 for Greek (15),
-// Windows-1252 for every other; utf8_to_host converts to it from then on.
+// ISO 8859-2 for Czech (1), ISO 8859-5 for Russian (2), Windows-1252 for
+// every other; utf8_to_host converts to it from then on.
 void use_host_set_of(int16_t language);
 
 // Why a word does not go into the lexicon.

@@ -139,6 +139,16 @@ class Parser {
       out_.maxLeading = static_cast<int>(most);
       return true;
     }
+    if (named(a, "--dialect")) {
+      std::string n;
+      if (!value(a, 9, n)) return false;
+      char* end = nullptr;
+      const long word = std::strtol(n.c_str(), &end, 10);
+      if (n.empty() || *end != 0 || word < 1 || word > 255)
+        return fail("--dialect takes a dialect word from 1 to 255 (128, 64 ...): " + n);
+      out_.dialect = static_cast<int>(word);
+      return true;
+    }
     if (named(a, "--encoding") || named(a, "-i")) {
       std::string name;
       if (!value(a, a[1] == 'i' ? 2 : 10, name)) return false;

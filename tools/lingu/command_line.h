@@ -16,6 +16,7 @@ struct CommandLine {
   std::string encoding = "utf-8";  // utf-8 or iso-8859-1
   bool tex = false;           // -t: TeX mode from the start
   std::string extraChars;     // -w: further characters that belong to words
+  int dialect = 0;            // --dialect WORD: the dialect word asked (0: the language's own)
   int maxLeading = 0;         // hyphenate --max N: the one break with at most N letters before it
   bool wordsOnly = false;     // "--" came before the arguments: they are words, not files
   std::vector<std::string> args;  // words or files (check, list, hyphenate), keys (config)

@@ -13,10 +13,14 @@ constexpr uint32_t kHigh[32] = {
 
 bool codePage4250 = false;
 bool codePage8859_7 = false;
+bool codePage8859_2 = false;
+bool codePage8859_5 = false;
 
 unsigned char byte_of(uint32_t code) {
   if (codePage4250) return byte_4250(code);
   if (codePage8859_7) return byte_8859_7(code);
+  if (codePage8859_2) return byte_8859_2(code);
+  if (codePage8859_5) return byte_8859_5(code);
   if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<unsigned char>(code);
   for (int k = 0; k < 32; ++k)
     if (kHigh[k] == code && code != 0) return static_cast<unsigned char>(0x80 + k);
@@ -42,6 +46,10 @@ void use_code_page_4250(bool on) { codePage4250 = on; }
 bool code_page_4250_active() { return codePage4250; }
 void use_code_page_8859_7(bool on) { codePage8859_7 = on; }
 bool code_page_8859_7_active() { return codePage8859_7; }
+void use_code_page_8859_2(bool on) { codePage8859_2 = on; }
+bool code_page_8859_2_active() { return codePage8859_2; }
+void use_code_page_8859_5(bool on) { codePage8859_5 = on; }
+bool code_page_8859_5_active() { return codePage8859_5; }
 
 Decoded decode_one(std::string_view s, size_t at) {
   const auto b0 = static_cast<unsigned char>(s[at]);
@@ -82,8 +90,10 @@ std::string to_utf8(std::string_view host) {
     if (codePage4250) {
       const uint32_t code = code_point_4250(b);
       append_utf8(out, code != 0 ? code : 0xFFFD);
-    } else if (codePage8859_7) {
-      const uint32_t code = code_point_8859_7(b);
+    } else if (codePage8859_7 || codePage8859_2 || codePage8859_5) {
+      const uint32_t code = codePage8859_7   ? code_point_8859_7(b)
+                            : codePage8859_2 ? code_point_8859_2(b)
+                                             : code_point_8859_5(b);
       append_utf8(out, code != 0 ? code : 0xFFFD);
     } else if (b < 0x80 || b >= 0xA0) {
       append_utf8(out, b);

@@ -36,6 +36,19 @@ bool letter_8859_7(unsigned char byte);
 uint32_t code_point_8859_7(unsigned char byte);
 unsigned char byte_8859_7(uint32_t code);
 
+// Czech words cross in ISO 8859-2, Russian words in ISO 8859-5: with the
+// switch on, decode_one and to_utf8 use that set.
+void use_code_page_8859_2(bool on);
+bool code_page_8859_2_active();
+bool letter_8859_2(unsigned char byte);
+uint32_t code_point_8859_2(unsigned char byte);
+unsigned char byte_8859_2(uint32_t code);
+void use_code_page_8859_5(bool on);
+bool code_page_8859_5_active();
+bool letter_8859_5(unsigned char byte);
+uint32_t code_point_8859_5(unsigned char byte);
+unsigned char byte_8859_5(uint32_t code);
+
 }  // namespace lingu::host
 
 namespace lingu::host {

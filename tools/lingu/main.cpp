@@ -90,12 +90,16 @@ constexpr const char* kUsage =
     "  -d, --lang, --dict TAG   en-US (default), en-GB, fr-FR, de-DE (German in\n"
     "                           the traditional spelling), hu-HU, pl-PL, fi-FI,\n"
     "                           it-IT, ca-ES, es-ES, pt-PT, pt-BR, da-DK, nl-NL, sv-SE, nb-NO or nn-NO\n"
-    "                           (Norwegian bokmaal and nynorsk);\n"
+    "                           (Norwegian bokmaal and nynorsk), el-GR, cs-CZ, ru-RU;\n"
     "                           also en_US, en, en_GB, american, british, fr,\n"
     "                           french, de, german, hu, hungarian, pl, polish, fi,\n"
     "                           finnish, it, italian, ca, catalan, da, danish, nl,\n"
     "                           dutch, sv, swedish, nb, no, bokmal, norwegian, nn,\n"
     "                           nynorsk\n"
+    "  --dialect WORD           the dialect word asked of the engine instead of the\n"
+    "                           language's own 128: 64 reads Russian with yo, Catalan\n"
+    "                           l.l as l middle-dot l, French, Spanish and Greek\n"
+    "                           capitals without their accents\n"
     "  -p, --personal FILE      the personal dictionary: words added in pipe mode\n"
     "                           with * or & (saved with #) go into it; FILE is\n"
     "                           made on the first word when it does not exist\n"
@@ -407,10 +411,13 @@ int main(int argc, char** argv) {
   }
   if (files == nullptr)
     return usage_error("unknown language (en-US, en-GB, fr-FR, de-DE, hu-HU, pl-PL, fi-FI, it-IT, "
-                       "ca-ES, es-ES, da-DK, nl-NL, sv-SE, nb-NO or nn-NO): " + c.lang);
+                       "ca-ES, es-ES, pt-PT, pt-BR, da-DK, nl-NL, sv-SE, nb-NO, nn-NO, el-GR, "
+                       "cs-CZ or ru-RU): " + c.lang);
   // Hungarian and Polish words cross in the module's own code page.
   lingu::host::use_code_page_4250(files->language == 4 || files->language == 18);
   lingu::host::use_code_page_8859_7(files->language == 15);
+  lingu::host::use_code_page_8859_2(files->language == 1);   // Czech
+  lingu::host::use_code_page_8859_5(files->language == 2);   // Russian
 
   const std::string data = data_directory(c);
   // The component layer: the options, the dictionary list and the
@@ -426,13 +433,19 @@ int main(int argc, char** argv) {
   const bool spellWithDigits = option_on(host, u"IsSpellWithDigits");
   const bool hyphenating = c.command == "hyphenate";
   std::unique_ptr<WordChecker> checker;
-  const bool services = lingu::host::services_serve(*files, hyphenating);
+  // Another dialect than the language's own is asked of the engine itself:
+  // the services ask for each language's own.
+  lingu::host::LanguageFiles chosen = *files;
+  if (c.dialect != 0) chosen.dialect = static_cast<int16_t>(c.dialect);
+  const bool services = c.dialect == 0 && lingu::host::services_serve(*files, hyphenating);
   if (services)
     checker = lingu::host::ServiceSpeller::open(host, *files, error);
   else
-    checker = Speller::open(data, *files, error, hyphenating);
+    checker = Speller::open(data, chosen, error, hyphenating);
   if (checker == nullptr) {
-    std::fprintf(stderr, "lingu: %s\n", data_problem(data, files->lexicon, error).c_str());
+    const bool noDialect = error.find(" has no dialect ") != std::string::npos;
+    std::fprintf(stderr, "lingu: %s\n",
+                 noDialect ? error.c_str() : data_problem(data, files->lexicon, error).c_str());
     return 2;
   }
   lingu::host::PersonalDictionary personal;

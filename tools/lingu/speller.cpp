@@ -17,7 +17,7 @@ namespace {
 const LanguageFiles kLanguages[] = {
     {"en-US", 16, 128, "01-spell.dat", "01-hyph.dat"},
     {"en-GB", 16, 64, "44-spell.dat", "44-hyph.dat"},
-    {"fr-FR", 5, 128, "33-spell.dat", "33-hyph.dat"},
+    {"fr-FR", 5, 0x20, "33-spell.dat", "33-hyph.dat"},
     {"de-DE", 6, 128, "49-ospell.dat", "49-ohyph.dat"},
     {"hu-HU", 4, 128, "36-spell.dat", "36-hyph.dat", "36-morph.dat"},
     {"pl-PL", 18, 128, "48-spell.dat", "48-hyph.dat", "48-morph.dat"},
@@ -28,6 +28,8 @@ const LanguageFiles kLanguages[] = {
     {"pt-PT", 12, 128, "03-spell.dat", "03-hyph.dat"},
     {"pt-BR", 12, 128, "55-spell.dat", "55-hyph.dat"},
     {"el-GR", 15, 128, "30-spell.dat", "30-hyph.dat"},
+    {"cs-CZ", 1, 128, "42-spell.dat", "42-hyph.dat"},
+    {"ru-RU", 2, 128, "07-spell.dat", "07-hyph.dat"},
     {"da-DK", 10, 128, "45-spell.dat", "45-hyph.dat"},
     {"nl-NL", 11, 128, "31-spell.dat", "31-hyph.dat"},
     {"sv-SE", 7, 128, "46-spell.dat", "46-hyph.dat"},
@@ -51,6 +53,7 @@ const LanguageAlias kAliases[] = {
     {"nynorsk", "nn-NO"},
     {"es", "es-ES"},       {"spanish", "es-ES"},  {"pt", "pt-PT"},     {"portuguese", "pt-PT"},
     {"brazilian", "pt-BR"},    {"el", "el-GR"},     {"greek", "el-GR"},
+    {"cs", "cs-CZ"},       {"czech", "cs-CZ"},   {"ru", "ru-RU"},     {"russian", "ru-RU"},
 };
 
 std::string lower(std::string s) {
@@ -102,9 +105,6 @@ const char* without_data(const std::string& tag) {
   const std::string t = lower(tag);
   if (t == "af-za" || t == "af" || t == "afrikaans")
     return "no data is built for af-ZA: Debian has no Afrikaans word list of independent origin";
-  for (const char* tag : {"cs-cz", "cs", "ru-ru", "ru"})
-    if (t == tag)
-      return "no data is built for this language yet: tools/build-data has no sources for it";
   return nullptr;
 }
 
@@ -137,7 +137,7 @@ std::unique_ptr<Speller> Speller::open(const std::string& dataDir, const Languag
   io.language = files.language;
   s->language_ = files.language;
   io.optionsAsked = files.options;
-  io.dialectAsked = 128;
+  io.dialectAsked = files.dialect;
   io.cacheBytes = 8192;
   io.lexicon = &s->lexicon_;
   if (files.morph != nullptr) {
@@ -163,6 +163,12 @@ std::unique_ptr<Speller> Speller::open(const std::string& dataDir, const Languag
     return nullptr;
   }
   s->dbOpen_ = true;
+  // A dialect the language does not have would fail every word call.
+  if ((io.dialectAsked & ~io.dialectsSupported) != 0) {
+    error = files.tag + " has no dialect " + std::to_string(io.dialectAsked) + " (its dialect bits: " +
+            std::to_string(io.dialectsSupported) + ")";
+    return nullptr;
+  }
   s->word_.appId = s->app_.appId;
   s->word_.dbId = io.dbId;
   s->word_.splitPunctuation = 1;

@@ -16,11 +16,13 @@ namespace lingu::host {
 struct LanguageFiles {
   std::string tag;       // en-US, en-GB
   uint8_t language;      // engine language number
-  int16_t options;       // national variant asked
+  int16_t options;       // option word: national variant asked
   const char* lexicon;   // file names in the data directory
   const char* hyphenation;
   const char* morph = nullptr;  // a language module's morph data file (Hungarian, Polish,
                                 // Finnish), or null
+  int16_t dialect = 128;  // dialect word: 128 the base spelling, 64 the variant (Russian
+                          // with ё, Catalan l.l, capitals without accents)
 };
 
 // The language of a tag (en-US, en_us, en, en-GB ...), or null.

@@ -9,6 +9,8 @@ bool letter(unsigned char b) {
   if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) return true;
   if (code_page_4250_active()) return letter_4250(b);
   if (code_page_8859_7_active()) return letter_8859_7(b);
+  if (code_page_8859_2_active()) return letter_8859_2(b);
+  if (code_page_8859_5_active()) return letter_8859_5(b);
   switch (b) {
     case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
     case 0xAA: case 0xB5: case 0xBA:
@@ -54,7 +56,11 @@ const bool* word_bytes(std::string_view extra, bool digitsSeparate) {
   thread_local std::string madeFor;
   thread_local int madeDigits = -1;
   thread_local int madeCodePage = -1;
-  const int codePage = code_page_4250_active() ? 1 : code_page_8859_7_active() ? 2 : 0;
+  const int codePage = code_page_4250_active()     ? 1
+                       : code_page_8859_7_active() ? 2
+                       : code_page_8859_2_active() ? 3
+                       : code_page_8859_5_active() ? 4
+                                                   : 0;
   if (madeDigits != static_cast<int>(digitsSeparate) || madeCodePage != codePage || madeFor != extra) {
     for (int b = 0; b < 256; ++b) {
       const auto c = static_cast<unsigned char>(b);

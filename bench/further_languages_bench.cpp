@@ -1,0 +1,329 @@
+// The word call on the further languages' data (Czech and Russian by
+// default), beside GNU Aspell with the language's Debian dictionary, one
+// thread each, in one run:
+//
+//   - words per second through PRword function 3 over 200,000 words drawn
+//     from the language's list with 5 % of them given a single edit (one pass
+//     of a fresh database, as a user meets it), Aspell's words per second over
+//     the same words, and the ratio;
+//   - proposals: single edits (insertion, omission, substitution,
+//     transposition, with letters of the language) of list words that
+//     neither dictionary holds; the share whose word is the first proposal
+//     (top-1) or among the first five (top-5), for PRword 8 (after the
+//     error's own alternatives) and for Aspell.
+//
+// Set-up: bench/setup-further-languages.sh (the Aspell dictionaries) and the
+// data of tools/build-data --lang TAG. Run
+//   build/release/bench/further_languages_bench [--benchmark_filter=TAG]
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/proof/app_table.h"
+#include "engine/proof/database.h"
+#include "engine/proof/error_record.h"
+#include "engine/proof/string_list.h"
+#include "engine/proof/word_call.h"
+#include "tools/lingu/encoding.h"
+
+#if LINGU_HAVE_ASPELL
+#include <aspell.h>
+#endif
+
+namespace {
+
+struct Language {
+  const char* tag;
+  int16_t number;
+  const char* file;
+  const char* aspellLang;
+  int hostSet;  // ISO 8859 part of the host set
+};
+
+const Language kLanguages[] = {
+    {"cs-CZ", 1, "42-spell.dat", "cs", 2},
+    {"ru-RU", 2, "07-spell.dat", "ru", 5},
+};
+constexpr int kCount = sizeof kLanguages / sizeof kLanguages[0];
+
+std::string cache_dir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  return (xdg != nullptr && xdg[0] != 0 ? std::string(xdg)
+                                        : std::string(home != nullptr ? home : ".") + "/.cache") +
+         "/lingu";
+}
+
+void use_host_set(const Language& l) {
+  lingu::host::use_code_page_8859_2(l.hostSet == 2);
+  lingu::host::use_code_page_8859_5(l.hostSet == 5);
+}
+
+std::string host_of(const std::string& utf8) {
+  std::string out;
+  for (size_t at = 0; at < utf8.size();) {
+    const lingu::host::Decoded d = lingu::host::decode_one(utf8, at);
+    if (d.byte == 0) return std::string();  // outside the host set
+    out += static_cast<char>(d.byte);
+    at += static_cast<size_t>(d.size);
+  }
+  return out;
+}
+
+class Lingu {
+ public:
+  explicit Lingu(const Language& l) {
+    const std::string dir = std::string(LINGU_BENCH_DATA) + "/";
+    if (PRapp(&app_, 1, 0) != 0) return;
+    name_ = l.file;
+    spec_.name = name_.data();
+    std::strncpy(spec_.path, dir.c_str(), sizeof spec_.path - 1);
+    db_.appId = app_.appId;
+    db_.special[3] = 255;
+    db_.extraByte = 1;
+    db_.extraWord = 30;
+    db_.numberFormat = 6;
+    db_.language = static_cast<uint8_t>(l.number);
+    db_.optionsAsked = 128;
+    db_.dialectAsked = 128;
+    db_.cacheBytes = 8192;
+    db_.lexicon = &spec_;
+    if ((PRdb(&db_, 1, 0) & ~4) != 0) return;
+    io_.appId = app_.appId;
+    io_.dbId = db_.dbId;
+    io_.splitPunctuation = 1;
+    io_.workBlock = work_;
+    ok_ = true;
+  }
+  ~Lingu() {
+    PRword(&io_, 17, 0);
+    if (ok_) PRdb(&db_, 2, 0);
+    PRapp(&app_, 2, 0);
+  }
+  Lingu(const Lingu&) = delete;
+  Lingu& operator=(const Lingu&) = delete;
+  bool ok() const { return ok_; }
+  int32_t check(const std::string& word) {
+    text_ = word;
+    io_.word = reinterpret_cast<unsigned char*>(text_.data());
+    return PRword(&io_, 3, 0);
+  }
+  // The error's alternatives, then PRword 8's proposals.
+  std::vector<std::string> propose(const std::string& word) {
+    std::vector<std::string> out;
+    if (check(word) != 210) return out;
+    auto add = [&](const PrStringList* list) {
+      if (list == nullptr) return;
+      for (uint16_t k = 0; k < list->slotCount; ++k) {
+        const unsigned char* t = lingu::instance_proof::string_list_text(list, k);
+        if (t != nullptr && std::find(out.begin(), out.end(), reinterpret_cast<const char*>(t)) ==
+                                out.end())
+          out.emplace_back(reinterpret_cast<const char*>(t));
+      }
+    };
+    if (io_.errorList != nullptr) add(io_.errorList->alternatives);
+    text_ = word;
+    io_.word = reinterpret_cast<unsigned char*>(text_.data());
+    int32_t rc = PRword(&io_, 8, 0);
+    while (rc == 240) rc = PRword(&io_, 8, 64);
+    add(io_.resultList);
+    return out;
+  }
+
+ private:
+  _PR_APP_IO app_{};
+  _PR_DB_IO db_{};
+  _SLFSPEC spec_{};
+  std::string name_;
+  _PR_WORD_IO io_{};
+  unsigned char work_[kPrWorkBlockSize] = {};
+  std::string text_;
+  bool ok_ = false;
+};
+
+#if LINGU_HAVE_ASPELL
+AspellSpeller* aspell(const Language& l) {
+  const std::string dir = cache_dir() + "/bench/further/aspell";
+  AspellConfig* config = new_aspell_config();
+  aspell_config_replace(config, "lang", l.aspellLang);
+  aspell_config_replace(config, "data-dir", dir.c_str());
+  aspell_config_replace(config, "dict-dir", dir.c_str());
+  aspell_config_replace(config, "encoding", "utf-8");
+  aspell_config_replace(config, "sug-mode", "normal");
+  AspellCanHaveError* made = new_aspell_speller(config);
+  delete_aspell_config(config);
+  if (aspell_error_number(made) != 0) {
+    delete_aspell_can_have_error(made);
+    return nullptr;
+  }
+  return to_aspell_speller(made);
+}
+#endif
+
+template <typename F>
+double seconds_of(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One single edit of a word (host bytes), of the kind k, with a letter
+// drawn from the language's letters.
+std::string edit(const std::string& w, unsigned k, const std::string& letters, std::mt19937& random) {
+  std::string t = w;
+  const size_t at = 1 + random() % (w.size() - 2);
+  const char letter = letters[random() % letters.size()];
+  switch (k % 4) {
+    case 0: t.insert(at, 1, letter); break;
+    case 1: t.erase(at, 1); break;
+    case 2: t[at] = letter; break;
+    default: std::swap(t[at], t[at + 1]); break;
+  }
+  return t;
+}
+
+struct Figures {
+  size_t tokens = 0, listWords = 0;
+  double linguSeconds = 0, aspellSeconds = 0;
+  size_t tested = 0, linguTop1 = 0, linguTop5 = 0, aspellTop1 = 0, aspellTop5 = 0;
+  bool aspellRan = false;
+};
+
+Figures g_figures[kCount];
+
+void run_language(benchmark::State& state, int index) {
+  const Language& l = kLanguages[index];
+  Figures& f = g_figures[index];
+  use_host_set(l);
+  // The list words (host bytes and UTF-8) and the letters they use.
+  std::vector<std::string> host, utf8;
+  std::string letters;
+  bool seen[256] = {};
+  {
+    std::ifstream in(cache_dir() + "/sources/" + l.tag + "/words.txt");
+    for (std::string line; std::getline(in, line);) {
+      const std::string h = host_of(line);
+      if (h.size() < 5 || h.size() > 40 || h.find_first_of("-'. ") != std::string::npos) continue;
+      for (char c : h) {
+        const auto b = static_cast<unsigned char>(c);
+        if (!seen[b] && b >= 'a') letters += c;
+        seen[b] = true;
+      }
+      host.push_back(h);
+      utf8.push_back(line);
+    }
+  }
+  {
+    Lingu probe(l);
+    if (!probe.ok() || host.empty()) {
+      state.SkipWithError("no data or no word list (tools/build-data --lang TAG)");
+      return;
+    }
+  }
+  f.listWords = host.size();
+  for (auto _ : state) {
+    std::mt19937 random(2026);
+    std::vector<std::string> tokens, tokensUtf8;
+    for (int k = 0; k < 200000; ++k) {
+      const size_t pick = random() % host.size();
+      std::string w = host[pick];
+      if (random() % 20 == 0) w = edit(w, static_cast<unsigned>(random()), letters, random);
+      tokens.push_back(w);
+      tokensUtf8.push_back(lingu::host::to_utf8(w));
+    }
+    f.tokens = tokens.size();
+    Lingu fresh(l);
+    f.linguSeconds = seconds_of([&] {
+      for (const std::string& w : tokens) fresh.check(w);
+    });
+#if LINGU_HAVE_ASPELL
+    AspellSpeller* a = aspell(l);
+    f.aspellRan = a != nullptr;
+    if (a != nullptr)
+      f.aspellSeconds = seconds_of([&] {
+        for (const std::string& w : tokensUtf8)
+          aspell_speller_check(a, w.c_str(), static_cast<int>(w.size()));
+      });
+#endif
+    f.tested = f.linguTop1 = f.linguTop5 = f.aspellTop1 = f.aspellTop5 = 0;
+    for (unsigned k = 0; f.tested < 300 && k < 20000; ++k) {
+      const size_t pick = random() % host.size();
+      const std::string& word = host[pick];
+      const std::string wrong = edit(word, k, letters, random);
+      if (fresh.check(wrong) == 0) continue;
+      const std::string wrongUtf8 = lingu::host::to_utf8(wrong);
+#if LINGU_HAVE_ASPELL
+      if (a == nullptr ||
+          aspell_speller_check(a, wrongUtf8.c_str(), static_cast<int>(wrongUtf8.size())) != 0)
+        continue;
+#endif
+      ++f.tested;
+      const std::vector<std::string> p = fresh.propose(wrong);
+      const auto at = std::find(p.begin(), p.end(), word);
+      if (at == p.begin() && !p.empty()) ++f.linguTop1;
+      if (at != p.end() && at - p.begin() < 5) ++f.linguTop5;
+#if LINGU_HAVE_ASPELL
+      const AspellWordList* sl =
+          aspell_speller_suggest(a, wrongUtf8.c_str(), static_cast<int>(wrongUtf8.size()));
+      AspellStringEnumeration* e = aspell_word_list_elements(sl);
+      int rank = 0;
+      for (const char* s; (s = aspell_string_enumeration_next(e)) != nullptr && rank < 5; ++rank) {
+        if (utf8[pick] == s) {
+          if (rank == 0) ++f.aspellTop1;
+          ++f.aspellTop5;
+          break;
+        }
+      }
+      delete_aspell_string_enumeration(e);
+#endif
+    }
+#if LINGU_HAVE_ASPELL
+    if (a != nullptr) delete_aspell_speller(a);
+#endif
+  }
+  state.counters["words_per_s"] = f.linguSeconds > 0 ? f.tokens / f.linguSeconds : 0;
+}
+
+void print(const Language& l, const Figures& f) {
+  if (f.tokens == 0) return;
+  std::printf("\n%s: %zu words drawn from the list's %zu, 5 %% with a single edit\n", l.tag, f.tokens,
+              f.listWords);
+  std::printf("  lingu check:  %.0f words/s (one pass of a fresh database)\n", f.tokens / f.linguSeconds);
+  if (f.aspellSeconds > 0) {
+    std::printf("  aspell check: %.0f words/s (Debian's aspell-%s)\n", f.tokens / f.aspellSeconds,
+                l.aspellLang);
+    std::printf("  check ratio lingu/aspell: %.2f (above 1: lingu is faster)\n",
+                f.aspellSeconds / f.linguSeconds);
+  }
+  std::printf("  proposals for %zu single edits neither dictionary holds:\n", f.tested);
+  if (f.tested > 0) {
+    std::printf("    lingu  top-1 %.1f%%, top-5 %.1f%%\n", 100.0 * f.linguTop1 / f.tested,
+                100.0 * f.linguTop5 / f.tested);
+    if (f.aspellRan)
+      std::printf("    aspell top-1 %.1f%%, top-5 %.1f%%\n", 100.0 * f.aspellTop1 / f.tested,
+                  100.0 * f.aspellTop5 / f.tested);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int k = 0; k < kCount; ++k)
+    benchmark::RegisterBenchmark(kLanguages[k].tag, run_language, k)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (int k = 0; k < kCount; ++k) print(kLanguages[k], g_figures[k]);
+  return 0;
+}
