@@ -564,6 +564,11 @@ void numbers_complete(Decoder& d) {
     case 12:
       inflection_request(d);
       break;
+    case 10:
+      // Every entry with base data may be a form of the word: its base text
+      // decides.
+      if (d.e.complete && !d.e.overlong && d.e.baseFollows && !excluded(d)) d.e.matched = true;
+      break;
     case 3: case 11: case 13: case 14: case 15: case 16: case 17: case 18:
       lookup_request(d);
       break;
@@ -854,9 +859,12 @@ void feed(Decoder& d, unsigned char byte) {
       e.itemGroup[e.itemBytes++] = byte;
       if (e.itemBytes < 5) return;
       e.itemBytes = 0;
+      // The item keys are the word's own: an entry that only begins like it
+      // gives none.
       if (e.matched && s->requestCode == 12 && e.itemGroup[0] < 32 &&
           (s->posSet >> e.itemGroup[0] & 1u) && (e.baseCode & 0x3F) == s->posValue &&
-          (e.number == 0 || static_cast<uint32_t>(e.number) == s->numberFilter)) {
+          (e.number == 0 || static_cast<uint32_t>(e.number) == s->numberFilter) &&
+          e.length == d.length && std::memcmp(d.text, d.word, static_cast<size_t>(d.length)) == 0) {
         bool known = false;
         for (int k = 0; k < s->itemKeyCount; ++k)
           known = known || std::memcmp(s->itemKeys[k], e.itemGroup + 1, 4) == 0;

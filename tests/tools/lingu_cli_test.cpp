@@ -518,4 +518,29 @@ TEST_F(LinguProgram, ThesaurusFormsOfWordNetWords) {
   EXPECT_EQ(run(lingu_ + " thesaurus --forms house --pos thing 2>&1").status, 2);
 }
 
+// Every WordNet entry carries its synset's identifier; an antonym or a
+// generic term refers to its own synset's entry, and the look-up shows none
+// of it.
+TEST_F(LinguProgram, ThesaurusCrossReferencesOfWordNetSynsets) {
+  if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/01_thes.dat").good())
+    GTEST_SKIP() << "the English thesaurus was not built";
+  // dog (n02084071) has the generic term canine (n02083346).
+  const Outcome dog = run(lingu_ + " thesaurus --xref n02084071 2>&1");
+  ASSERT_EQ(dog.status, 0) << dog.out;
+  EXPECT_NE(dog.out.find("\tnoun: a member of the genus Canis"), std::string::npos) << dog.out;
+  EXPECT_NE(dog.out.find("<ID UNIQID=n02084071><SY>dog<D1>"), std::string::npos) << dog.out;
+  EXPECT_NE(dog.out.find("canine<UG>generic term<ID IDREF=n02083346>"), std::string::npos) << dog.out;
+  const Outcome canine = run(lingu_ + " thesaurus --xref n02083346 2>&1");
+  EXPECT_NE(canine.out.find("<ID UNIQID=n02083346><SY>canine<D1>canid"), std::string::npos) << canine.out;
+  EXPECT_NE(run(lingu_ + " thesaurus --xref n99999999 2>&1").out.find("no entry holds"), std::string::npos);
+  const Outcome lookup = run(lingu_ + " thesaurus dog 2>&1");
+  EXPECT_EQ(lookup.status, 0);
+  EXPECT_NE(lookup.out.find("canine"), std::string::npos) << lookup.out;
+  EXPECT_EQ(lookup.out.find("<ID"), std::string::npos) << lookup.out;
+  EXPECT_EQ(lookup.out.find("IDREF"), std::string::npos) << lookup.out;
+  const Outcome page = run(lingu_ + " thesaurus --format html dog 2>&1");
+  EXPECT_EQ(page.status, 0);
+  EXPECT_EQ(page.out.find("n02083346"), std::string::npos);
+}
+
 }  // namespace
