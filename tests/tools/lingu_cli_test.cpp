@@ -514,6 +514,11 @@ TEST_F(LinguProgram, ThesaurusFormsOfWordNetWords) {
   EXPECT_EQ(run(lingu_ + " thesaurus --forms quickly --pos adv 2>&1").out,
             "quickly\nmore quickly\nmost quickly\n");
   EXPECT_EQ(run(lingu_ + " thesaurus --forms hot --pos adj 2>&1").out, "hot\nhotter\nhottest\n");
+  // Irregular forms spelt otherwise than their base, and no "more good".
+  EXPECT_EQ(run(lingu_ + " thesaurus --forms mouse --pos noun 2>&1").out, "mouse\nmice\n");
+  EXPECT_EQ(run(lingu_ + " thesaurus --forms good --pos adj 2>&1").out, "good\nbest\nbetter\n");
+  EXPECT_NE(run(lingu_ + " thesaurus --forms go --pos verb 2>&1").out.find("went\n"), std::string::npos);
+  EXPECT_EQ(run(lingu_ + " thesaurus --forms be --pos verb 2>&1").out, "be\nbeen\nam\nare\nis\nwas\n");
   EXPECT_EQ(run(lingu_ + " thesaurus --forms zzzq 2>&1").status, 1);
   EXPECT_EQ(run(lingu_ + " thesaurus --forms house --pos thing 2>&1").status, 2);
 }
