@@ -1035,7 +1035,8 @@ void make_expansions(const RfContext* c, RfExpansions* out) {
     } else {
       const uint32_t first = (uint32_t{c->codeTable[2 * k + 1]} << 4) | (c->codeTable[2 * k] >> 4);
       const uint32_t second = (uint32_t{c->codeTable[2 * k] & 15u} << 8) | c->codeLengths[k];
-      if (first == 0 || second == 0 || first >= k || second >= k || !out->flat[first] || !out->flat[second])
+      if (first == 0 || second == 0 || first >= k || second >= k || !out->flat[first] ||
+          !out->flat[second])
         continue;
       const uint32_t need = std::max({2u, 1 + slack[first], slack[second]});
       if (need > static_cast<uint32_t>(kExpansionStack) || length[first] + length[second] > 255) continue;
@@ -1058,7 +1059,8 @@ void make_expansions(const RfContext* c, RfExpansions* out) {
   ordered.reserve(out->bytes.size());
   for (uint32_t k = 0; k < n; ++k) {
     out->begin[k] = static_cast<uint32_t>(ordered.size());
-    if (out->flat[k]) ordered.insert(ordered.end(), out->bytes.begin() + at[k], out->bytes.begin() + at[k] + length[k]);
+    if (out->flat[k])
+      ordered.insert(ordered.end(), out->bytes.begin() + at[k], out->bytes.begin() + at[k] + length[k]);
   }
   out->begin[n] = static_cast<uint32_t>(ordered.size());
   out->bytes.swap(ordered);

@@ -12,8 +12,7 @@
 namespace lingu::reference::tokens {
 namespace {
 
-// Marks of the joined text.
-constexpr uint8_t kPieceEnd = 0x01;
+// Marks of the joined text (a piece's end is known from its length).
 constexpr uint8_t kFullMatch = 0x02;
 constexpr uint8_t kPartialMatch = 0x04;
 constexpr uint8_t kSingleMatch = 0x08;
@@ -33,7 +32,8 @@ bool same(const uint32_t* attributes, uint8_t caseMode, unsigned char a, unsigne
 
 bool any_term_has(const RE_token_blk* b, unsigned char ch) {
   for (uint8_t k = 0; k < b->termCount; ++k)
-    if (b->terms[k] != nullptr && memchr(b->terms[k], ch, strnlen(reinterpret_cast<const char*>(b->terms[k]), 255)))
+    if (b->terms[k] != nullptr &&
+        memchr(b->terms[k], ch, strnlen(reinterpret_cast<const char*>(b->terms[k]), 255)) != nullptr)
       return true;
   return false;
 }
@@ -254,13 +254,15 @@ int32_t mark_terms(Context& c, RE_token* r) {
   const size_t n = r->length;
   // The text moves into the ring; its copy at the end of the text area is
   // given back.
-  if (r->text + n == c.block->textArea + c.block->textUsed) c.block->textUsed = static_cast<uint16_t>(c.block->textUsed - n);
+  if (r->text + n == c.block->textArea + c.block->textUsed)
+    c.block->textUsed = static_cast<uint16_t>(c.block->textUsed - n);
   uint8_t lengths[MarkRing::kPieces];
   bool hyphenSplit = false;
   size_t pieces = cut_pieces(c, r->text, n, MarkRing::kPieces, lengths, &hyphenSplit);
   // Pieces that would not fit the ring or the joined text's size are stored
   // as they are: a term cannot be followed further back than that.
-  while (ring.count > 0 && (ring.count + pieces > MarkRing::kPieces || ring.used + n > MarkRing::kTextSize))
+  while (ring.count > 0 &&
+         (ring.count + pieces > MarkRing::kPieces || ring.used + n > MarkRing::kTextSize))
     if (store_first_plain(c) != 0) return kReError;
   memcpy(ring.text + ring.used, r->text, n);
   ring.used = static_cast<uint16_t>(ring.used + n);

@@ -416,7 +416,8 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
           for (const auto& g : groups) keys.insert(std::string(g.begin() + 1, g.end()));
           const bool newKey = !keys.count(std::string(group.begin() + 1, group.end()));
           // The word lists follow four places of a word at most.
-          if (std::find(groups.begin(), groups.end(), group) == groups.end() && (!newKey || keys.size() < 4))
+          if (std::find(groups.begin(), groups.end(), group) == groups.end() &&
+              (!newKey || keys.size() < 4))
             groups.push_back(group);
         }
       }

@@ -312,7 +312,8 @@ class InflectedForms : public ::testing::Test {
       uint8_t code;
       std::vector<std::pair<uint8_t, const char*>> groups;
     };
-    for (const Groups& g : {Groups{"mouse", 1, {{11, "mice"}}}, Groups{"good", 3, {{15, "best"}, {14, "bett"}}},
+    for (const Groups& g : {Groups{"mouse", 1, {{11, "mice"}}},
+                            Groups{"good", 3, {{15, "best"}, {14, "bett"}}},
                             Groups{"go", 2, {{2, "went"}}}}) {
       lingu::build::ThesaurusIndexEntry e;
       e.word = g.word;
@@ -417,7 +418,8 @@ TEST_F(InflectedForms, FormsOfEachPartOfSpeech) {
 // The entries that carry item groups change no look-up: base words and
 // their forms list the same entries as without them.
 TEST_F(InflectedForms, ItemGroupsLeaveLookUpsAsTheyWere) {
-  for (const char* word : {"mouse", "mice", "good", "better", "best", "go", "went", "gone", "house", "houses"}) {
+  for (const char* word :
+       {"mouse", "mice", "good", "better", "best", "go", "went", "gone", "house", "houses"}) {
     SCOPED_TRACE(word);
     EXPECT_EQ(look_up(*database, word), look_up(*plain, word));
   }
