@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "reference/core/blocks.h"
@@ -103,6 +104,7 @@ struct Stream {
   std::vector<unsigned char> itemText;
   StyleState style{};
   ResumeCache resume;
+  std::string marking;         // the search terms its resume points were made with
   uint32_t decodedItems = 0;   // items read since the stream began (figures)
 };
 

@@ -253,18 +253,20 @@ int32_t mark_terms(Context& c, RE_token* r) {
   MarkRing& ring = c.ring;
   const size_t n = r->length;
   // The text moves into the ring; its copy at the end of the text area is
-  // given back.
+  // given back (the pieces stored below may write over it).
+  unsigned char incoming[256];
+  memcpy(incoming, r->text, n);
   if (r->text + n == c.block->textArea + c.block->textUsed)
     c.block->textUsed = static_cast<uint16_t>(c.block->textUsed - n);
   uint8_t lengths[MarkRing::kPieces];
   bool hyphenSplit = false;
-  size_t pieces = cut_pieces(c, r->text, n, MarkRing::kPieces, lengths, &hyphenSplit);
+  size_t pieces = cut_pieces(c, incoming, n, MarkRing::kPieces, lengths, &hyphenSplit);
   // Pieces that would not fit the ring or the joined text's size are stored
   // as they are: a term cannot be followed further back than that.
   while (ring.count > 0 &&
          (ring.count + pieces > MarkRing::kPieces || ring.used + n > MarkRing::kTextSize))
     if (store_first_plain(c) != 0) return kReError;
-  memcpy(ring.text + ring.used, r->text, n);
+  memcpy(ring.text + ring.used, incoming, n);
   ring.used = static_cast<uint16_t>(ring.used + n);
   for (size_t k = 0; k < pieces; ++k) {
     RE_token p = *r;

@@ -230,6 +230,20 @@ void fresh_style(Stream& s) {
   s.style.grammarState = kGrammarStart;
 }
 
+// What decides how the block's texts are cut: its terms, match function and
+// case mode.
+std::string marking_of(const RE_token_blk* b) {
+  if (b->termCount == 0 || b->terms == nullptr) return std::string();
+  std::string key = std::to_string(b->matchFunction) + ' ' + std::to_string(b->caseMode);
+  for (uint8_t k = 0; k < b->termCount; ++k) {
+    key += '\0';
+    if (b->terms[k] != nullptr)
+      key.append(reinterpret_cast<const char*>(b->terms[k]),
+                 strnlen(reinterpret_cast<const char*>(b->terms[k]), 255));
+  }
+  return key;
+}
+
 // Makes the stream ready on the block's entry (decoding its items when the
 // stream holds another one): 0 or 8.
 int32_t begin(RE_token_blk* b, uint16_t command, RE_err_rec* err) {
@@ -249,7 +263,18 @@ int32_t begin(RE_token_blk* b, uint16_t command, RE_err_rec* err) {
   Stream* s = stream_of(vdb);
   if (s == nullptr) return fail(kErrMemory);
   if (RESleepDatabase(b->handleId, kHandleIdle, err) != 0) return kReError;
-  if (command == kCmdNext && s->itemsReady && s->entry == b->entry) return kReOk;
+  // Marking cuts texts into more tokens: resume points made with other
+  // terms count other tokens.
+  const std::string marking = marking_of(b);
+  if (command == kCmdNext && s->itemsReady && s->entry == b->entry) {
+    if (s->marking != marking) {
+      s->resume.clear();
+      fresh_style(*s);
+      s->marking = marking;
+    }
+    return kReOk;
+  }
+  s->marking = marking;
   s->entry = b->entry;
   s->itemsReady = false;
   s->resume.clear();
@@ -276,10 +301,9 @@ void stop(RE_token_blk* b, RE_err_rec* err) {
   RE_rdb* rdb = nullptr;
   RE_vdb* vdb = nullptr;
   if (REWakeDatabase(b->handleId, kModeEntry, &rdb, &vdb, err) != 0) return;
-  if (vdb->tokenStream) {
-    release_stream(vdb->tokenStream);
-    vdb->tokenStream = nullptr;
-  }
+  void* stream = vdb->tokenStream;
+  vdb->tokenStream = nullptr;
+  if (stream != nullptr) release_stream(stream);
   RESleepDatabase(b->handleId, kHandleIdle, err);
 }
 

@@ -2,6 +2,7 @@
 // description in data/thesaurus/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -300,6 +301,48 @@ TEST_F(TokenStreamTest, TermsAreFoundAcrossEmittedTexts) {
       EXPECT_EQ(marked, c.marked) << c.term << " " << capacity << " " << describe(t);
       b->terms = nullptr;
       b->termCount = 0;
+    }
+  }
+}
+
+// Marking cuts tokens but never loses, doubles or moves text, and batches
+// of any size deliver the same tokens.
+TEST_F(TokenStreamTest, MarkingKeepsTheTextInEveryBatchSize) {
+  open({"<DS>noun: big\nhouse boat\nwell-known e-mail\n" + long_entry(40).substr(23)});
+  auto joined = [](const std::vector<Token>& t) {
+    std::string out;
+    for (const Token& tok : t) out += tok.text;
+    return out;
+  };
+  const std::string plain = joined(tokens_of(1));
+  for (uint16_t function : {uint16_t{145}, uint16_t{220}}) {
+    for (const char* term : {"member1", "label3", "big house boat", "e", "ber2", "well-known", "boat well"}) {
+      std::vector<Marked> first;
+      for (uint16_t capacity : {uint16_t{0}, uint16_t{3}, uint16_t{6}, uint16_t{11}}) {
+        RE_token_blk* b = make_block(1, capacity);
+        unsigned char text[32];
+        strcpy(reinterpret_cast<char*>(text), term);
+        unsigned char* terms[1] = {text};
+        b->terms = terms;
+        b->termCount = 1;
+        b->matchFunction = function;
+        int32_t answer = 0;
+        auto t = all_tokens(b, 0, &answer);
+        ASSERT_EQ(answer, 4) << term << " " << capacity;
+        EXPECT_EQ(joined(t), plain) << function << " " << term << " " << capacity;
+        std::vector<Marked> marked;
+        for (const Token& tok : t) marked.push_back({tok.text, (tok.flags & 0x80) != 0});
+        if (capacity == 0) first = marked;
+        EXPECT_EQ(marked, first) << function << " " << term << " " << capacity;
+        // Whole words: "ber2" begins none, and a text cut at its hyphens is
+        // marked piece by piece.
+        const std::string word = term;
+        const bool none = function == 145 && (word == "boat well" || word == "ber2");
+        EXPECT_NE(std::any_of(marked.begin(), marked.end(), [](const Marked& m) { return m.hit; }), none)
+            << function << " " << term;
+        b->terms = nullptr;
+        b->termCount = 0;
+      }
     }
   }
 }
