@@ -3,7 +3,9 @@
 // with a decoded entry.
 #include "engine/spell/word_index.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/support/byte_order.h"
 #include "engine/support/files.h"
@@ -564,6 +566,11 @@ void numbers_complete(Decoder& d) {
     case 12:
       inflection_request(d);
       break;
+    case 10:
+      // Every entry with base data may be a form of the word: its base text
+      // decides.
+      if (d.e.complete && !d.e.overlong && d.e.baseFollows && !excluded(d)) d.e.matched = true;
+      break;
     case 3: case 11: case 13: case 14: case 15: case 16: case 17: case 18:
       lookup_request(d);
       break;
@@ -854,9 +861,12 @@ void feed(Decoder& d, unsigned char byte) {
       e.itemGroup[e.itemBytes++] = byte;
       if (e.itemBytes < 5) return;
       e.itemBytes = 0;
+      // The item keys are the word's own: an entry that only begins like it
+      // gives none.
       if (e.matched && s->requestCode == 12 && e.itemGroup[0] < 32 &&
           (s->posSet >> e.itemGroup[0] & 1u) && (e.baseCode & 0x3F) == s->posValue &&
-          (e.number == 0 || static_cast<uint32_t>(e.number) == s->numberFilter)) {
+          (e.number == 0 || static_cast<uint32_t>(e.number) == s->numberFilter) &&
+          e.length == d.length && std::memcmp(d.text, d.word, static_cast<size_t>(d.length)) == 0) {
         bool known = false;
         for (int k = 0; k < s->itemKeyCount; ++k)
           known = known || std::memcmp(s->itemKeys[k], e.itemGroup + 1, 4) == 0;
@@ -942,6 +952,8 @@ bool decode_block(Decoder& d, const unsigned char* bytes, bool searchPhase, bool
   d.stopBlock = false;
   d.matchesInBlock = 0;
   bool firstTerminator = true;
+  const RfExpansions* x = d.state->expansions;
+  if (x != nullptr && (x->codeTable != c->codeTable || x->codeCount != c->codeCount)) x = nullptr;
   while (bit + width <= totalBits) {
     // The code's bits lie in at most three bytes from bit's byte on.
     const uint32_t at = bit >> 3;
@@ -953,6 +965,19 @@ bool decode_block(Decoder& d, const unsigned char* bytes, bool searchPhase, bool
     bit += static_cast<uint32_t>(width);
     if (code == 0) break;
     if (code >= c->codeCount) return false;
+    if (x != nullptr && x->flat[code]) {
+      for (uint32_t i = x->begin[code]; i < x->begin[code + 1]; ++i) {
+        Step before = d.step;
+        feed(d, x->bytes[i]);
+        if (searchPhase && firstTerminator && before == kLetters && d.step != kLetters) {
+          firstTerminator = false;
+          *aboveWord = compare_entry(d, false) >= 0;
+          return true;
+        }
+        if (d.answer >= 0 || d.stopBlock) return true;
+      }
+      continue;
+    }
     int top = 0;
     stack[top++] = static_cast<uint16_t>(code);
     while (top > 0) {
@@ -986,6 +1011,71 @@ bool decode_block(Decoder& d, const unsigned char* bytes, bool searchPhase, bool
 }
 
 }  // namespace
+
+namespace {
+
+void make_expansions(const RfContext* c, RfExpansions* out) {
+  if (c == nullptr || c->codeTable == nullptr || c->codeLengths == nullptr || c->codeCount == 0) return;
+  const uint32_t n = c->codeCount;
+  out->codeTable = c->codeTable;
+  out->codeCount = c->codeCount;
+  out->begin.assign(n + 1, 0);
+  out->flat.assign(n, 0);
+  // Codes refer to lower codes only: each expansion is made from two made
+  // before it. `slack` is the room on the decoder's stack a code needs.
+  std::vector<uint32_t> at(n, 0), length(n, 0), slack(n, 0);
+  for (uint32_t k = 1; k < n; ++k) {
+    at[k] = static_cast<uint32_t>(out->bytes.size());
+    if (k <= static_cast<uint32_t>(c->literalLimit)) {
+      const uint32_t offset = lingu::read_le16(c->codeTable + 2 * k);
+      const uint32_t len = c->codeLengths[k];
+      if (offset + len > c->codeTextSize || len > 255) continue;
+      out->bytes.insert(out->bytes.end(), c->codeText + offset, c->codeText + offset + len);
+      length[k] = len;
+    } else {
+      const uint32_t first = (uint32_t{c->codeTable[2 * k + 1]} << 4) | (c->codeTable[2 * k] >> 4);
+      const uint32_t second = (uint32_t{c->codeTable[2 * k] & 15u} << 8) | c->codeLengths[k];
+      if (first == 0 || second == 0 || first >= k || second >= k || !out->flat[first] ||
+          !out->flat[second])
+        continue;
+      const uint32_t need = std::max({2u, 1 + slack[first], slack[second]});
+      if (need > static_cast<uint32_t>(kExpansionStack) || length[first] + length[second] > 255) continue;
+      slack[k] = need;
+      const std::vector<unsigned char>::size_type a = at[first], b = at[second];
+      for (uint32_t i = 0; i < length[first]; ++i) {
+        const unsigned char ch = out->bytes[a + i];
+        out->bytes.push_back(ch);
+      }
+      for (uint32_t i = 0; i < length[second]; ++i) {
+        const unsigned char ch = out->bytes[b + i];
+        out->bytes.push_back(ch);
+      }
+      length[k] = length[first] + length[second];
+    }
+    out->flat[k] = 1;
+  }
+  // Offsets in code order; a code left out has none.
+  std::vector<unsigned char> ordered;
+  ordered.reserve(out->bytes.size());
+  for (uint32_t k = 0; k < n; ++k) {
+    out->begin[k] = static_cast<uint32_t>(ordered.size());
+    if (out->flat[k])
+      ordered.insert(ordered.end(), out->bytes.begin() + at[k], out->bytes.begin() + at[k] + length[k]);
+  }
+  out->begin[n] = static_cast<uint32_t>(ordered.size());
+  out->bytes.swap(ordered);
+}
+
+}  // namespace
+
+void RFmakeExpansions(const RfContext* c, RfExpansions* out) {
+  *out = RfExpansions{};
+  try {
+    make_expansions(c, out);
+  } catch (const std::bad_alloc&) {
+    *out = RfExpansions{};   // the decoder expands the codes itself
+  }
+}
 
 int32_t RFredecode(const unsigned char* word, int16_t length, int16_t block, int16_t count,
                    RfContext* context, RfState* state) {

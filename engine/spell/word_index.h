@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/support/collation.h"
 #include "engine/support/instance.h"
@@ -183,7 +184,23 @@ struct RfState {
   int8_t correctionLastPass;
   int8_t correctionFirstDelivered;
   uint8_t correctionFragments[kSfFragmentMatchBytes];
+  // The flat expansions of the context's codes, when a caller made them for
+  // a run of many decodes (RfExpansions); null otherwise.
+  const struct RfExpansions* expansions;
 };
+
+// The expansion of every code of a context's code table into its bytes,
+// made once for a run of many decodes (the correction search decodes the
+// index pass after pass). A code whose expansion is not sound, or longer
+// than 255 bytes, is left to the decoder's own expansion.
+struct RfExpansions {
+  const unsigned char* codeTable = nullptr;  // the table they were made from
+  uint16_t codeCount = 0;
+  std::vector<uint32_t> begin;               // codeCount + 1 offsets into bytes
+  std::vector<uint8_t> flat;                 // 1: code k's bytes are bytes[begin[k] .. begin[k + 1])
+  std::vector<unsigned char> bytes;
+};
+LINGU_API void RFmakeExpansions(const RfContext* context, RfExpansions* out);
 
 // Decodes `count` + 1 blocks from `block` for the state's request: 10, 11,
 // 0 or 8 (the request's answer). 11 when the request is not 17 and the

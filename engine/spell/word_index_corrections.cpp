@@ -29,6 +29,7 @@ struct CorrectionRun {
   RfState* state;
   unsigned char buffers[7][2 * kRfWord];
   int16_t scores[kScores];
+  RfExpansions expansions;   // the codes expanded once for every pass
 };
 
 // The call in progress on this thread (the engine lock serialises calls).
@@ -186,6 +187,9 @@ int32_t RFcorrec(const unsigned char* word, uint8_t flags, RfContext* context, R
   lingu::LINGU_INSTANCE_NS::make_state(*run);
   state->spell = &run->spell;
   state->spellContext = &run->spellContext;
+  RFmakeExpansions(context, &run->expansions);
+  const RfExpansions* callerExpansions = state->expansions;
+  state->expansions = &run->expansions;
   state->requestCode = lingu::LINGU_INSTANCE_NS::kCorrectionRequest;
   state->cancelled = 0;
   CorrectionRun* outer = lingu::LINGU_INSTANCE_NS::activeRun;
@@ -200,6 +204,7 @@ int32_t RFcorrec(const unsigned char* word, uint8_t flags, RfContext* context, R
     answer = 0;
   }
   lingu::LINGU_INSTANCE_NS::take_back(*run);
+  state->expansions = callerExpansions;
   delete run;
   if (answer != 0) return 1;
   return state->listWords > 0 ? 2 : 0;

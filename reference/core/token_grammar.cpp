@@ -30,9 +30,14 @@ uint8_t count_modes(uint8_t mask, uint8_t counts[8], bool up) {
   return mode_bits(counts);
 }
 
-// Reads the next code, first offering the place as a resume point.
+// Reads the next code, first offering the place as a resume point (only
+// where no marked piece is pending: a batch begins with none).
 uint16_t read(Context& c, uint16_t state) {
   c.stream->style.grammarState = state;
+  if (c.ring.count != 0) {
+    c.code = next_code(c);
+    return c.code;
+  }
   Resume r;
   r.style = c.stream->style;
   r.style.itemPosition = c.itemPosition;
@@ -241,9 +246,15 @@ int32_t emit(Context& c, uint16_t code, RE_token* r) {
     return kReOk;
   }
   r->flags = static_cast<uint8_t>((r->flags & 0x03) | (code > 0x1D00 ? kTokSpecial : 0));
-  int32_t answer = c.block->termCount != 0 && c.block->terms != nullptr && r->tokenClass < 42
-                       ? mark_terms(c, r)
-                       : out_token(c, r);
+  const bool marking = c.block->termCount != 0 && c.block->terms != nullptr;
+  int32_t answer = kReOk;
+  if (marking && r->tokenClass < 42) {
+    answer = mark_terms(c, r);
+  } else {
+    // An anchor comes after the texts before it.
+    if (marking) answer = flush_terms(c);
+    if (answer == kReOk) answer = out_token(c, r);
+  }
   r->text = nullptr;
   r->length = 0;
   if (answer == kReError) return kReError;
@@ -266,6 +277,9 @@ int32_t fill_batch(Context& c) {
     }
     st.grammarState = state;
     if (state == kCodeEnd) {
+      // The pieces still pending are stored first; when they do not fit, the
+      // next batch comes back here.
+      if (flush_terms(c) != 0) return kReOk;
       if (c.code == kCodeEnd) {
         REErrSet(c.err, kReWarning, kWarnEntryEnded, kModTokenBatch);
         return kReWarning;
@@ -324,6 +338,7 @@ int32_t fill_batch(Context& c) {
       if (read(c, state) == kCodeStop) return kReOk;
       continue;
     }
+    if (flush_terms(c) != 0) return kReOk;
     if (c.code == kCodeEnd) {
       // The entry ended where the grammar expected more: what it had begun is
       // left unfinished and the stream ends.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "reference/core/blocks.h"
@@ -103,7 +104,20 @@ struct Stream {
   std::vector<unsigned char> itemText;
   StyleState style{};
   ResumeCache resume;
+  std::string marking;         // the search terms its resume points were made with
   uint32_t decodedItems = 0;   // items read since the stream began (figures)
+};
+
+// The pieces of emitted texts that wait for the next text while search
+// terms are marked (a term begun in one text may go on in the next).
+struct MarkRing {
+  static constexpr uint8_t kPieces = 20;
+  static constexpr uint16_t kTextSize = 1024;
+  RE_token pieces[kPieces];       // records of the pieces; their text lies in `text`
+  uint8_t count = 0;
+  bool hyphenSplit = false;       // a pending text was cut at a '-'
+  uint16_t used = 0;
+  unsigned char text[kTextSize];  // the pieces' texts one after the other
 };
 
 // The working record of one batch.
@@ -121,6 +135,7 @@ struct Context {
   uint32_t areaSize = 0;
   uint32_t steps = 0;      // grammar steps since the last code read
   bool failed = false;     // a text that no batch of this block can hold
+  MarkRing ring{};         // empty at every resume point
 };
 
 // Room for n more text bytes and one more record. A text that does not fit
@@ -136,6 +151,8 @@ int32_t emit(Context& c, uint16_t code, RE_token* record);
 int32_t fill_batch(Context& c);
 // The search-term marking of one emitted text: 0 or 8.
 int32_t mark_terms(Context& c, RE_token* record);
+// Stores the pieces still pending at the entry's end: 0 or 8.
+int32_t flush_terms(Context& c);
 // The NEAR step after a batch: 0, or 8 when memory is short.
 int32_t process_near(RE_token_blk* block, const uint32_t* attributes, bool entryEnded);
 // Bits of the modes whose count is not 0 (mode 0 is bit 0x80).

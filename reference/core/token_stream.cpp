@@ -1,6 +1,5 @@
 // REtoken: the call, the per-handle stream with its resume points, the
-// storing of tokens with their change flags, search-term marking and the
-// NEAR step.
+// storing of tokens with their change flags and the NEAR step.
 #include "reference/core/token_stream.h"
 
 #include <cstring>
@@ -100,71 +99,10 @@ int32_t out_token(Context& c, RE_token* r) {
 
 namespace {
 
-bool separator(const Context& c, unsigned char ch) {
-  return ch == 0 || (c.attributes != nullptr && (c.attributes[ch] & kAttrSeparator) != 0);
-}
-
 unsigned char lowered(const uint32_t* attributes, unsigned char ch) {
   if (attributes != nullptr && (attributes[ch] & kAttrCapital)) return static_cast<unsigned char>(ch + 32);
   return ch;
 }
-
-bool same(const uint32_t* attributes, uint8_t caseMode, unsigned char a, unsigned char b) {
-  return caseMode == 2 ? a == b : lowered(attributes, a) == lowered(attributes, b);
-}
-
-// Marks the characters of `text` that are part of a match of a term.
-void match_term(const Context& c, const unsigned char* term, size_t termLength,
-                const unsigned char* text, size_t n, std::vector<uint8_t>& hit) {
-  const bool words = c.block->matchFunction != 220;
-  size_t t0 = 0;
-  if (term[0] != '[')
-    while (t0 < termLength && separator(c, term[t0])) ++t0;
-  if (t0 >= termLength) return;
-  for (size_t i = 0; i < n; ++i) {
-    if (words && i > 0 && !separator(c, text[i - 1])) continue;
-    size_t k = t0, j = i;
-    while (k < termLength && j < n && same(c.attributes, c.block->caseMode, text[j], term[k])) {
-      ++k;
-      ++j;
-      if (k < termLength && j < n && text[j] == 0xB7) ++j;   // a middle dot inside a word
-    }
-    if (k < termLength) continue;
-    if (words && j < n && (!separator(c, text[j]) || text[j] == '\'')) continue;
-    for (size_t x = i; x < j; ++x) hit[x] = 1;
-  }
-}
-
-}  // namespace
-
-int32_t mark_terms(Context& c, RE_token* r) {
-  const size_t n = r->length;
-  std::vector<uint8_t> hit(n, 0);
-  for (uint8_t k = 0; k < c.block->termCount; ++k) {
-    const unsigned char* term = c.block->terms[k];
-    if (term == nullptr) continue;
-    size_t length = strnlen(reinterpret_cast<const char*>(term), 255);
-    if (length != 0) match_term(c, term, length, r->text, n, hit);
-  }
-  // The text is stored in runs: the matching runs with the hit flag.
-  size_t at = 0;
-  bool first = true;
-  while (at < n) {
-    size_t end = at;
-    while (end < n && hit[end] == hit[at]) ++end;
-    RE_token piece = *r;
-    piece.text = r->text + at;
-    piece.length = static_cast<uint8_t>(end - at);
-    piece.flags = static_cast<uint8_t>(first ? (r->flags & 0x43) : (r->flags & kTokSpecial));
-    if (hit[at]) piece.flags |= kTokHit;
-    if (out_token(c, &piece) != 0) return kReError;
-    first = false;
-    at = end;
-  }
-  return kReOk;
-}
-
-namespace {
 
 bool begins_word(const RE_token& t, bool countClass2) {
   if (!(t.flags & kTokSpace)) return false;
@@ -292,6 +230,20 @@ void fresh_style(Stream& s) {
   s.style.grammarState = kGrammarStart;
 }
 
+// What decides how the block's texts are cut: its terms, match function and
+// case mode.
+std::string marking_of(const RE_token_blk* b) {
+  if (b->termCount == 0 || b->terms == nullptr) return std::string();
+  std::string key = std::to_string(b->matchFunction) + ' ' + std::to_string(b->caseMode);
+  for (uint8_t k = 0; k < b->termCount; ++k) {
+    key += '\0';
+    if (b->terms[k] != nullptr)
+      key.append(reinterpret_cast<const char*>(b->terms[k]),
+                 strnlen(reinterpret_cast<const char*>(b->terms[k]), 255));
+  }
+  return key;
+}
+
 // Makes the stream ready on the block's entry (decoding its items when the
 // stream holds another one): 0 or 8.
 int32_t begin(RE_token_blk* b, uint16_t command, RE_err_rec* err) {
@@ -311,7 +263,18 @@ int32_t begin(RE_token_blk* b, uint16_t command, RE_err_rec* err) {
   Stream* s = stream_of(vdb);
   if (s == nullptr) return fail(kErrMemory);
   if (RESleepDatabase(b->handleId, kHandleIdle, err) != 0) return kReError;
-  if (command == kCmdNext && s->itemsReady && s->entry == b->entry) return kReOk;
+  // Marking cuts texts into more tokens: resume points made with other
+  // terms count other tokens.
+  const std::string marking = marking_of(b);
+  if (command == kCmdNext && s->itemsReady && s->entry == b->entry) {
+    if (s->marking != marking) {
+      s->resume.clear();
+      fresh_style(*s);
+      s->marking = marking;
+    }
+    return kReOk;
+  }
+  s->marking = marking;
   s->entry = b->entry;
   s->itemsReady = false;
   s->resume.clear();
@@ -338,10 +301,9 @@ void stop(RE_token_blk* b, RE_err_rec* err) {
   RE_rdb* rdb = nullptr;
   RE_vdb* vdb = nullptr;
   if (REWakeDatabase(b->handleId, kModeEntry, &rdb, &vdb, err) != 0) return;
-  if (vdb->tokenStream) {
-    release_stream(vdb->tokenStream);
-    vdb->tokenStream = nullptr;
-  }
+  void* stream = vdb->tokenStream;
+  vdb->tokenStream = nullptr;
+  if (stream != nullptr) release_stream(stream);
   RESleepDatabase(b->handleId, kHandleIdle, err);
 }
 

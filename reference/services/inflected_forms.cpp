@@ -44,6 +44,18 @@ uint32_t fitting(uint32_t set, uint8_t category) {
   return set;
 }
 
+// The base code (1 noun, 2 verb, 3 adjective, 4 adverb) of a category's
+// forms, which their base data name.
+uint8_t base_code_of(uint8_t category) {
+  switch (category_class(category)) {
+    case 1: return 2;
+    case 2: return 1;
+    case 3: return 3;
+    case 4: return 4;
+    default: return 0;
+  }
+}
+
 bool has(uint32_t set, int byte, uint8_t bit) { return ((set >> (8 * byte)) & bit) != 0; }
 void add(uint32_t& set, int byte, uint8_t bit) { set |= uint32_t{bit} << (8 * byte); }
 void move(uint32_t& from, uint32_t& to, int byte, uint8_t bit) {
@@ -173,11 +185,36 @@ int32_t REinflec(RE_idxlst_blk* block, uint8_t /*flag*/) {
     uint16_t count = 0;
     const int16_t first = RFbisrch(w, 0, key, &count, context);
     if (first < 0) return 0;
+    run.s.posValue = base_code_of(block->category);
     const int16_t further = static_cast<int16_t>(context->blockCount - 1 - first);
     const int32_t answer = RFdecode(w, length, first, further, context, &run.s);
     if (run.s.cancelled) REErrAPI(err, kReWarning, kWarnStopped, kModInflected);
     if (answer == 8 || run.s.readFailed) return -1;
-    const std::vector<std::string> found = run.words();
+    std::vector<std::string> found = run.words();
+    // Forms spelt otherwise than the word (mice, went, better) lie where the
+    // word's item keys point: the forms there whose base form is the word.
+    uint8_t keys[kRfItemKeys][4];
+    const int keyCount = run.s.itemKeyCount < kRfItemKeys ? run.s.itemKeyCount : kRfItemKeys;
+    std::memcpy(keys, run.s.itemKeys, sizeof keys);
+    for (int k = 0; k < keyCount; ++k) {
+      const int16_t keyLength = static_cast<int16_t>(strnlen(reinterpret_cast<const char*>(keys[k]), 4));
+      if (keyLength == 0) continue;
+      run.reset(10);
+      run.s.listMax = static_cast<int16_t>(block->capacity);
+      run.s.posSet = set;
+      run.s.posValue = base_code_of(block->category);
+      run.s.progress = vdb->progress;
+      uint16_t blocks = 0;
+      const int16_t at = RFbisrch(keys[k], 0, static_cast<int16_t>(keyLength - 1), &blocks, context);
+      if (at < 0) continue;
+      // The key's blocks and the one after them: a form may open the next.
+      int16_t more = static_cast<int16_t>(blocks + 1);
+      if (at + more > context->blockCount - 1) more = static_cast<int16_t>(context->blockCount - 1 - at);
+      const int32_t keyAnswer = RFdecode(w, length, at, more, context, &run.s);
+      if (run.s.cancelled) REErrAPI(err, kReWarning, kWarnStopped, kModInflected);
+      if (keyAnswer == 8 || run.s.readFailed) return -1;
+      for (const std::string& f : run.words()) found.push_back(f);
+    }
     for (const std::string& f : found)
       if (!list.add("", f)) full = true;
     return found.empty() ? 0 : 1;

@@ -502,8 +502,38 @@ TEST_F(LinguProgram, ThesaurusFormsOfWordNetWords) {
   EXPECT_EQ(run(lingu_ + " thesaurus --forms quickly --pos adv 2>&1").out,
             "quickly\nmore quickly\nmost quickly\n");
   EXPECT_EQ(run(lingu_ + " thesaurus --forms hot --pos adj 2>&1").out, "hot\nhotter\nhottest\n");
+  // Irregular forms spelt otherwise than their base, and no "more good".
+  EXPECT_EQ(run(lingu_ + " thesaurus --forms mouse --pos noun 2>&1").out, "mouse\nmice\n");
+  EXPECT_EQ(run(lingu_ + " thesaurus --forms good --pos adj 2>&1").out, "good\nbest\nbetter\n");
+  EXPECT_NE(run(lingu_ + " thesaurus --forms go --pos verb 2>&1").out.find("went\n"), std::string::npos);
+  EXPECT_EQ(run(lingu_ + " thesaurus --forms be --pos verb 2>&1").out, "be\nbeen\nam\nare\nis\nwas\n");
   EXPECT_EQ(run(lingu_ + " thesaurus --forms zzzq 2>&1").status, 1);
   EXPECT_EQ(run(lingu_ + " thesaurus --forms house --pos thing 2>&1").status, 2);
+}
+
+// Every WordNet entry carries its synset's identifier; an antonym or a
+// generic term refers to its own synset's entry, and the look-up shows none
+// of it.
+TEST_F(LinguProgram, ThesaurusCrossReferencesOfWordNetSynsets) {
+  if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/01_thes.dat").good())
+    GTEST_SKIP() << "the English thesaurus was not built";
+  // dog (n02084071) has the generic term canine (n02083346).
+  const Outcome dog = run(lingu_ + " thesaurus --xref n02084071 2>&1");
+  ASSERT_EQ(dog.status, 0) << dog.out;
+  EXPECT_NE(dog.out.find("\tnoun: a member of the genus Canis"), std::string::npos) << dog.out;
+  EXPECT_NE(dog.out.find("<ID UNIQID=n02084071><SY>dog<D1>"), std::string::npos) << dog.out;
+  EXPECT_NE(dog.out.find("canine<UG>generic term<ID IDREF=n02083346>"), std::string::npos) << dog.out;
+  const Outcome canine = run(lingu_ + " thesaurus --xref n02083346 2>&1");
+  EXPECT_NE(canine.out.find("<ID UNIQID=n02083346><SY>canine<D1>canid"), std::string::npos) << canine.out;
+  EXPECT_NE(run(lingu_ + " thesaurus --xref n99999999 2>&1").out.find("no entry holds"), std::string::npos);
+  const Outcome lookup = run(lingu_ + " thesaurus dog 2>&1");
+  EXPECT_EQ(lookup.status, 0);
+  EXPECT_NE(lookup.out.find("canine"), std::string::npos) << lookup.out;
+  EXPECT_EQ(lookup.out.find("<ID"), std::string::npos) << lookup.out;
+  EXPECT_EQ(lookup.out.find("IDREF"), std::string::npos) << lookup.out;
+  const Outcome page = run(lingu_ + " thesaurus --format html dog 2>&1");
+  EXPECT_EQ(page.status, 0);
+  EXPECT_EQ(page.out.find("n02083346"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ struct ThesaurusIndexEntry {
   std::string base;      // base form (engine text) of a form
   uint8_t baseCode = 0;  // part of speech of the base form, 1 to 63
   uint8_t pos = 0;       // part-of-speech byte (0 to 31)
+  // Item groups of a base form: the part-of-speech bit of a form spelt
+  // otherwise than the word (mice of mouse) and the form's first four
+  // letters (NUL-padded), where the word lists find it.
+  std::vector<std::array<unsigned char, 5>> itemGroups;
   uint32_t rank = 0;     // order among the entries of one word: lower first, then by entry
   // Synonym-ring databases: the ring (1-based, 0 for none) and the place in
   // it; the writer links each member to the next one by its index number.

@@ -4,6 +4,9 @@
 // synset, in file order (nouns, verbs, adjectives, adverbs); the index holds
 // every member word and the inflected forms of the single parts of speech.
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -146,6 +149,14 @@ bool read_data_file(const std::string& path, int pos, std::vector<Synset>& out, 
   return true;
 }
 
+// A synset's identifier: its part of speech's letter (n, v, a, r) and its
+// offset in the data file, eight digits as WordNet writes it (n02084071).
+std::string synset_id(int pos, uint32_t offset) {
+  char id[16];
+  std::snprintf(id, sizeof id, "%c%08u", kPos[pos].type, static_cast<unsigned>(offset));
+  return id;
+}
+
 std::string engine_text(const std::string& utf8) {
   std::string engine;
   std::size_t mapped = 0, dropped = 0;
@@ -263,26 +274,29 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
     std::string unique = head;
     for (int n = 2; headwords.count(unique); ++n) unique = head + " (" + std::to_string(n) + ")";
     headwords.insert(unique);
-    std::string entry = "<DS>" + unique + "\n<SY>";
+    // The synset's identifier is the entry's anchor; an antonym or a generic
+    // term refers to the entry of its own synset after its label.
+    std::string entry = "<DS>" + unique + "\n<ID UNIQID=" + synset_id(s.pos, s.offset) + "><SY>";
     bool first = true;
-    auto add = [&](const std::string& word, const char* label) {
+    auto add = [&](const std::string& word, const char* label, const Synset* target) {
       std::string w = engine_text(word);
       if (w.empty()) return;
       if (!first) entry += "<D1>";
       first = false;
       entry += w;
       if (label) entry += std::string("<UG>") + label;
+      if (target) entry += "<ID IDREF=" + synset_id(target->pos, target->offset) + ">";
     };
-    for (const std::string& w : s.words) add(w, nullptr);
+    for (const std::string& w : s.words) add(w, nullptr, nullptr);
     for (const Pointer& p : s.pointers) {
       if (p.symbol != "!") continue;
       const Synset* t = find(p.pos, p.offset);
-      if (t && p.target >= 1 && p.target <= t->words.size()) add(t->words[p.target - 1], "antonym");
+      if (t && p.target >= 1 && p.target <= t->words.size()) add(t->words[p.target - 1], "antonym", t);
     }
     for (const Pointer& p : s.pointers) {
       if (p.symbol != "@" && p.symbol != "@i") continue;
       const Synset* t = find(p.pos, p.offset);
-      if (t && !t->words.empty()) add(t->words[0], "generic term");
+      if (t && !t->words.empty()) add(t->words[0], "generic term", t);
     }
     entry += "</SY>\n";
     data.entries.push_back(entry);
@@ -363,6 +377,7 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
     return it != lemmaPos.end() && it->second.count(pos) != 0;
   };
   std::set<std::pair<std::string, int>> listed;  // forms with an exception of their own
+  std::map<std::pair<std::string, int>, std::vector<std::array<unsigned char, 5>>> itemGroupsOf;
   std::set<std::tuple<std::string, int, uint8_t>> exceptionBits;  // lemmas' irregular forms
   for (int p = 0; p < 4; ++p) {
     std::string bytes;
@@ -388,6 +403,23 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
         exceptionBits.insert({b, p, form_bit(f, p)});
         add_form(f, b, p);
         ++counts.exceptions;
+        // A form that does not begin with the base's first letters (at most
+        // four), as mice and mouse, lies elsewhere in the index: the base
+        // names its place.
+        const std::size_t prefix = std::min<std::size_t>(b.size(), 4);
+        if (f.size() <= kMaxIndexWord && f.compare(0, prefix, b, 0, prefix) != 0) {
+          std::array<unsigned char, 5> group{};
+          group[0] = form_bit(f, p);
+          std::memcpy(group.data() + 1, f.data(), std::min<std::size_t>(f.size(), 4));
+          auto& groups = itemGroupsOf[{b, p}];
+          std::set<std::string> keys;
+          for (const auto& g : groups) keys.insert(std::string(g.begin() + 1, g.end()));
+          const bool newKey = !keys.count(std::string(group.begin() + 1, group.end()));
+          // The word lists follow four places of a word at most.
+          if (std::find(groups.begin(), groups.end(), group) == groups.end() &&
+              (!newKey || keys.size() < 4))
+            groups.push_back(group);
+        }
       }
     }
   }
@@ -408,6 +440,20 @@ bool read_wordnet(const std::string& directory, ThesaurusData& data, WordNetCoun
                                                    regular(rule.second, p, form) &&
                                                        smallLemmas.count(rule.second) != 0 &&
                                                        !exceptionBits.count({rule.second, p, form_bit(form, p)}));
+  }
+  // The item groups of a base form ride on an entry of its own, after the
+  // word's forms: its base data name the word itself, so a look-up finds
+  // only the word's own entries through it, and no list offers it (bit 0).
+  for (const auto& [key, groups] : itemGroupsOf) {
+    ThesaurusIndexEntry ie;
+    ie.word = key.first;
+    ie.hasBase = true;
+    ie.base = key.first;
+    ie.baseCode = kPos[key.second].code;
+    ie.pos = 0;
+    ie.rank = UINT32_MAX;
+    ie.itemGroups = groups;
+    data.index.push_back(ie);
   }
   data.strings = {{0, 0, "WordNet 3.0"}, {1, 1, "noun"}, {1, 2, "verb"}, {1, 3, "adjective"},
                   {1, 4, "adverb"}, {2, 1, "synonyms"}};

@@ -141,7 +141,8 @@ void append_base(std::string& bytes, const std::string& word, const std::string&
 
 // The bytes of one index entry after a previous one in the same block.
 std::string entry_bytes(const StoredWord& word, const StoredWord* previous, uint32_t previousNumber,
-                        const ThesaurusIndexEntry& e, bool usageByte, bool posByte) {
+                        const ThesaurusIndexEntry& e, bool usageByte, bool posByte,
+                        bool itemBytes = false) {
   std::string bytes;
   std::size_t previousLength = previous ? std::min<std::size_t>(previous->letters.size(), 63) : 0;
   std::size_t kept = 0;
@@ -163,6 +164,10 @@ std::string entry_bytes(const StoredWord& word, const StoredWord* previous, uint
     bytes.push_back(static_cast<char>(e.baseCode));
     if (posByte) bytes.push_back(static_cast<char>(e.pos));
     append_base(bytes, e.word, e.base);
+    if (itemBytes) {
+      bytes.push_back(static_cast<char>(e.itemGroups.size()));
+      for (const auto& group : e.itemGroups) bytes.append(group.begin(), group.end());
+    }
     bytes.push_back(0);  // no related items
   }
   return bytes;
@@ -193,7 +198,7 @@ void link_rings(SortedIndex& index) {
   }
 }
 
-PackedIndex pack_index(const SortedIndex& index, bool usageByte, bool posByte) {
+PackedIndex pack_index(const SortedIndex& index, bool usageByte, bool posByte, bool itemBytes) {
   const auto& entries = index.entries;
   std::vector<StoredWord> stored;
   stored.reserve(entries.size());
@@ -208,7 +213,8 @@ PackedIndex pack_index(const SortedIndex& index, bool usageByte, bool posByte) {
   if (total > kTrainingBytes) step = total / kTrainingBytes + 1;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     std::string b = entry_bytes(stored[i], i ? &stored[i - 1] : nullptr,
-                                i ? entries[i - 1].entry : 0, entries[i], usageByte, posByte);
+                                i ? entries[i - 1].entry : 0, entries[i], usageByte, posByte,
+                                itemBytes);
     seen.insert(b.begin(), b.end());
     if (i % step == 0) run += b;
   }
@@ -232,7 +238,7 @@ PackedIndex pack_index(const SortedIndex& index, bool usageByte, bool posByte) {
       const StoredWord* previous = i > begin ? &stored[i - 1] : nullptr;
       uint32_t previousNumber = i > begin ? entries[i - 1].entry : 0;
       std::string b = entry_bytes(stored[i], previous, previousNumber, entries[i], usageByte,
-                                  posByte);
+                                  posByte, itemBytes);
       std::size_t before = tokenizer.size();
       for (unsigned char c : b)
         if (!tokenizer.append(c)) throw std::runtime_error("index byte without a code");
@@ -250,7 +256,7 @@ PackedIndex pack_index(const SortedIndex& index, bool usageByte, bool posByte) {
     for (std::size_t k = begin; k < last; ++k) {
       std::string b = entry_bytes(stored[k], k > begin ? &stored[k - 1] : nullptr,
                                   k > begin ? entries[k - 1].entry : 0, entries[k], usageByte,
-                                  posByte);
+                                  posByte, itemBytes);
       for (unsigned char c : b) tokenizer.append(c);
     }
     std::vector<uint16_t> codes;
@@ -587,7 +593,10 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
 
   // Word section.
   bool posByte = data.baseData;
-  PackedIndex packed = pack_index(index, true, posByte);
+  bool itemBytes = false;
+  for (const ThesaurusIndexEntry& e : data.index) itemBytes = itemBytes || !e.itemGroups.empty();
+  if (itemBytes && !posByte) throw std::runtime_error("item groups without part-of-speech bytes");
+  PackedIndex packed = pack_index(index, true, posByte, itemBytes);
   f.blocks = packed.keys.size();
   uint16_t blocks = static_cast<uint16_t>(packed.keys.size());
   std::vector<unsigned char> keys, numbers, codeTable = packed.table.codeTable;
@@ -618,7 +627,7 @@ std::vector<unsigned char> write_thesaurus(const ThesaurusData& data, ThesaurusF
     longestText = std::max(longestText, t.text.size());
   }
   std::vector<unsigned char> wordHead(kHeadBlockBytes, 0);
-  uint8_t wordFlags = static_cast<uint8_t>(0x20 | (posByte ? 0x04 : 0));
+  uint8_t wordFlags = static_cast<uint8_t>(0x20 | (posByte ? 0x04 : 0) | (itemBytes ? 0x08 : 0));
   put16(wordHead, 24, wordFlags);
   put16(wordHead, 26, 0);  // words compare as bytes
   put16(wordHead, 28, 2);  // entry layout of the index: numbers and usage bytes

@@ -2,6 +2,7 @@
 // description in data/thesaurus/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -222,12 +223,13 @@ TEST_F(TokenStreamTest, SearchTermsCutTokensAtTheirMatches) {
     const char* term;
     std::vector<Marked> head;   // tokens of the headword line
   } cases[] = {
-      {145, 0, "cat", {{"noun: the ", false}, {"cat", true}, {", that ", false}, {"cat", true}}},
-      {145, 0, "CAT", {{"noun: the ", false}, {"cat", true}, {", that ", false}, {"cat", true}}},
-      {145, 2, "CAT", {{"noun: the cat, that cat", false}}},
+      // Whole words: the text is cut into the word before the ':' and the rest.
+      {145, 0, "cat", {{"noun", false}, {": the ", false}, {"cat", true}, {", that ", false}, {"cat", true}}},
+      {145, 0, "CAT", {{"noun", false}, {": the ", false}, {"cat", true}, {", that ", false}, {"cat", true}}},
+      {145, 2, "CAT", {{"noun", false}, {": the cat, that cat", false}}},
       {220, 0, "at", {{"noun: the c", false}, {"at", true}, {", th", false}, {"at", true},
                       {" c", false}, {"at", true}}},
-      {145, 0, "cat, that", {{"noun: the ", false}, {"cat, that", true}, {" cat", false}}},
+      {145, 0, "cat, that", {{"noun", false}, {": the ", false}, {"cat, that", true}, {" cat", false}}},
   };
   for (const Case& c : cases) {
     RE_token_blk* b = make_block(1);
@@ -256,6 +258,111 @@ TEST_F(TokenStreamTest, SearchTermsCutTokensAtTheirMatches) {
       EXPECT_NE(t.back().flags & 0x80, 0);
       EXPECT_NE(t.back().flags & 0x10, 0);
     }
+    b->terms = nullptr;
+    b->termCount = 0;
+  }
+}
+
+bool hit_of(const std::vector<Token>& t, const std::string& text);
+
+// A term that begins in one emitted text and goes on in the next: the
+// headword's two lines are two texts, "noun: big" and "house boat".
+TEST_F(TokenStreamTest, TermsAreFoundAcrossEmittedTexts) {
+  open({"<DS>noun: big\nhouse boat\n<SY>one<D1>boat</SY>\n"});
+  struct Case {
+    uint16_t function;
+    const char* term;
+    std::vector<Marked> marked;   // the tokens up to "one"
+  } cases[] = {
+      {145, "big house", {{"noun", false}, {": ", false}, {"big", true}, {"house", true}, {" boat", false}}},
+      {145, "BIG", {{"noun", false}, {": ", false}, {"big", true}, {"house boat", false}}},
+      // Begun at the end of a text and not continued: no hit.
+      {145, "big boat", {{"noun", false}, {": big", false}, {"house boat", false}}},
+      {220, "g hou", {{"noun: bi", false}, {"g", true}, {"hou", true}, {"se boat", false}}},
+  };
+  for (const Case& c : cases) {
+    for (uint16_t capacity : {uint16_t{0}, uint16_t{3}, uint16_t{4}, uint16_t{5}, uint16_t{7}}) {
+      RE_token_blk* b = make_block(1, capacity);
+      unsigned char term[32];
+      strcpy(reinterpret_cast<char*>(term), c.term);
+      unsigned char* terms[1] = {term};
+      b->terms = terms;
+      b->termCount = 1;
+      b->matchFunction = c.function;
+      b->caseMode = 0;
+      int32_t answer = 0;
+      auto t = all_tokens(b, 0, &answer);
+      ASSERT_EQ(answer, 4) << c.term << " " << capacity;
+      std::vector<Marked> marked;
+      for (const Token& tok : t) {
+        if (tok.text == "one" || tok.tokenClass == 4) break;
+        marked.push_back({tok.text, (tok.flags & 0x80) != 0});
+      }
+      EXPECT_EQ(marked, c.marked) << c.term << " " << capacity << " " << describe(t);
+      b->terms = nullptr;
+      b->termCount = 0;
+    }
+  }
+}
+
+// Marking cuts tokens but never loses, doubles or moves text, and batches
+// of any size deliver the same tokens.
+TEST_F(TokenStreamTest, MarkingKeepsTheTextInEveryBatchSize) {
+  open({"<DS>noun: big\nhouse boat\nwell-known e-mail\n" + long_entry(40).substr(23)});
+  auto joined = [](const std::vector<Token>& t) {
+    std::string out;
+    for (const Token& tok : t) out += tok.text;
+    return out;
+  };
+  const std::string plain = joined(tokens_of(1));
+  for (uint16_t function : {uint16_t{145}, uint16_t{220}}) {
+    for (const char* term : {"member1", "label3", "big house boat", "e", "ber2", "well-known", "boat well"}) {
+      std::vector<Marked> first;
+      for (uint16_t capacity : {uint16_t{0}, uint16_t{3}, uint16_t{6}, uint16_t{11}}) {
+        RE_token_blk* b = make_block(1, capacity);
+        unsigned char text[32];
+        strcpy(reinterpret_cast<char*>(text), term);
+        unsigned char* terms[1] = {text};
+        b->terms = terms;
+        b->termCount = 1;
+        b->matchFunction = function;
+        int32_t answer = 0;
+        auto t = all_tokens(b, 0, &answer);
+        ASSERT_EQ(answer, 4) << term << " " << capacity;
+        EXPECT_EQ(joined(t), plain) << function << " " << term << " " << capacity;
+        std::vector<Marked> marked;
+        for (const Token& tok : t) marked.push_back({tok.text, (tok.flags & 0x80) != 0});
+        if (capacity == 0) first = marked;
+        EXPECT_EQ(marked, first) << function << " " << term << " " << capacity;
+        // Whole words: "ber2" begins none, and a text cut at its hyphens is
+        // marked piece by piece.
+        const std::string word = term;
+        const bool none = function == 145 && (word == "boat well" || word == "ber2");
+        EXPECT_NE(std::any_of(marked.begin(), marked.end(), [](const Marked& m) { return m.hit; }), none)
+            << function << " " << term;
+        b->terms = nullptr;
+        b->termCount = 0;
+      }
+    }
+  }
+}
+
+TEST_F(TokenStreamTest, AMatchCutByTheEntrysEndIsNoHit) {
+  open({"<DS>noun: x\n<SY>one<D1>boat</SY>\n"});
+  for (uint16_t function : {uint16_t{145}, uint16_t{220}}) {
+    RE_token_blk* b = make_block(1);
+    unsigned char race[] = "boat race", one[] = "one";
+    unsigned char* terms[2] = {race, one};
+    b->terms = terms;
+    b->termCount = 2;
+    b->matchFunction = function;
+    int32_t answer = 0;
+    auto t = all_tokens(b, 0, &answer);
+    ASSERT_EQ(answer, 4);
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t.back().text, "boat") << describe(t);
+    EXPECT_EQ(t.back().flags & 0x80, 0) << function;
+    EXPECT_TRUE(hit_of(t, "one")) << function;
     b->terms = nullptr;
     b->termCount = 0;
   }

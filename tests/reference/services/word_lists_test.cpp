@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -270,7 +271,8 @@ class InflectedForms : public ::testing::Test {
     };
     uint32_t n = 0;
     for (Word w : {Word{"house", 1}, Word{"house", 2}, Word{"housework", 1}, Word{"quick", 3},
-                   Word{"quickly", 4}, Word{"hot", 3}}) {
+                   Word{"quickly", 4}, Word{"hot", 3}, Word{"mouse", 1}, Word{"mouse", 2},
+                   Word{"good", 3}, Word{"good", 1}, Word{"go", 2}, Word{"better", 2}}) {
       ++n;
       data.entries.push_back(std::string("<DS>") + w.word + "\n<SY>" + w.word + "</SY>\n");
       lingu::build::ThesaurusIndexEntry e;
@@ -287,7 +289,9 @@ class InflectedForms : public ::testing::Test {
     for (Form f : {Form{"houses", "house", 1, 11}, Form{"houses", "house", 2, 6},
                    Form{"housed", "house", 2, 2}, Form{"housing", "house", 2, 3},
                    Form{"houseed", "house", 2, 0}, Form{"hotter", "hot", 3, 14},
-                   Form{"hottest", "hot", 3, 15}}) {
+                   Form{"hottest", "hot", 3, 15}, Form{"mice", "mouse", 1, 11},
+                   Form{"best", "good", 3, 15}, Form{"better", "good", 3, 14},
+                   Form{"went", "go", 2, 2}, Form{"gone", "go", 2, 2}}) {
       lingu::build::ThesaurusIndexEntry e;
       e.word = f.form;
       e.hasBase = true;
@@ -296,11 +300,52 @@ class InflectedForms : public ::testing::Test {
       e.pos = f.bit;
       data.index.push_back(e);
     }
+    // The same index without item groups, for the look-ups.
+    std::vector<unsigned char> plainBytes = lingu::test::database_bytes(data);
+    dir.write("plain.dat", std::string(plainBytes.begin(), plainBytes.end()));
+    plain = std::make_unique<lingu::test::OpenDatabase>(dir.path(), "plain.dat");
+    ASSERT_EQ(plain->openAnswer, 0);
+    // Where the forms spelt otherwise lie: an entry of the base word, after
+    // its forms, whose base data are the word itself.
+    struct Groups {
+      const char* word;
+      uint8_t code;
+      std::vector<std::pair<uint8_t, const char*>> groups;
+    };
+    for (const Groups& g : {Groups{"mouse", 1, {{11, "mice"}}},
+                            Groups{"good", 3, {{15, "best"}, {14, "bett"}}},
+                            Groups{"go", 2, {{2, "went"}}}}) {
+      lingu::build::ThesaurusIndexEntry e;
+      e.word = g.word;
+      e.hasBase = true;
+      e.base = g.word;
+      e.baseCode = g.code;
+      e.rank = UINT32_MAX;
+      for (const auto& [lead, key] : g.groups) {
+        std::array<unsigned char, 5> group{};
+        group[0] = lead;
+        std::memcpy(group.data() + 1, key, std::strlen(key));
+        e.itemGroups.push_back(group);
+      }
+      data.index.push_back(e);
+    }
     std::vector<unsigned char> bytes = lingu::test::database_bytes(data);
     dir.write("f.dat", std::string(bytes.begin(), bytes.end()));
     database = std::make_unique<lingu::test::OpenDatabase>(dir.path(), "f.dat");
     ASSERT_EQ(database->openAnswer, 0);
     make(20);
+  }
+  // The entries a look-up lists, and the form that reached them.
+  static std::string look_up(lingu::test::OpenDatabase& d, const std::string& word) {
+    RE_entlst_blk* l = nullptr;
+    EXPECT_EQ(REmemory(reinterpret_cast<void**>(&l), d.db, kReEntLstBlock, 470, 0), 0);
+    l->handleId = d.db->handleId;
+    std::snprintf(reinterpret_cast<char*>(l->word), l->wordSize + 1u, "%s", word.c_str());
+    std::string out = std::to_string(REentlst(l, 240, 470)) + ":";
+    for (uint16_t i = 0; i < l->count; ++i) out += " " + std::to_string(l->items[i].entry);
+    out += std::string(" via ") + reinterpret_cast<const char*>(l->second);
+    REmemory(reinterpret_cast<void**>(&l), nullptr, kReEntLstBlock, 480, 0);
+    return out;
   }
   void TearDown() override { REmemory(reinterpret_cast<void**>(&list), nullptr, kReIdxLstBlock, 480, 0); }
   void make(uint16_t capacity) {
@@ -324,7 +369,7 @@ class InflectedForms : public ::testing::Test {
     return out;
   }
   lingu::test::TempDir dir;
-  std::unique_ptr<lingu::test::OpenDatabase> database;
+  std::unique_ptr<lingu::test::OpenDatabase> database, plain;
   RE_idxlst_blk* list = nullptr;
 };
 
@@ -350,6 +395,11 @@ TEST_F(InflectedForms, FormsOfEachPartOfSpeech) {
       {"quick", kAdjective, 21, {"quick", "more quick", "most quick"}},
       {"quickly", kAdverb, 31, {"quickly", "more quickly", "most quickly"}},
       {"house", kVerb, 1, {}},  // a noun category keeps no verb bits
+      // Forms spelt otherwise, through the word's item groups.
+      {"mouse", kNoun, 1, {"mouse", "mice"}},
+      {"good", kAdjective, 21, {"good", "best", "better"}},  // no "more good"
+      {"go", kVerb, 11, {"go", "gone", "went"}},
+      {"mouse", kVerb, 11, {"mouse"}},  // the noun's groups are not the verb's
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
@@ -363,6 +413,18 @@ TEST_F(InflectedForms, FormsOfEachPartOfSpeech) {
     }
     EXPECT_EQ(got, c.forms);
   }
+}
+
+// The entries that carry item groups change no look-up: base words and
+// their forms list the same entries as without them.
+TEST_F(InflectedForms, ItemGroupsLeaveLookUpsAsTheyWere) {
+  for (const char* word :
+       {"mouse", "mice", "good", "better", "best", "go", "went", "gone", "house", "houses"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(look_up(*database, word), look_up(*plain, word));
+  }
+  EXPECT_EQ(look_up(*database, "mice"), "0: 7 via mouse");  // the noun's entry only
+  EXPECT_EQ(look_up(*database, "better"), "0: 12 9 via better");  // its own entry first
 }
 
 TEST_F(InflectedForms, RefusalsAndAFullList) {

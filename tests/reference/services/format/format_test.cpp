@@ -237,6 +237,31 @@ TEST_F(FormatTest, GroupTemplateWithAndWithoutDigits) {
   EXPECT_NE(page.find("<B>7</B> a&gt;b&amp;c"), std::string::npos) << page;
 }
 
+// With a style for row 45 the RTF page writes a group in it, its number as
+// hidden text; without one the group's tokens are written as any others.
+TEST_F(FormatTest, RtfSearchGroupStyle) {
+  open({"<C0>h<G><C7>see<C7>also<N>1234<C7>\n", "<C0>h<G><C7>a{b}<N>x<C7>\n"});
+  std::string plain = document(560, 1);
+  EXPECT_EQ(plain.find("\\v "), std::string::npos) << plain;
+  make(1);
+  format->styleTexts[45] = "\\*\\cs45\\b SearchGroup";
+  std::string doc = pages(560);
+  EXPECT_EQ(lastAnswer, 4);
+  EXPECT_NE(doc.find("{\\*\\cs45\\b SearchGroup;}"), std::string::npos) << doc;
+  const size_t group = doc.find("{\\cs45\\b\nsee also\\v 1234\\v0 ");
+  ASSERT_NE(group, std::string::npos) << doc;
+  EXPECT_NE(doc.find('}', group), std::string::npos);
+  make(2);
+  format->styleTexts[45] = "\\*\\cs45\\b SearchGroup";
+  doc = pages(560);
+  EXPECT_NE(doc.find("a\\{b\\}\\v 0\\v0 "), std::string::npos) << doc;
+  // A row 45 whose braces do not pair is not taken.
+  make(1);
+  format->styleTexts[45] = "{\\cs45 Broken";
+  doc = pages(560);
+  EXPECT_EQ(doc.find("\\v "), std::string::npos) << doc;
+}
+
 TEST_F(FormatTest, SmallPagesJoinToTheDocumentOfOnePage) {
   std::string entry = "<C0>a long headword for a small page, with more words than fit";
   for (int i = 0; i < 30; ++i) entry += "<C7>word" + std::to_string(i) + " &<C9>label" + std::to_string(i);
