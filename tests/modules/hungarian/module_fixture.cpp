@@ -54,6 +54,8 @@ był verb
 jest whole-verbal
 wieś noun
 kot noun
+będzie whole-verbal
+Bedzie whole-nominal
 [endings]
 u case
 em case
