@@ -56,6 +56,8 @@ wieś noun
 kot noun
 będzie whole-verbal
 Bedzie whole-nominal
+ipad whole-nominal
+iPad whole-nominal
 [endings]
 u case
 em case
