@@ -111,6 +111,25 @@ int32_t HUver(const unsigned char* word, IcRequest* r) {
   if (answer == 10) s->slotCaseCodes[0] = 0;
   const uint32_t* attributes = attribute_table(r);
   const auto len = static_cast<int16_t>(n);
+  if (answer != 11 && s->wordCaseClass == 3) {
+    // A word typed in mixed capitals (iPad, AIDS-a) that is accepted in
+    // small letters would fail the capitals check all the same; when it is
+    // listed as typed as well, that is its reading. Otherwise the small
+    // letters' reading is checked again, so that the word block holds it.
+    SLrecap(reinterpret_cast<unsigned char*>(b->word), len, 3, s->wordCapitalMap, 3, attributes);
+    const int32_t typed = check_block(h, r);
+    if (typed < 0) return 8;
+    if (typed != 11) {
+      answer = typed;
+      s->slotCaseCodes[0] = 3;
+      s->slotCapitalMaps[0][0] = s->wordCapitalMap[0];
+      s->slotCapitalMaps[0][1] = s->wordCapitalMap[1];
+    } else {
+      std::memcpy(b->word, word, n + 1);
+      answer = check_block(h, r);
+      if (answer < 0) return 8;
+    }
+  }
   if (answer == 11 && s->wordCaseClass != 0) {
     SLrecap(reinterpret_cast<unsigned char*>(b->word), len, s->wordCaseClass, s->wordCapitalMap, s->wordCaseClass,
             attributes);

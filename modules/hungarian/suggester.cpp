@@ -40,6 +40,12 @@ const char* const kPolishTables[9] = {
      "h j, j k, k l, l ł, L ę, ł ą, ę ź, ą ó, z x, y x, x c, c v, v b, b n, n m"),
     "0 O, 0 o, 1 l"};
 
+// The letters of each language's own alphabet, most frequent first, then
+// the letters of loan words: the order in which inserted and replacing
+// letters are tried, and so of the proposals they find at one position.
+const char* const kHungarianAlphabet = "eatlsknrizoáégmybdvhjőfupöócüíúűxwq";
+const char* const kPolishAlphabet = "aioeznrwsctykdpmujlłbgęhąóżśćfńźqvx";
+
 // Converts an internal-code text to host bytes (false when a code has none).
 bool to_host(const charset* set, const unsigned char* internal, unsigned char* out) {
   int n = 0;
@@ -80,6 +86,15 @@ int32_t make_tables(suggester* s) {
   return 0;
 }
 
+void make_alphabet(suggester* s) {
+  const char* letters = s->set->language == kModuleHungarian ? kHungarianAlphabet : kPolishAlphabet;
+  unsigned char internal[sizeof s->alphabet];
+  s->alphabetCount = 0;
+  if (utf8_to_internal(s->set->language, letters, internal, sizeof internal) <= 0) return;
+  for (const unsigned char* p = internal; *p != 0; ++p)
+    if (s->set->reverse[*p] != 0) s->alphabet[s->alphabetCount++] = s->set->reverse[*p];
+}
+
 bool has(const suggester* s, unsigned char c, uint32_t bits) { return (s->set->attributes[c] & bits) != 0; }
 bool letter(const suggester* s, unsigned char c) { return has(s, c, kAtLetter); }
 bool hyphen_char(unsigned char c) { return c == '-' || c == 17 || c == 18 || c == 196; }
@@ -93,7 +108,59 @@ struct Generator {
     return s->spell_f(s->spell_context, candidate, flags);
   }
   int32_t table(const char* word, int32_t start, const ReplacementTable& t, int32_t flags, int depth);
+  int32_t insert_letters(const char* word, int32_t flags);
+  int32_t replace_letters(const char* word, int32_t flags);
 };
+
+// One letter of the alphabet inserted at every position, in capitals when
+// the word has no small letter. A letter equal to one beside the position
+// would only double it, which the doubling pass tries already.
+int32_t Generator::insert_letters(const char* word, int32_t flags) {
+  const int32_t n = static_cast<int32_t>(std::strlen(word));
+  if (n >= kMaxWord) return 1;
+  bool small = false, capital = false;
+  for (int32_t i = 0; i < n; ++i) {
+    small = small || has(s, static_cast<unsigned char>(word[i]), kAtSmall);
+    capital = capital || has(s, static_cast<unsigned char>(word[i]), kAtCapital);
+  }
+  const bool capitals = capital && !small;
+  char c[kMaxWord + 2];
+  for (int32_t i = 0; i <= n; ++i)
+    for (int32_t k = 0; k < s->alphabetCount; ++k) {
+      const unsigned char small = s->alphabet[k];
+      const auto letter = static_cast<char>(capitals ? s->set->upper[small] : small);
+      if ((i < n && word[i] == letter) || (i > 0 && word[i - 1] == letter)) continue;
+      std::memcpy(c, word, static_cast<size_t>(i));
+      c[i] = letter;
+      std::memcpy(c + i + 1, word + i, static_cast<size_t>(n - i + 1));
+      const int32_t r = step(c, i + 1, flags, 1);
+      if (r <= 0) return r;
+    }
+  return 1;
+}
+
+// Every letter of the word replaced by each other letter of the alphabet,
+// in the case of the letter it replaces.
+int32_t Generator::replace_letters(const char* word, int32_t flags) {
+  const int32_t n = static_cast<int32_t>(std::strlen(word));
+  char c[kMaxWord + 1];
+  std::memcpy(c, word, static_cast<size_t>(n + 1));
+  for (int32_t i = 0; i < n; ++i) {
+    const auto ch = static_cast<unsigned char>(word[i]);
+    if (!letter(s, ch)) continue;
+    const bool capital = has(s, ch, kAtCapital);
+    for (int32_t k = 0; k < s->alphabetCount; ++k) {
+      const unsigned char small = s->alphabet[k];
+      const auto other = static_cast<char>(capital ? s->set->upper[small] : small);
+      if (other == word[i]) continue;
+      c[i] = other;
+      const int32_t r = step(c, i + 1, flags, 1);
+      if (r <= 0) return r;
+    }
+    c[i] = word[i];
+  }
+  return 1;
+}
 
 int32_t Generator::step(const char* candidate, int32_t position, int32_t flags, int depth) {
   if (depth == 2) {
@@ -350,6 +417,7 @@ int32_t suggest_init(suggester** out, const charset* set, const char* userPath, 
     suggest_finish(s);
     return -1001;
   }
+  make_alphabet(s);
   if (userPath != nullptr && userPath[0] != 0) {
     const size_t n = std::strlen(userPath);
     s->user_path = static_cast<char*>(std::malloc(n + 1));
@@ -420,6 +488,15 @@ int32_t suggest_words(suggester* s, void* request, void* spellContext, SpellCall
     state = g.generate(word, 0);
     if (state < 0) return state;
   }
+  // The plain edits, after every pass above, whether or not something was
+  // found: a letter left out or mistyped is not reached by the tables.
+  struct PlainEdit { uint32_t level, enabled; bool insert; };
+  static const PlainEdit kPlainEdits[] = {{0x400000, 0x80000, true}, {0x800000, 0x100000, false}};
+  for (const PlainEdit& e : kPlainEdits)
+    if (s->state > 0 && (lv & e.level) != 0 && (s->enabled & e.enabled) != 0) {
+      s->state = e.insert ? g.insert_letters(word, 1024) : g.replace_letters(word, 1024);
+      if (s->state < 0) return s->state;
+    }
   return s->state;
 }
 

@@ -1,6 +1,10 @@
 // The suggestion generator: candidate spellings by edit operations and
 // replacement tables, in graded passes, each verified by the binding's
-// callback and handed to its result callback.
+// callback and handed to its result callback. After the table passes come
+// two of plain edits: one letter of the alphabet inserted anywhere (level
+// 0x400000, enabled bit 0x80000) and one letter replaced by any other
+// (level 0x800000, enabled bit 0x100000), for the typing slips that no
+// table pair describes.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +40,10 @@ struct suggester {
   int32_t spell_flags;
   int32_t found;
   ReplacementTable tables[9];
+  // The small letters of the language's own alphabet (host bytes, most
+  // frequent first) that a letter may be inserted or replaced by.
+  unsigned char alphabet[40];
+  int32_t alphabetCount;
   // Verifications since the block was made (for the benchmarks and the
   // bound on one call's work).
   uint64_t verifications;

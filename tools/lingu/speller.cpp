@@ -186,7 +186,11 @@ std::vector<std::string> Speller::proposals(const std::string& word, const _PR_E
                                             bool capitalisation) {
   std::vector<std::string> out;
   if (first != nullptr) add_list(out, first->alternatives);
-  if (capitalisation) return out;
+  // A capitalisation error needs no other proposal, but in Hungarian and
+  // Polish (languages 4 and 18) a small-letter form that is known only as a
+  // proper noun is as often a misspelling (bedzie, Bedzie for będzie): their
+  // module's corrections follow the capitalised form.
+  if (capitalisation && db_.language != 4 && db_.language != 18) return out;
   std::string text = word;
   word_.word = reinterpret_cast<unsigned char*>(text.data());
   int32_t rc = PRword(&word_, 8, 0);

@@ -91,6 +91,21 @@ std::vector<std::string> tokens(const std::string& text) {
   return out;
 }
 
+// Whether every letter of a word is one of the module's letters of the
+// language: ASCII, the language's own, and the few foreign ones its letter
+// table has (á é ö ü in Polish; every Hungarian letter is its own).
+bool within_letters(const std::string& word, const std::string& lang) {
+  static const std::set<uint32_t> kHungarian = {0xE1, 0xE9, 0xED, 0xF3, 0xF6, 0x151, 0xFA, 0xFC, 0x171,
+                                                0xC1, 0xC9, 0xCD, 0xD3, 0xD6, 0x150, 0xDA, 0xDC, 0x170};
+  static const std::set<uint32_t> kPolish = {0x105, 0x107, 0x119, 0x142, 0x144, 0xF3, 0x15B, 0x17A, 0x17C,
+                                             0x104, 0x106, 0x118, 0x141, 0x143, 0xD3, 0x15A, 0x179, 0x17B,
+                                             0xE1, 0xE9, 0xF6, 0xFC, 0xC1, 0xC9, 0xD6, 0xDC};
+  const std::set<uint32_t>& own = lang == "hu-HU" ? kHungarian : kPolish;
+  for (uint32_t cp : code_points(word))
+    if (cp >= 0x80 && own.count(cp) == 0) return false;
+  return true;
+}
+
 std::string host(const std::string& utf8text) {
   std::string out;
   for (size_t at = 0; at < utf8text.size();) {
@@ -261,9 +276,12 @@ int main(int argc, char** argv) {
         textTokens.push_back(t);
         gathered.insert(t);
       }
+  // LINGU_REJECTED=file lists every rejected entry of the word lists.
+  const char* rejectedPath = std::getenv("LINGU_REJECTED");
+  std::FILE* rejectedOut = rejectedPath != nullptr && !lists.empty() ? std::fopen(rejectedPath, "w") : nullptr;
   for (const std::string& f : lists) {
-    size_t checked = 0, verified = 0, notOneWord = 0;
-    std::vector<std::string> failed, split;
+    size_t checked = 0, verified = 0, notOneWord = 0, outside = 0;
+    std::vector<std::string> failed, split, foreign;
     for (const std::string& line : read_lines(f)) {
       if (line.empty()) continue;
       gathered.insert(line);
@@ -273,12 +291,27 @@ int main(int argc, char** argv) {
         if (split.size() < 20) split.push_back(line);
         continue;
       }
+      if (!within_letters(line, lang)) {
+        ++outside;
+        if (foreign.size() < 20) foreign.push_back(line);
+        continue;
+      }
       ++checked;
-      if (verifies(line)) ++verified;
-      else if (failed.size() < 50) failed.push_back(line);
+      if (verifies(line)) {
+        ++verified;
+        continue;
+      }
+      if (failed.size() < 50) failed.push_back(line);
+      if (rejectedOut != nullptr) std::fprintf(rejectedOut, "%s\n", line.c_str());
     }
     std::printf("%s: %zu of %zu words of %s verify; %zu entries are no single word for the tokeniser\n",
                 lang.c_str(), verified, checked, f.c_str(), notOneWord);
+    std::printf("  %zu entries hold a letter the module's letters do not have (a wrong word by its rule)\n", outside);
+    if (!foreign.empty()) {
+      std::printf("  such as:");
+      for (const std::string& w : foreign) std::printf(" %s", w.c_str());
+      std::printf("\n");
+    }
     if (!split.empty()) {
       std::printf("  not one word, for example:");
       for (const std::string& w : split) std::printf(" %s", w.c_str());
@@ -291,6 +324,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (rejectedOut != nullptr) std::fclose(rejectedOut);
   std::vector<std::pair<size_t, std::string>> ranked;
   for (const auto& [w, n] : frequency) ranked.push_back({n, w});
   std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });

@@ -146,6 +146,45 @@ TEST(PolishModule, VerifiesAndHyphenates) {
   EXPECT_EQ(b.mask.bits[0], 0x80000000u >> 3);  // teks-tu
 }
 
+TEST(PolishModule, MixedCapitalsOfAWordListedInSmallLettersToo) {
+  // ipad and iPad are both listed: the small letters' reading must not hide
+  // the mixed one.
+  lingu::test::ModuleFiles files(false);
+  auto s = open(files, "pl-PL");
+  ASSERT_NE(s, nullptr);
+  struct Case { const char* word; Speller::Kind kind; };
+  const Case cases[] = {{"iPad", Speller::Kind::kCorrect}, {"ipad", Speller::Kind::kCorrect},
+                        {"IPAD", Speller::Kind::kCorrect}, {"Ipad", Speller::Kind::kCorrect},
+                        {"iPAd", Speller::Kind::kCapitalisation}, {"TeKst", Speller::Kind::kCapitalisation},
+                        {"tekst", Speller::Kind::kCorrect}};
+  for (const Case& c : cases) EXPECT_EQ(s->check(cp4250(c.word), false).kind, c.kind) << c.word;
+  // A word rejected in mixed capitals is hyphenated in the reading of its
+  // small letters afterwards, as before.
+  EXPECT_EQ(s->hyphenate(cp4250("tekstu")).mask.bits[0], 0x80000000u >> 3);
+}
+
+TEST(PolishModule, ProposesMissingAndMistypedLetters) {
+  lingu::test::ModuleFiles files(false);
+  auto s = open(files, "pl-PL");
+  ASSERT_NE(s, nullptr);
+  struct Case { const char* typed; const char* intended; };
+  const Case cases[] = {{"tkst", "tekst"}, {"tekt", "tekst"}, {"tekstx", "tekstu"}, {"kit", "kot"},
+                        {"TKST", "TEKST"}, {"Kit", "Kot"},    {"słkwo", "słowo"}};
+  for (const Case& c : cases) {
+    const Speller::Verdict v = s->check(cp4250(c.typed), true);
+    EXPECT_EQ(v.kind, Speller::Kind::kWrong) << c.typed;
+    EXPECT_TRUE(has(v.proposals, c.intended)) << c.typed;
+  }
+  // A small-letter form known only as a proper noun is a capitalisation
+  // error; the capitalised form comes first, and the corrections of the
+  // word as typed follow it.
+  const Speller::Verdict v = s->check(cp4250("bedzie"), true);
+  EXPECT_EQ(v.kind, Speller::Kind::kCapitalisation);
+  ASSERT_FALSE(v.proposals.empty());
+  EXPECT_EQ(v.proposals[0], "Bedzie");
+  EXPECT_TRUE(has(v.proposals, "będzie"));
+}
+
 TEST(HungarianModule, UnknownOperationsChangeNothing) {
   IcRequest r{};
   r.op = 55;

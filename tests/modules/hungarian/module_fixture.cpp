@@ -54,6 +54,10 @@ był verb
 jest whole-verbal
 wieś noun
 kot noun
+będzie whole-verbal
+Bedzie whole-nominal
+ipad whole-nominal
+iPad whole-nominal
 [endings]
 u case
 em case
