@@ -95,6 +95,15 @@ bool marked(const uint32_t map[2], int position) {
   return (map[position / 32] & (0x80000000u >> (position % 32))) != 0;
 }
 
+// The letters of a modifier's form: a digit that a modifier rule appends
+// after a letter names the stem kind the ending asks for (the record's
+// ending holds the same digit) and stands for no letter of the word.
+int form_letters(const ModifierRecord* m) {
+  const int n = m->word.length;
+  if (n >= 2 && m->word.text[n - 1] >= '0' && m->word.text[n - 1] <= '9' && m->word.text[n - 2] >= 'A') return n - 1;
+  return n;
+}
+
 const Set* divider_features(const ModifierRecord* m, MorfoContext* c) {
   if (m->jaotinIndex > 0 && m->jaotinIndex <= c->jaotinCount) return c->jaotinBase[m->jaotinIndex]->features.data();
   return Q127.data();
@@ -206,7 +215,7 @@ int MatchWords(bool split, const ModifierRecord* m, const uint8_t a[3], const Le
 
   reset_sets(c);
   const bool B = (a0 & 0x80) != 0;
-  const int total = m->word.length;
+  const int total = form_letters(m);
   if (B && L != 0 && (wf & 4) == 0) {
     if (split || parent != nullptr) return 0;
     MakeAlternative(total, ':', 2, c);
@@ -293,7 +302,10 @@ bool CheckEndingHarmony(const WordRecord* word, const ModifierRecord* m, int spl
     c->status |= 0x100000;
     return false;
   }
-  if ((total > 0 && m->word.text[total - 1] == '?') || total > 6 || ((a[0] & 0x80) != 0 && (a[2] & 0x02) != 0))
+  // Every length is checked: a long stem whose last vowels are neutral
+  // (argumentti) takes its harmony from the vowels before them, which only
+  // the lexicon form shows.
+  if ((total > 0 && m->word.text[total - 1] == '?') || ((a[0] & 0x80) != 0 && (a[2] & 0x02) != 0))
     return true;
   const int first = (a[0] & 0x80) != 0 ? total + 1 : split + 1;
   int wanted = 0;
@@ -606,7 +618,7 @@ int MakeWordSearch(const WordRecord* word, int mode, LexicalRecord* parent, int 
   c->lexCount = 0;
   if (modifier < 1 || modifier > c->muokkainCount) return 0;
   const ModifierRecord* m = c->muokkainBase[modifier];
-  const int L = static_cast<int8_t>(word->length - m->word.length);
+  const int L = static_cast<int8_t>(word->length - form_letters(m));
   int listLength = 0;
   if (SearchStem(modifier, parent, &listLength, mode, L, c) == 0 || listLength == 0) return 0;
   int result = 0;
