@@ -89,10 +89,12 @@ int StemHarmonyCheck(const WordRecord* plain, uint32_t harmony, JaotinState* s, 
   const int n = plain->length;
   const int b = FindStemBoundary(s->positions.data(), n);
   // The ending's harmony is that of its last harmony vowel; an ending that
-  // mixes back and front vowels (annettäva) fits no stem.
+  // mixes back and front vowels (annettäva) fits no stem, and no Finnish
+  // ending has an å.
   int e = 0;
   bool back = false, front = false;
   for (int i = b; i < n; ++i) {
+    if (plain->text[i] == ']') return 0;
     const int h = harmony_of(plain->text[i]);
     if (h == 2) back = true;
     if (h == 1) front = true;

@@ -95,13 +95,13 @@ bool marked(const uint32_t map[2], int position) {
   return (map[position / 32] & (0x80000000u >> (position % 32))) != 0;
 }
 
-// The letters of a modifier's form: a digit that a modifier rule appends
-// after a letter names the stem kind the ending asks for (the record's
-// ending holds the same digit) and stands for no letter of the word.
+// The letters of a modifier's form: digits that a modifier rule appends
+// after a letter name the stem kind the ending asks for (the record's
+// ending holds the same digits) and stand for no letter of the word.
 int form_letters(const ModifierRecord* m) {
-  const int n = m->word.length;
-  if (n >= 2 && m->word.text[n - 1] >= '0' && m->word.text[n - 1] <= '9' && m->word.text[n - 2] >= 'A') return n - 1;
-  return n;
+  int n = m->word.length;
+  while (n >= 1 && m->word.text[n - 1] >= '0' && m->word.text[n - 1] <= '9') --n;
+  return n >= 1 && n < m->word.length && m->word.text[n - 1] >= 'A' ? n : m->word.length;
 }
 
 const Set* divider_features(const ModifierRecord* m, MorfoContext* c) {
