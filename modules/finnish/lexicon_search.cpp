@@ -3,6 +3,7 @@
 // form, its rule features and the following compound part (MatchWords), the
 // lexical records of the accepted entries, and the alternative spellings the
 // search proposes on the way.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/support/text.h"
@@ -314,7 +315,11 @@ bool CheckEndingHarmony(const WordRecord* word, const ModifierRecord* m, int spl
   else wanted = last_harmony(m->word.text, first - 1, total, Q168.data(), Q167.data());
   if (wanted == 0) wanted = 1;
   int found = wanted;
-  const int seen = last_harmony(word->text, first - 1, word->length, Q170.data(), Q169.data());
+  // A class the entry states (a compound whose last part has only neutral
+  // vowels, tarkistuspiste) is met by the ending alone: the stem's own back
+  // vowels stand before it.
+  const int from = (a[1] & 0xC0) != 0 ? std::max(first - 1, form_letters(m)) : first - 1;
+  const int seen = last_harmony(word->text, from, word->length, Q170.data(), Q169.data());
   if (seen != 0) found = seen;
   *firstOut = first - 1;
   *wantedOut = wanted;
