@@ -88,9 +88,18 @@ int StemHarmonyCheck(const WordRecord* plain, uint32_t harmony, JaotinState* s, 
   if ((wf & 4) != 0 && (wf & 3) == 0) return 1;
   const int n = plain->length;
   const int b = FindStemBoundary(s->positions.data(), n);
+  // The ending's harmony is that of its last harmony vowel; an ending that
+  // mixes back and front vowels (annettäva) fits no stem, and no Finnish
+  // ending has an å.
   int e = 0;
-  for (int i = b; i < n; ++i)
-    if (harmony_of(plain->text[i]) != 0) e = harmony_of(plain->text[i]);
+  bool back = false, front = false;
+  for (int i = b; i < n; ++i) {
+    if (plain->text[i] == ']') return 0;
+    const int h = harmony_of(plain->text[i]);
+    if (h == 2) back = true;
+    if (h == 1) front = true;
+    if (h != 0) e = h;
+  }
   int st = 0;
   if (b >= 1) {
     const unsigned char ch = plain->text[b - 1];
@@ -109,11 +118,11 @@ int StemHarmonyCheck(const WordRecord* plain, uint32_t harmony, JaotinState* s, 
     }
   }
   int answer = 1;
-  if (st == e || st == 0 || e == 0) {
+  if (!(back && front) && (st == e || st == 0 || e == 0)) {
     s->stemClass = static_cast<uint32_t>(st != 0 ? st : e);
   } else {
     c->status |= 0x100000;
-    c->harmonyTarget = static_cast<uint8_t>(st);
+    c->harmonyTarget = static_cast<uint8_t>(st != 0 ? st : e);
     MakeAlternative(b, 0, 4, c);
     answer = 0;
   }

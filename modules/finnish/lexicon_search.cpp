@@ -3,6 +3,7 @@
 // form, its rule features and the following compound part (MatchWords), the
 // lexical records of the accepted entries, and the alternative spellings the
 // search proposes on the way.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/support/text.h"
@@ -93,6 +94,15 @@ void mark(uint32_t map[2], int position) {
 bool marked(const uint32_t map[2], int position) {
   if (position < 0 || position > 63) return false;
   return (map[position / 32] & (0x80000000u >> (position % 32))) != 0;
+}
+
+// The letters of a modifier's form: digits that a modifier rule appends
+// after a letter name the stem kind the ending asks for (the record's
+// ending holds the same digits) and stand for no letter of the word.
+int form_letters(const ModifierRecord* m) {
+  int n = m->word.length;
+  while (n >= 1 && m->word.text[n - 1] >= '0' && m->word.text[n - 1] <= '9') --n;
+  return n >= 1 && n < m->word.length && m->word.text[n - 1] >= 'A' ? n : m->word.length;
 }
 
 const Set* divider_features(const ModifierRecord* m, MorfoContext* c) {
@@ -206,7 +216,7 @@ int MatchWords(bool split, const ModifierRecord* m, const uint8_t a[3], const Le
 
   reset_sets(c);
   const bool B = (a0 & 0x80) != 0;
-  const int total = m->word.length;
+  const int total = form_letters(m);
   if (B && L != 0 && (wf & 4) == 0) {
     if (split || parent != nullptr) return 0;
     MakeAlternative(total, ':', 2, c);
@@ -293,7 +303,10 @@ bool CheckEndingHarmony(const WordRecord* word, const ModifierRecord* m, int spl
     c->status |= 0x100000;
     return false;
   }
-  if ((total > 0 && m->word.text[total - 1] == '?') || total > 6 || ((a[0] & 0x80) != 0 && (a[2] & 0x02) != 0))
+  // Every length is checked: a long stem whose last vowels are neutral
+  // (argumentti) takes its harmony from the vowels before them, which only
+  // the lexicon form shows.
+  if ((total > 0 && m->word.text[total - 1] == '?') || ((a[0] & 0x80) != 0 && (a[2] & 0x02) != 0))
     return true;
   const int first = (a[0] & 0x80) != 0 ? total + 1 : split + 1;
   int wanted = 0;
@@ -302,7 +315,11 @@ bool CheckEndingHarmony(const WordRecord* word, const ModifierRecord* m, int spl
   else wanted = last_harmony(m->word.text, first - 1, total, Q168.data(), Q167.data());
   if (wanted == 0) wanted = 1;
   int found = wanted;
-  const int seen = last_harmony(word->text, first - 1, word->length, Q170.data(), Q169.data());
+  // A class the entry states (a compound whose last part has only neutral
+  // vowels, tarkistuspiste) is met by the ending alone: the stem's own back
+  // vowels stand before it.
+  const int from = (a[1] & 0xC0) != 0 ? std::max(first - 1, form_letters(m)) : first - 1;
+  const int seen = last_harmony(word->text, from, word->length, Q170.data(), Q169.data());
   if (seen != 0) found = seen;
   *firstOut = first - 1;
   *wantedOut = wanted;
@@ -606,7 +623,7 @@ int MakeWordSearch(const WordRecord* word, int mode, LexicalRecord* parent, int 
   c->lexCount = 0;
   if (modifier < 1 || modifier > c->muokkainCount) return 0;
   const ModifierRecord* m = c->muokkainBase[modifier];
-  const int L = static_cast<int8_t>(word->length - m->word.length);
+  const int L = static_cast<int8_t>(word->length - form_letters(m));
   int listLength = 0;
   if (SearchStem(modifier, parent, &listLength, mode, L, c) == 0 || listLength == 0) return 0;
   int result = 0;

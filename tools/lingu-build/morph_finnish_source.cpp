@@ -99,15 +99,23 @@ struct Parser {
       records[t[1]] = static_cast<uint16_t>(data.records.size());
       data.records.push_back(r);
     } else if (d == "stems") {
-      if (t.size() < 3) return fail("usage: stems RECORD WORD...");
-      auto r = records.find(t[1]);
-      if (r == records.end()) return fail("unknown record '" + t[1] + "'");
-      for (size_t i = 2; i < t.size(); ++i) {
-        FinnishStem s{};
-        if (!plain(t[i], s.stem)) return false;
-        s.record = r->second;
-        data.stems.push_back(s);
+      if (t.size() < 3) return fail("usage: stems RECORD[,RECORD...] WORD...");
+      // A comma list of records gives every word an entry in each of them.
+      std::vector<uint16_t> chosen;
+      std::stringstream names(t[1]);
+      for (std::string name; std::getline(names, name, ',');) {
+        auto r = records.find(name);
+        if (r == records.end()) return fail("unknown record '" + name + "'");
+        chosen.push_back(r->second);
       }
+      if (chosen.empty()) return fail("no record in '" + t[1] + "'");
+      for (size_t i = 2; i < t.size(); ++i)
+        for (const uint16_t record : chosen) {
+          FinnishStem s{};
+          if (!plain(t[i], s.stem)) return false;
+          s.record = record;
+          data.stems.push_back(s);
+        }
     } else if (d == "spelling") {
       if (t.size() != 3) return fail("usage: spelling WORD MEMBERS");
       FinnishSpelling s;
