@@ -42,7 +42,7 @@ LINGU_API int32_t PRfixSpan(PrAppElem* app, PrDbElem* db, _PR_ERROR* list, _PR_B
 LINGU_API int32_t PRfixPars(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io);
 
 // Pipeline steps 4 to 8: noun phrases, punctuation, expressions, ending
-// agreement and triggered rules. They answer 0 until their checks exist.
+// agreement and triggered rules.
 LINGU_API int32_t PRNpBuilder(PrAppElem* app, PrDbElem* db, SentenceState* state);
 LINGU_API int32_t PRPunct(PrAppElem* app, PrDbElem* db);
 LINGU_API int32_t PRExprMatch(SentenceState* state, PrAppElem* app, PrDbElem* db);

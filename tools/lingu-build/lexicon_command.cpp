@@ -18,6 +18,7 @@
 #include "tools/lingu-build/lexicon_entries.h"
 #include "tools/lingu-build/lexicon_file.h"
 #include "tools/lingu-build/output_file.h"
+#include "tools/lingu-build/word_features.h"
 #include "tools/lingu-build/word_list.h"
 
 namespace lingu::build {
@@ -61,6 +62,9 @@ constexpr const char* kHelp =
     "  --compounds FILE         also write the compound data of the language's\n"
     "                           compound source, with the first and last parts\n"
     "                           the list's compounds attest (data/compounds)\n"
+    "  --features FILE          French, Spanish, Italian, Portuguese (with --clitics):\n"
+    "                           gender, number and noun-phrase roles of listed\n"
+    "                           words (see data/README.md)\n"
     "  --quiet                  print nothing but errors\n"
     "\n"
     "Each word is converted to the host's 8-bit set (Windows-1252), the\n"
@@ -84,7 +88,7 @@ const std::vector<OptionSpec> kOptions = {
     {"no-skip-directories", false}, {"code-width", true},   {"block-size", true},
     {"supported-options", true},    {"en-mark", true},      {"quiet", false},
     {"corrections", true},    {"clitics", true},            {"compounds", true},
-    {"both-dialects", false},
+    {"both-dialects", false}, {"features", true},
 };
 
 int usage_error(const std::string& message) {
@@ -223,6 +227,18 @@ int run_lexicon_command(const std::vector<std::string>& args) {
     finish_entries(set.entries, set.records, options.language);
     cliticSection = make_clitic_section(clitics.clitics);
     options.clitics = &cliticSection;
+  }
+  if (a.has("features")) {
+    const int16_t l = options.language;
+    if (!a.has("clitics") || (l != 5 && l != 8 && l != 9 && l != 12))
+      return usage_error("--features needs --clitics and a language of 5, 8, 9 or 12");
+    std::vector<WordFeatures> features;
+    if (!read_word_features(*a.value("features"), l, features, error)) return failure(error);
+    if (const std::size_t missing = apply_word_features(features, set.entries); missing != 0)
+      return failure(std::to_string(missing) + " words of " + *a.value("features") +
+                     " are not in the list");
+    set.records.clear();
+    finish_entries(set.entries, set.records, options.language);
   }
   CorrectionSources sources;
   CorrectionSections corrections;
