@@ -1,12 +1,25 @@
 #include "tools/lingu/verdict_memo.h"
 
-#include <functional>
+#include <cstring>
 
 namespace lingu::host {
 
+// Eight letters at a time, each step mixed by a multiplication: most words
+// take one or two steps.
 uint32_t VerdictMemo::hash_of(std::string_view word) {
-  const uint64_t h = std::hash<std::string_view>{}(word);
-  return static_cast<uint32_t>(h ^ (h >> 32));
+  uint64_t h = 0x9E3779B97F4A7C15u ^ word.size();
+  size_t i = 0;
+  for (; i + 8 <= word.size(); i += 8) {
+    uint64_t v;
+    std::memcpy(&v, word.data() + i, sizeof v);
+    h = (h ^ v) * 0xFF51AFD7ED558CCDu;
+    h ^= h >> 32;
+  }
+  uint64_t tail = 0;
+  for (size_t k = 0; i + k < word.size(); ++k)
+    tail |= uint64_t{static_cast<unsigned char>(word[i + k])} << (8 * k);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53u;
+  return static_cast<uint32_t>(h ^ (h >> 29) ^ (h >> 47));
 }
 
 size_t VerdictMemo::slot_of(std::string_view word, uint32_t hash) const {
