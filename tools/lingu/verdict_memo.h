@@ -30,7 +30,10 @@ class VerdictMemo {
   void clear();
   size_t size() const { return count_; }
 
-  static constexpr size_t kMost = size_t{1} << 18;
+  // A text's frequent words come back soon after the table starts anew;
+  // more words would cost a document of words seen once more memory than
+  // they save work.
+  static constexpr size_t kMost = size_t{1} << 14;
   static constexpr size_t kLongestWord = 255;
 
  private:
