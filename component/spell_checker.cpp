@@ -27,12 +27,15 @@ constexpr size_t kMaxMerged = 40;
 }  // namespace
 
 bool SpellText(const HqString& word, String& text) {
-  text.clear();
-  text.reserve(word.size());
-  for (char16_t c : word) {
-    unsigned char byte = 0;
-    if (c == 0 || !UnicodeToCp1252(c, byte)) return false;
-    text.push_back(static_cast<char>(byte == 0x92 ? '\'' : byte));
+  text.resize(word.size());
+  for (size_t i = 0; i < word.size(); ++i) {
+    const char16_t c = word[i];
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (c == 0 || (c >= 0x80 && !UnicodeToCp1252(c, byte))) {
+      text.clear();
+      return false;
+    }
+    text[i] = static_cast<char>(byte == 0x92 ? '\'' : byte);
   }
   return true;
 }
@@ -132,6 +135,9 @@ bool SpellChecker::isValidInAny(const HqString& word, const Sequence<int16_t>& l
 
 bool SpellChecker::isValid_Impl(const HqString& word, int16_t language, bool checkDictionaries) {
   HqGuard guard(GetLinguMutex());
+  // The proofing wrapper's lock once for the whole check (its word cache,
+  // its status and its word call take it again, at the cost of a count).
+  HqGuard kob(GetKobMutex());
   if (language == kLanguageNone || !hasLanguage(language)) return true;
   String text;
   if (!SpellText(word, text)) return true;

@@ -102,6 +102,10 @@ int IHdecode(const IhBlock& block, const unsigned char* rest, int restLength, in
 // `entry`, read as a decode reads them: up to the block's end or the first
 // malformed entry.
 uint16_t block_kinds(const IhPatternSet& set, uint32_t entry);
+// The mark of kinds not yet worked out: kinds are those of bytes below
+// kIhFirstLetter, so this bit is never one of them.
+inline constexpr uint16_t kIhKindsUnread = 0x8000;
+static_assert(kIhFirstLetter <= 15, "a kind bit would meet kIhKindsUnread");
 
 // Kinds that act in mode 4; a block without any of them changes nothing there.
 inline constexpr uint16_t kIhWordStartKinds = (1u << 3) | (1u << 6) | (1u << 7) | (1u << 8);

@@ -183,13 +183,11 @@ int32_t IHintget(IhRequest* request, IhPatternSet* set) {
       ReadData(file, set, fields.dataSize, request) != 0)
     return CloseRamFile(file, request, 8);
   try {
-    set->blockKinds.resize(set->index.size());
+    set->blockKinds.assign(set->index.size(), LINGU_INSTANCE_NS::kIhKindsUnread);
   } catch (const std::bad_alloc&) {
     request->loadErrors |= kIhLoadNoMemory;
     return CloseRamFile(file, request, 8);
   }
-  for (uint32_t k = 0; k < set->index.size(); ++k)
-    set->blockKinds[k] = LINGU_INSTANCE_NS::block_kinds(*set, k);
   return CloseRamFile(file, request, 0);
 }
 

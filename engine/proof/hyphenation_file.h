@@ -87,8 +87,11 @@ struct IhPatternSet {
   // the keys of its own pair. Made from the index when it is loaded.
   std::vector<uint16_t> pairStart;
   // The kinds of each key's entries (bit k for kind k), so that a lookup can
-  // pass over a block in which nothing can act in its mode.
-  std::vector<uint16_t> blockKinds;
+  // pass over a block in which nothing can act in its mode. Each block's are
+  // worked out when a lookup first needs them (kIhKindsUnread before): a
+  // start that hyphenates a few words reads a few blocks. A pattern set
+  // serves one thread at a time, as its cache does.
+  mutable std::vector<uint16_t> blockKinds;
   lingu::LINGU_INSTANCE_NS::HyphenationCache cache;
 };
 

@@ -160,8 +160,11 @@ bool decode_key(const unsigned char key[3], int16_t mode, const unsigned char* r
   request->op = mode;
   // Split entries do nothing at a word's beginning: their marks are not read
   // again.
-  if (mode == kIhModeWordStart && (set.blockKinds[block.entry] & kIhWordStartKinds) == 0)
-    return true;
+  if (mode == kIhModeWordStart) {
+    uint16_t& kinds = set.blockKinds[block.entry];
+    if (kinds == kIhKindsUnread) kinds = block_kinds(set, block.entry);
+    if ((kinds & kIhWordStartKinds) == 0) return true;
+  }
   IHdecode(block, rest, restLength, capital, nullptr, request, state);
   return true;
 }

@@ -33,11 +33,17 @@ struct Slot {
   unsigned char bytes[kSlot];
 };
 
-// One kept answer.
-struct Entry {
+// What a kept answer is found by. The keys of a set lie together, apart
+// from the answers, so that a look-up that finds nothing reads one or two
+// cache lines instead of one per way.
+struct Key {
   uint32_t generation;  // kept answers of older generations are dropped ones
   uint32_t written;     // when it was written, in answers kept
   Slot token;
+};
+
+// One kept answer.
+struct Entry {
   HyphenMask hyphenMask;
   HyphenMask changedMask;
   unsigned char maps[kMapBytes];
@@ -78,6 +84,7 @@ struct WordAnswers {
   uint32_t kept;  // answers kept so far (wraps: a wrong victim only costs a recall)
   uint64_t asked;
   uint64_t recalled;
+  Key keys[kSets][kWays];
   Entry entries[kSets][kWays];
 };
 
@@ -109,8 +116,11 @@ bool answer_recall(WordAnswers* a, const unsigned char* token, int length, Answe
   if (a == nullptr || !token_slot(token, length, &key)) return false;
   ++a->asked;
   follow_setting(a, setting);
-  for (Entry& e : a->entries[set_of(key)]) {
-    if (e.generation != a->generation || !same_slot(e.token, key)) continue;
+  const uint32_t set = set_of(key);
+  for (int way = 0; way < kWays; ++way) {
+    const Key& k = a->keys[set][way];
+    if (k.generation != a->generation || !same_slot(k.token, key)) continue;
+    const Entry& e = a->entries[set][way];
     ++a->recalled;
     io->hyphenMask = e.hyphenMask;
     io->changedMask = e.changedMask;
@@ -131,9 +141,10 @@ bool answer_recall(WordAnswers* a, const unsigned char* token, int length, Answe
 void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
                  AnswerSetting setting, const _PR_WORD_IO* io) {
   const unsigned char* w = io->workBlock;
+  Key madeKey{};
   Entry made{};
   int changed = 0;
-  if (w == nullptr || !token_slot(token, length, &made.token) ||
+  if (w == nullptr || !token_slot(token, length, &madeKey.token) ||
       !slot_of(io->changedSpelling, sizeof io->changedSpelling - 1, &made.changed, &changed))
     return;
   for (int t = 0; t < kTextCount; ++t) {
@@ -150,24 +161,26 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
     *answers = a;
   }
   follow_setting(a, setting);
-  made.generation = a->generation;
-  made.written = ++a->kept;
+  madeKey.generation = a->generation;
+  madeKey.written = ++a->kept;
   made.changedLength = static_cast<uint8_t>(changed);
   made.hyphenMask = io->hyphenMask;
   made.changedMask = io->changedMask;
   std::memcpy(made.maps, w, kMapBytes);
   std::memcpy(made.bytes, w + kByteAt, kByteCount);
   // One that holds no current answer, else the one written first.
-  Entry* set = a->entries[set_of(made.token)];
+  const uint32_t set = set_of(madeKey.token);
+  Key* keys = a->keys[set];
   int way = 0;
   for (int k = 0; k < kWays; ++k) {
-    if (set[k].generation != a->generation) {
+    if (keys[k].generation != a->generation) {
       way = k;
       break;
     }
-    if (set[k].written < set[way].written) way = k;
+    if (keys[k].written < keys[way].written) way = k;
   }
-  set[way] = made;
+  keys[way] = madeKey;
+  a->entries[set][way] = made;
 }
 
 void answers_forget(WordAnswers* a) {
@@ -175,6 +188,7 @@ void answers_forget(WordAnswers* a) {
   ++a->generation;
   if (a->generation == 0) {
     // After 2^32 generations old entries could match again: clear them.
+    std::memset(a->keys, 0, sizeof a->keys);
     std::memset(a->entries, 0, sizeof a->entries);
     a->generation = 1;
   }

@@ -676,10 +676,10 @@ bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfA
       if (!(here == chain[walk.size()])) return false;
       walk.push_back(here);
     }
-    const uint32_t* attributes = (header & 0x40) != 0 ? ctx->attributeTable : nullptr;
-    uint32_t map[2] = {0, 0};
+    // Only where the entries lie matters here: their letters are counted,
+    // with the same checks as when they are read.
     int pos = kept;
-    int status = read_letters(s, buf, &pos, kSfMaxWord, attributes, map, -1);
+    int status = letters<false>(s, nullptr, &pos, kSfMaxWord, nullptr, nullptr, -1);
     if (status == kEnd) break;
     if (status != 0) return false;
     if (anchor) {

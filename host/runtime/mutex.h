@@ -3,21 +3,41 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 class HqMutex {
  public:
   // The sections under these locks are short: a thread that finds the lock
   // held tries again a few times before it sleeps, so threads that meet here
   // hand it over without a sleep and a wake-up at every call.
+  // Taking the lock again in the thread that holds it (every method of the
+  // services takes it, and they call one another) only counts.
   void acquire() {
-    for (int tries = 0; tries < kSpins; ++tries) {
-      if (mutex_.try_lock()) return;
-      pause();
+    const std::thread::id self = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == self) {
+      ++depth_;
+      return;
     }
-    mutex_.lock();
+    lock();
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
   }
-  void release() { mutex_.unlock(); }
-  bool tryToAcquire() { return mutex_.try_lock(); }
+  void release() {
+    if (--depth_ != 0) return;
+    owner_.store(std::thread::id(), std::memory_order_relaxed);
+    mutex_.unlock();
+  }
+  bool tryToAcquire() {
+    const std::thread::id self = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == self) {
+      ++depth_;
+      return true;
+    }
+    if (!mutex_.try_lock()) return false;
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
+    return true;
+  }
 
   // The runtime's own mutex, for work that must be done once per process.
   static HqMutex& getGlobalMutex();
@@ -29,7 +49,19 @@ class HqMutex {
     __builtin_ia32_pause();
 #endif
   }
-  std::recursive_mutex mutex_;
+  void lock() {
+    for (int tries = 0; tries < kSpins; ++tries) {
+      if (mutex_.try_lock()) return;
+      pause();
+    }
+    mutex_.lock();
+  }
+  std::mutex mutex_;
+  // The thread that holds mutex_ (none: a default id), and how many times it
+  // has taken it. Only the holder writes either; another thread reading the
+  // owner sees some other thread's id or none, never its own.
+  std::atomic<std::thread::id> owner_{};
+  unsigned long depth_ = 0;
 };
 
 class HqGuard {

@@ -41,9 +41,11 @@ String HqStringToString(const HqString& text, int) {
 }
 
 HqString StringToHqString(const String& text, int) {
-  HqString out;
-  out.reserve(text.size());
-  for (char c : text) out.push_back(Cp1252ToUnicode(static_cast<unsigned char>(c)));
+  HqString out(text.size(), u'\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    out[i] = byte < 0x80 ? byte : Cp1252ToUnicode(byte);
+  }
   return out;
 }
 

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/command_output.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lingu/breaks.h"
 #include "tools/lingu/encoding.h"
+#include "tools/lingu/verdict_memo.h"
 #include "tools/lingu/words.h"
 
 namespace {
@@ -294,3 +296,56 @@ TEST(LinguHost, DialectWordOfTheCommandLine) {
 }
 
 }  // namespace
+
+TEST(LinguHostVerdictMemo, RemembersReplacesAndForgetsVerdicts) {
+  using lingu::host::VerdictMemo;
+  using Kind = lingu::host::WordChecker::Kind;
+  VerdictMemo memo;
+  VerdictMemo::Found found{};
+  EXPECT_FALSE(memo.find("word", found));
+  // Enough words to make the table grow several times; words that share
+  // letters, differ only in length, are empty or hold every byte value.
+  std::vector<std::string> words = {"", "a", "ab", "ba", std::string(1, '\0'),
+                                    std::string(VerdictMemo::kLongestWord, 'x')};
+  for (int c = 1; c < 256; ++c) words.push_back(std::string(2, static_cast<char>(c)));
+  for (int i = 0; i < 5000; ++i) words.push_back(std::to_string(i) + "w");
+  for (size_t i = 0; i < words.size(); ++i)
+    memo.remember(words[i], VerdictMemo::Found{i % 3 == 0 ? Kind::kWrong : Kind::kCorrect, i % 2 == 0});
+  EXPECT_EQ(memo.size(), words.size());
+  for (size_t i = 0; i < words.size(); ++i) {
+    ASSERT_TRUE(memo.find(words[i], found)) << i;
+    EXPECT_EQ(found.kind, i % 3 == 0 ? Kind::kWrong : Kind::kCorrect) << i;
+    EXPECT_EQ(found.withProposals, i % 2 == 0) << i;
+  }
+  EXPECT_FALSE(memo.find("5000w", found));
+  EXPECT_FALSE(memo.find("aaa", found));
+  // A word remembered again has its new verdict, and is counted once.
+  memo.remember("ab", VerdictMemo::Found{Kind::kCapitalisation, true});
+  ASSERT_TRUE(memo.find("ab", found));
+  EXPECT_EQ(found.kind, Kind::kCapitalisation);
+  EXPECT_EQ(memo.size(), words.size());
+  // A word too long to keep is not remembered.
+  const std::string longer(VerdictMemo::kLongestWord + 1, 'x');
+  memo.remember(longer, VerdictMemo::Found{Kind::kCorrect, false});
+  EXPECT_FALSE(memo.find(longer, found));
+  memo.clear();
+  EXPECT_EQ(memo.size(), 0u);
+  EXPECT_FALSE(memo.find("a", found));
+  memo.remember("a", VerdictMemo::Found{Kind::kWrong, false});
+  ASSERT_TRUE(memo.find("a", found));
+  EXPECT_EQ(found.kind, Kind::kWrong);
+}
+
+TEST(LinguHostVerdictMemo, StartsAnewPastItsLimit) {
+  using lingu::host::VerdictMemo;
+  using Kind = lingu::host::WordChecker::Kind;
+  VerdictMemo memo;
+  for (size_t i = 0; i < VerdictMemo::kMost; ++i)
+    memo.remember(std::to_string(i), VerdictMemo::Found{Kind::kCorrect, false});
+  EXPECT_EQ(memo.size(), VerdictMemo::kMost);
+  memo.remember("one more", VerdictMemo::Found{Kind::kWrong, false});
+  EXPECT_EQ(memo.size(), 1u);
+  VerdictMemo::Found found{};
+  EXPECT_TRUE(memo.find("one more", found));
+  EXPECT_FALSE(memo.find("0", found));
+}

@@ -77,6 +77,7 @@ std::unique_ptr<ServiceSpeller> ServiceSpeller::open(ComponentHost& host, const 
   std::unique_ptr<ServiceSpeller> s(new ServiceSpeller());
   s->locale_ = locale_of(files.tag);
   s->language_ = language_number(files.tag);
+  s->engine_ = &KOB_Wrapper::GetOrCreate();
   s->speller_ = XSpellChecker1Ref(host.service(SpellChecker::kServiceName));
   s->hyphenator_ = XHyphenator1Ref(host.service(HyphenatorVek::kServiceName));
   s->possible_ = XPossibleHyphensSupplierRef(s->hyphenator_);
@@ -110,7 +111,7 @@ WordChecker::Verdict ServiceSpeller::check(const std::string& word, bool withPro
     return v;
   }
   const HqString text = StringToHqString(word);
-  KOB_Wrapper& engine = KOB_Wrapper::GetOrCreate();
+  KOB_Wrapper& engine = *engine_;
   engine.ResetCheckFailed();
   const bool valid = speller_->isValid(text, language_);
   if (engine.LastCheckFailed()) {

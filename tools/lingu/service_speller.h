@@ -12,6 +12,8 @@
 #include "tools/lingu/speller.h"
 #include "tools/lingu/word_checker.h"
 
+class KOB_Wrapper;
+
 namespace lingu::host {
 
 class ServiceSpeller : public WordChecker {
@@ -30,6 +32,7 @@ class ServiceSpeller : public WordChecker {
  private:
   ServiceSpeller() = default;
 
+  KOB_Wrapper* engine_ = nullptr;  // the proofing engine's wrapper, made once per process
   XSpellChecker1Ref speller_;
   XHyphenator1Ref hyphenator_;
   XPossibleHyphensSupplierRef possible_;

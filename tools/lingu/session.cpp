@@ -26,13 +26,29 @@ std::vector<Word> Session::words(std::string_view line) const {
 }
 
 Speller::Verdict Session::check(const Word& word, bool withProposals) {
-  const auto known = verdicts_.find(word.host);
-  if (known != verdicts_.end() &&
-      (!withProposals || known->second.withProposals || known->second.verdict.kind == Speller::Kind::kCorrect))
-    return known->second.verdict;
+  // A verdict with proposals is in the map, one of a kind alone in the
+  // memo; a word in both has the map's verdict as its latest.
+  if (!verdicts_.empty()) {
+    const auto known = verdicts_.find(word.host);
+    if (known != verdicts_.end() &&
+        (!withProposals || known->second.withProposals || known->second.verdict.kind == Speller::Kind::kCorrect))
+      return known->second.verdict;
+  }
+  VerdictMemo::Found found;
+  if (memo_.find(word.host, found) &&
+      (!withProposals || found.withProposals || found.kind == Speller::Kind::kCorrect)) {
+    Speller::Verdict v;
+    v.kind = found.kind;
+    return v;
+  }
   const Speller::Verdict v = judge(word, withProposals);
   // A failure is not remembered: the next time may succeed.
   if (v.kind == Speller::Kind::kFailure) return v;
+  if (v.proposals.empty() && v.failure.empty() && word.host.size() <= VerdictMemo::kLongestWord) {
+    if (!verdicts_.empty()) verdicts_.erase(word.host);
+    memo_.remember(word.host, VerdictMemo::Found{v.kind, withProposals});
+    return v;
+  }
   constexpr size_t kMostRemembered = 1u << 18;
   if (verdicts_.size() >= kMostRemembered) verdicts_.clear();
   verdicts_[word.host] = Remembered{v, withProposals};

@@ -14,6 +14,7 @@
 
 #include "tools/lingu/personal_dictionary.h"
 #include "tools/lingu/speller.h"
+#include "tools/lingu/verdict_memo.h"
 #include "tools/lingu/word_checker.h"
 #include "tools/lingu/words.h"
 
@@ -54,7 +55,10 @@ class Session {
     forget_verdicts();
   }
   // Forgets the verdicts remembered so far (a word was added or accepted).
-  void forget_verdicts() { verdicts_.clear(); }
+  void forget_verdicts() {
+    verdicts_.clear();
+    memo_.clear();
+  }
   PersonalDictionary* personal() { return personal_; }
   WordChecker& speller() { return speller_; }
 
@@ -77,6 +81,7 @@ class Session {
     bool withProposals;
   };
   std::unordered_map<std::string, Remembered> verdicts_;
+  VerdictMemo memo_;
   std::string buffer_;
   char* lineData_ = nullptr;  // getline's buffer
   size_t lineCapacity_ = 0;

@@ -1,0 +1,83 @@
+#include "tools/lingu/verdict_memo.h"
+
+#include <cstring>
+
+namespace lingu::host {
+
+// Eight letters at a time, each step mixed by a multiplication: most words
+// take one or two steps.
+uint32_t VerdictMemo::hash_of(std::string_view word) {
+  uint64_t h = 0x9E3779B97F4A7C15u ^ word.size();
+  size_t i = 0;
+  for (; i + 8 <= word.size(); i += 8) {
+    uint64_t v;
+    std::memcpy(&v, word.data() + i, sizeof v);
+    h = (h ^ v) * 0xFF51AFD7ED558CCDu;
+    h ^= h >> 32;
+  }
+  uint64_t tail = 0;
+  for (size_t k = 0; i + k < word.size(); ++k)
+    tail |= uint64_t{static_cast<unsigned char>(word[i + k])} << (8 * k);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53u;
+  return static_cast<uint32_t>(h ^ (h >> 29) ^ (h >> 47));
+}
+
+size_t VerdictMemo::slot_of(std::string_view word, uint32_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.offset == kEmpty) return i;
+    if (s.hash != hash) continue;
+    const auto length = static_cast<unsigned char>(text_[s.offset]);
+    if (length == word.size() && text_.compare(s.offset + 3, length, word) == 0) return i;
+  }
+}
+
+bool VerdictMemo::find(std::string_view word, Found& found) const {
+  if (count_ == 0 || word.size() > kLongestWord) return false;
+  const Slot& s = slots_[slot_of(word, hash_of(word))];
+  if (s.offset == kEmpty) return false;
+  found.kind = static_cast<WordChecker::Kind>(text_[s.offset + 1]);
+  found.withProposals = text_[s.offset + 2] != 0;
+  return true;
+}
+
+void VerdictMemo::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{0, kEmpty});
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.offset == kEmpty) continue;
+    size_t i = s.hash & mask;
+    while (slots_[i].offset != kEmpty) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
+void VerdictMemo::remember(std::string_view word, Found verdict) {
+  if (word.size() > kLongestWord) return;
+  if (count_ >= kMost || text_.size() + word.size() + 3 >= kEmpty) clear();
+  // At most half the slots are taken, so that a probe ends soon.
+  if ((count_ + 1) * 2 > slots_.size()) grow();
+  const uint32_t hash = hash_of(word);
+  Slot& s = slots_[slot_of(word, hash)];
+  if (s.offset == kEmpty) {
+    s.hash = hash;
+    s.offset = static_cast<uint32_t>(text_.size());
+    text_.push_back(static_cast<char>(word.size()));
+    text_.push_back(0);
+    text_.push_back(0);
+    text_.append(word);
+    ++count_;
+  }
+  text_[s.offset + 1] = static_cast<char>(verdict.kind);
+  text_[s.offset + 2] = verdict.withProposals ? 1 : 0;
+}
+
+void VerdictMemo::clear() {
+  slots_.clear();
+  text_.clear();
+  count_ = 0;
+}
+
+}  // namespace lingu::host
