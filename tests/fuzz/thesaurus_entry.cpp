@@ -15,7 +15,7 @@
 #include "reference/core/entry_parser.h"
 #include "reference/core/entry_text.h"
 #include "reference/core/registries.h"
-#include "tests/fuzz/input_directory.h"
+#include "tests/fuzz/thesaurus_input_database.h"
 #include "tools/lingu-build/thesaurus_data.h"
 
 namespace {
@@ -93,27 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (...) {
     return 0;
   }
-  const lingu::fuzz::InputDirectory& where = lingu::fuzz::input_directory("entry", "t.dat");
-  std::FILE* f = std::fopen(where.file, "wb");
-  if (f == nullptr) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  RE_app_blk* app = nullptr;
-  RE_db_blk* db = nullptr;
-  if (REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0) != 0) std::abort();
-  if (REapp(app, 100, 470) != 0) std::abort();
-  if (REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0) != 0) std::abort();
-  std::string directory = where.path, name = "t.dat";
-  RE_path_rec path{directory.data(), name.data()};
-  db->path = &path;
-  db->requestedMask = 128;
-  if (REdb(db, 100, 470) == 0) {
+  lingu::fuzz::with_input_database(bytes, "entry", "t.dat", [&](RE_db_blk* db) {
     exercise(db, text, static_cast<uint16_t>(2 + data[0] % 40));
-    if (REdb(db, 100, 480) != 0) std::abort();
-  }
-  REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
-  if (REapp(app, 100, 480) != 0) std::abort();
-  REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
-  if (database_count() != 0 || handle_count() != 0) std::abort();
+  });
   return 0;
 }

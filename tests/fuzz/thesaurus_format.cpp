@@ -21,26 +21,13 @@
 #include "reference/core/registries.h"
 #include "reference/core/token_stream.h"
 #include "reference/services/format/format.h"
-#include "tests/fuzz/input_directory.h"
+#include "tests/fuzz/thesaurus_input_database.h"
 #include "tools/lingu-build/thesaurus_data.h"
 #include "tools/lingu-build/thesaurus_display.h"
 
 namespace {
 
 using namespace lingu::reference;
-
-const lingu::build::DisplayTables& wordnet_tables() {
-  static lingu::build::DisplayTables tables = [] {
-    std::ifstream in(std::string(LINGU_SOURCE_DIR) + "/data/thesaurus/wordnet.display");
-    std::stringstream s;
-    s << in.rdbuf();
-    lingu::build::DisplayTables t;
-    std::string error;
-    if (!lingu::build::compile_display(s.str(), "wordnet", &t, error)) std::abort();
-    return t;
-  }();
-  return tables;
-}
 
 void check_html(const std::string& d) {
   static const std::set<std::string> tags = {
@@ -156,8 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lingu::build::ThesaurusData source;
   source.language = 16;
   source.layout2 = true;
-  source.automaton = wordnet_tables().automaton;
-  source.grammar = wordnet_tables().grammar;
+  source.automaton = lingu::fuzz::wordnet_display_tables().automaton;
+  source.grammar = lingu::fuzz::wordnet_display_tables().grammar;
   source.entries = {text, "<DS>other\n<SY>other</SY>\n"};
   lingu::build::ThesaurusIndexEntry e;
   e.word = "fast";
@@ -169,27 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (...) {
     return 0;
   }
-  const lingu::fuzz::InputDirectory& where = lingu::fuzz::input_directory("format", "t.dat");
-  std::FILE* f = std::fopen(where.file, "wb");
-  if (f == nullptr) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  RE_app_blk* app = nullptr;
-  RE_db_blk* db = nullptr;
-  if (REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0) != 0) std::abort();
-  if (REapp(app, 100, 470) != 0) std::abort();
-  if (REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0) != 0) std::abort();
-  std::string directory = where.path, name = "t.dat";
-  RE_path_rec path{directory.data(), name.data()};
-  db->path = &path;
-  db->requestedMask = 128;
-  if (REdb(db, 100, 470) == 0) {
-    exercise(db, pageSize, terms);
-    if (REdb(db, 100, 480) != 0) std::abort();
-  }
-  REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
-  if (REapp(app, 100, 480) != 0) std::abort();
-  REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
-  if (database_count() != 0 || handle_count() != 0) std::abort();
+  lingu::fuzz::with_input_database(bytes, "format", "t.dat",
+                                   [&](RE_db_blk* db) { exercise(db, pageSize, terms); });
   return 0;
 }

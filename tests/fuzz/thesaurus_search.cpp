@@ -15,7 +15,7 @@
 #include "reference/core/calls.h"
 #include "reference/core/registries.h"
 #include "reference/services/search/search_call.h"
-#include "tests/fuzz/input_directory.h"
+#include "tests/fuzz/thesaurus_input_database.h"
 #include "tools/lingu-build/thesaurus_data.h"
 
 namespace {
@@ -64,40 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first two bytes place the input inside the section.
   uint32_t at = offset + (uint32_t{data[0]} << 8 | data[1]) % length;
   for (size_t i = 2; i < size && at < offset + length; ++i, ++at) bytes[at] = data[i];
-  const lingu::fuzz::InputDirectory& where = lingu::fuzz::input_directory("search", "s.dat");
-  std::FILE* f = std::fopen(where.file, "wb");
-  if (f == nullptr) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  RE_app_blk* app = nullptr;
-  RE_db_blk* db = nullptr;
-  if (REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0) != 0) std::abort();
-  if (REapp(app, 100, 470) != 0) std::abort();
-  if (REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0) != 0) std::abort();
-  std::string directory = where.path, name = "s.dat";
-  RE_path_rec path{directory.data(), name.data()};
-  db->path = &path;
-  db->requestedMask = 128;
-  if (REdb(db, 100, 470) == 0) {
-    RE_search_blk* s = nullptr;
-    if (REmemory(reinterpret_cast<void**>(&s), db, kReSearchBlock, 470, 7) != 0) std::abort();
-    for (const char* q : {"cat", "cat NEAR dog", "number AND dog5", "the"}) {
-      std::strcpy(reinterpret_cast<char*>(s->query), q);
-      s->caseMode = 1;
-      s->handleId = db->handleId;
-      int32_t answer = REsearch(s, data[2] & 1 ? 145 : 220, 470);
+  lingu::fuzz::with_input_database(bytes, "search", "s.dat", [&](RE_db_blk* db) {
+    RE_search_blk* q = nullptr;
+    if (REmemory(reinterpret_cast<void**>(&q), db, kReSearchBlock, 470, 7) != 0) std::abort();
+    for (const char* query : {"cat", "cat NEAR dog", "number AND dog5", "the"}) {
+      std::strcpy(reinterpret_cast<char*>(q->query), query);
+      q->caseMode = 1;
+      q->handleId = db->handleId;
+      int32_t answer = REsearch(q, data[2] & 1 ? 145 : 220, 470);
       for (int page = 0; answer == 0 && page < 100; ++page) {
-        if (s->count > s->capacity) std::abort();
-        answer = REsearch(s, data[2] & 1 ? 145 : 220, 430);
+        if (q->count > q->capacity) std::abort();
+        answer = REsearch(q, data[2] & 1 ? 145 : 220, 430);
       }
-      if (answer == 0) REsearch(s, 145, 480);
+      if (answer == 0) REsearch(q, 145, 480);
     }
-    REmemory(reinterpret_cast<void**>(&s), nullptr, kReSearchBlock, 480, 0);
-    if (REdb(db, 100, 480) != 0) std::abort();
-  }
-  REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
-  if (REapp(app, 100, 480) != 0) std::abort();
-  REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
-  if (lingu::reference::database_count() != 0 || lingu::reference::handle_count() != 0) std::abort();
+    REmemory(reinterpret_cast<void**>(&q), nullptr, kReSearchBlock, 480, 0);
+  });
   return 0;
 }

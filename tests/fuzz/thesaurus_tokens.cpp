@@ -18,29 +18,13 @@
 #include "reference/core/calls.h"
 #include "reference/core/registries.h"
 #include "reference/core/token_stream.h"
-#include "tests/fuzz/input_directory.h"
+#include "tests/fuzz/thesaurus_input_database.h"
 #include "tools/lingu-build/thesaurus_data.h"
 #include "tools/lingu-build/thesaurus_display.h"
 
 namespace {
 
 using namespace lingu::reference;
-
-const lingu::build::DisplayTables& wordnet_tables() {
-  static lingu::build::DisplayTables tables = [] {
-    std::ifstream in(std::string(LINGU_SOURCE_DIR) + "/data/thesaurus/wordnet.display");
-    std::stringstream s;
-    s << in.rdbuf();
-    lingu::build::DisplayTables t;
-    std::string error;
-    if (!lingu::build::compile_display(s.str(), "wordnet", &t, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
-    }
-    return t;
-  }();
-  return tables;
-}
 
 void check_batch(const RE_token_blk* b) {
   if (b->delivered < 0 || b->delivered > b->capacity) std::abort();
@@ -106,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = data[1];
   size_t at = 2;
   if (kind % 3 == 0) {
-    source.automaton = wordnet_tables().automaton;
-    source.grammar = wordnet_tables().grammar;
+    source.automaton = lingu::fuzz::wordnet_display_tables().automaton;
+    source.grammar = lingu::fuzz::wordnet_display_tables().grammar;
   } else {
     // Tables from the input: a length byte and the bytes of each, or the
     // compiled one of the pair.
@@ -115,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (at >= size) return 0;
       size_t n = data[at++] * 2u;
       if (n == 0) {
-        *table = table == &source.automaton ? wordnet_tables().automaton : wordnet_tables().grammar;
+        *table = table == &source.automaton ? lingu::fuzz::wordnet_display_tables().automaton : lingu::fuzz::wordnet_display_tables().grammar;
         continue;
       }
       if (at + n > size) n = size - at;
@@ -136,27 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (...) {
     return 0;
   }
-  const lingu::fuzz::InputDirectory& where = lingu::fuzz::input_directory("tokens", "t.dat");
-  std::FILE* f = std::fopen(where.file, "wb");
-  if (f == nullptr) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  RE_app_blk* app = nullptr;
-  RE_db_blk* db = nullptr;
-  if (REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0) != 0) std::abort();
-  if (REapp(app, 100, 470) != 0) std::abort();
-  if (REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0) != 0) std::abort();
-  std::string directory = where.path, name = "t.dat";
-  RE_path_rec path{directory.data(), name.data()};
-  db->path = &path;
-  db->requestedMask = 128;
-  if (REdb(db, 100, 470) == 0) {
+  lingu::fuzz::with_input_database(bytes, "tokens", "t.dat", [&](RE_db_blk* db) {
     exercise(db, static_cast<uint16_t>(2 + (kind >> 2) % 40), mode);
-    if (REdb(db, 100, 480) != 0) std::abort();
-  }
-  REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
-  if (REapp(app, 100, 480) != 0) std::abort();
-  REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
-  if (database_count() != 0 || handle_count() != 0) std::abort();
+  });
   return 0;
 }
