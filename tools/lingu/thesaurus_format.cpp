@@ -9,32 +9,16 @@
 #include "reference/core/token_stream.h"
 #include "reference/services/format/format.h"
 #include "tools/lingu/encoding.h"
-#include "tools/lingu/thesaurus_lookup.h"
+#include "tools/lingu/thesaurus_session.h"
 
 namespace lingu::host {
 namespace {
-
-bool to_engine(const std::string& utf8, std::string* out) {
-  out->clear();
-  for (size_t at = 0; at < utf8.size();) {
-    Decoded d = decode_one(utf8, at);
-    if (d.byte == 0) return false;
-    out->push_back(static_cast<char>(d.byte));
-    at += static_cast<size_t>(d.size);
-  }
-  return true;
-}
 
 int usage() {
   std::fprintf(stderr,
                "usage: lingu thesaurus --format html|rtf [--lang en-US|en-GB|de-DE|de-CH] "
                "[--data DIR] [--mark TERM]... WORD\n");
   return 2;
-}
-
-void print_codes(const char* what, const RE_err_rec* err) {
-  std::fprintf(stderr, "lingu thesaurus: %s: call-level code %d, internal code %d, module %u\n",
-               what, err->callCode, err->internalCode, err->module);
 }
 
 // Writes one entry's document: 0, or 2 on a failure.
@@ -63,7 +47,7 @@ int write_entry(RE_db_blk* db, int32_t entry, uint16_t function, std::vector<std
     answer = REformat(format, function, 430);
   }
   if (answer == 8) {
-    print_codes(("entry " + std::to_string(entry)).c_str(), format->err);
+    print_engine_codes("lingu thesaurus", ("entry " + std::to_string(entry)).c_str(), format->err);
     status = 2;
   }
   REformat(format, function, 480);
@@ -96,66 +80,34 @@ int run_thesaurus_format(const std::string& lang, const std::string& dataDirecto
     }
   }
   if (function == 0 || word.empty()) return usage();
-  const char* file = thesaurus_file_of(lang);
-  if (file == nullptr) {
-    std::fprintf(stderr, "lingu thesaurus: unknown language %s (en-US, en-GB, de-DE or de-CH)\n",
-                 lang.c_str());
-    return 2;
-  }
+  ThesaurusSession session("lingu thesaurus");
+  if (!session.open(lang, dataDirectory)) return 2;
+  RE_db_blk* db = session.db();
   std::string engineWord;
+  RE_entlst_blk* list = nullptr;
   if (!to_engine(word, &engineWord)) {
     std::fprintf(stderr, "lingu thesaurus: %s: no entry\n", word.c_str());
     return 1;
   }
-  std::string directory = dataDirectory;
-  if (!directory.empty() && directory.back() != '/') directory += '/';
-  std::string fileName = file;
-  RE_app_blk* app = nullptr;
-  if (REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0) != 0 ||
-      REapp(app, 100, 470) != 0) {
-    std::fprintf(stderr, "lingu thesaurus: the engine could not start\n");
-    if (app) REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
-    return 2;
-  }
-  RE_path_rec path{directory.data(), fileName.data()};
-  RE_db_blk* db = nullptr;
-  RE_entlst_blk* list = nullptr;
+  if (REmemory(reinterpret_cast<void**>(&list), db, kReEntLstBlock, 470, 0) != 0) return 2;
   int status = 0;
-  if (REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0) != 0) {
-    status = 2;
+  list->handleId = db->handleId;
+  if (engineWord.empty() || engineWord.size() > list->wordSize) {
+    status = 1;
   } else {
-    db->path = &path;
-    db->requestedMask = 128;
-    bool opened = REdb(db, 100, 470) == 0;
-    if (!opened) {
-      print_codes((directory + fileName).c_str(), db->err);
+    memcpy(list->word, engineWord.c_str(), engineWord.size() + 1);
+    if (REentlst(list, 240, 470) == 8) {
+      session.print_codes(word.c_str(), list->err);
       status = 2;
-    } else if (REmemory(reinterpret_cast<void**>(&list), db, kReEntLstBlock, 470, 0) != 0) {
-      status = 2;
+    } else if (list->count == 0) {
+      status = 1;
     } else {
-      list->handleId = db->handleId;
-      if (engineWord.empty() || engineWord.size() > list->wordSize) {
-        status = 1;
-      } else {
-        memcpy(list->word, engineWord.c_str(), engineWord.size() + 1);
-        if (REentlst(list, 240, 470) == 8) {
-          print_codes(word.c_str(), list->err);
-          status = 2;
-        } else if (list->count == 0) {
-          status = 1;
-        } else {
-          for (uint16_t k = 0; k < list->count && status == 0; ++k)
-            status = write_entry(db, list->items[k].entry, function, terms);
-        }
-      }
-      if (status == 1) std::fprintf(stderr, "lingu thesaurus: %s: no entry\n", word.c_str());
-      REmemory(reinterpret_cast<void**>(&list), nullptr, kReEntLstBlock, 480, 0);
+      for (uint16_t k = 0; k < list->count && status == 0; ++k)
+        status = write_entry(db, list->items[k].entry, function, terms);
     }
-    if (opened) REdb(db, 100, 480);
-    REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
   }
-  REapp(app, 100, 480);
-  REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
+  if (status == 1) std::fprintf(stderr, "lingu thesaurus: %s: no entry\n", word.c_str());
+  REmemory(reinterpret_cast<void**>(&list), nullptr, kReEntLstBlock, 480, 0);
   return status;
 }
 

@@ -7,26 +7,10 @@
 #include "tools/lingu/thesaurus_format.h"
 #include "tools/lingu/thesaurus_lookup.h"
 #include "tools/lingu/thesaurus_lists.h"
-
 #include "tools/lingu/thesaurus_search.h"
+#include "tools/lingu/thesaurus_session.h"
 
 namespace lingu::host {
-
-namespace {
-
-struct Language {
-  const char* tag;
-  const char* file;
-};
-constexpr Language kLanguages[] = {
-    {"en-US", "01_thes.dat"}, {"en-GB", "44_thes.dat"}, {"de-DE", "49_thes.dat"}};
-
-void print_codes(const char* what, const RE_err_rec* err) {
-  std::fprintf(stderr, "lingu thesaurus: %s: call-level code %d, internal code %d, module %u\n",
-               what, err->callCode, err->internalCode, err->module);
-}
-
-}  // namespace
 
 int run_thesaurus(const std::string& lang, const std::string& dataDirectory,
                   const std::vector<std::string>& args) {
@@ -54,58 +38,24 @@ int run_thesaurus(const std::string& lang, const std::string& dataDirectory,
                  "       lingu thesaurus [--lang TAG] [--data DIR] [--personal FILE] --wildcard PATTERN |\n"
                  "         --anagram WORD | --alternatives WORD | --forms WORD | --around WORD | --verify WORD\n"
                  "       lingu thesaurus --format html|rtf [--lang TAG] [--mark TERM]... WORD\n"
-                 "       lingu thesaurus --info [--lang en-US|en-GB|de-DE] [--data DIR]\n");
+                 "       lingu thesaurus --info [--lang en-US|en-GB|de-DE|de-CH] [--data DIR]\n");
     return 2;
   }
-  const Language* language = nullptr;
-  for (const Language& l : kLanguages)
-    if (lang == l.tag) language = &l;
-  if (language == nullptr) {
-    std::fprintf(stderr, "lingu thesaurus: unknown language %s (en-US, en-GB or de-DE)\n",
-                 lang.c_str());
-    return 2;
-  }
-  std::string directory = dataDirectory;
-  if (!directory.empty() && directory.back() != '/') directory += '/';
-  std::string fileName = language->file;
-
-  RE_app_blk* app = nullptr;
-  RE_db_blk* db = nullptr;
-  int status = 0;
-  if (REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0) != 0 ||
-      REapp(app, 100, 470) != 0) {
-    std::fprintf(stderr, "lingu thesaurus: the engine could not start\n");
-    if (app) REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
-    return 2;
-  }
-  RE_path_rec path{directory.data(), fileName.data()};
-  if (REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0) != 0) {
-    status = 2;
-  } else {
-    db->path = &path;
-    db->requestedMask = 128;
-    if (REdb(db, 100, 470) != 0) {
-      print_codes((directory + fileName).c_str(), db->err);
-      status = 2;
-    } else {
-      std::printf("file                %s%s\n", directory.c_str(), fileName.c_str());
-      std::printf("type                %u\n", db->databaseType);
-      std::printf("language            %u\n", db->language);
-      std::printf("identifier          %u\n", db->identifier);
-      std::printf("entries             %d\n", db->entryCount);
-      std::printf("longest index word  %u\n", db->longestIndexWord);
-      std::printf("longest headword    %u\n", db->longestHeadword);
-      std::printf("entry-list size     %u\n", db->entryListSize);
-      std::printf("table bytes         %u\n", db->tableBytes);
-      std::printf("selectable nodes    %u\n", db->selectableCount);
-      std::printf("fact flags          0x%02X\n", db->factFlags);
-      REdb(db, 100, 480);
-    }
-    REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
-  }
-  REapp(app, 100, 480);
-  REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
-  return status;
+  ThesaurusSession session("lingu thesaurus");
+  if (!session.open(lang, dataDirectory)) return 2;
+  const RE_db_blk* db = session.db();
+  std::printf("file                %s\n", session.file().c_str());
+  std::printf("type                %u\n", db->databaseType);
+  std::printf("language            %u\n", db->language);
+  std::printf("identifier          %u\n", db->identifier);
+  std::printf("entries             %d\n", db->entryCount);
+  std::printf("longest index word  %u\n", db->longestIndexWord);
+  std::printf("longest headword    %u\n", db->longestHeadword);
+  std::printf("entry-list size     %u\n", db->entryListSize);
+  std::printf("table bytes         %u\n", db->tableBytes);
+  std::printf("selectable nodes    %u\n", db->selectableCount);
+  std::printf("fact flags          0x%02X\n", db->factFlags);
+  return 0;
 }
 
 }  // namespace lingu::host

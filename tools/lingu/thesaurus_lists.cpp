@@ -9,6 +9,7 @@
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/thesaurus_lookup.h"
 #include "tools/lingu/thesaurus_personal.h"
+#include "tools/lingu/thesaurus_session.h"
 
 namespace lingu::host {
 
@@ -122,33 +123,11 @@ int run_thesaurus_list(const std::string& lang, const std::string& dataDirectory
   std::string pos;
   if (function == 150 && args.size() == 4 && args[2] == "--pos") pos = args[3];
   else if (function == 0 || args.size() != 2) return usage();
-  const char* file = thesaurus_file_of(lang);
-  if (file == nullptr) {
-    std::fprintf(stderr, "lingu thesaurus: unknown language %s\n", lang.c_str());
-    return 2;
-  }
-  std::string directory = dataDirectory;
-  if (!directory.empty() && directory.back() != '/') directory += '/';
-  std::string fileName = file;
-  RE_app_blk* app = nullptr;
-  RE_db_blk* db = nullptr;
+  ThesaurusSession session("lingu thesaurus");
+  if (!session.open(lang, dataDirectory)) return 2;
+  RE_db_blk* db = session.db();
   RE_idxlst_blk* list = nullptr;
   int status = 0;
-  RE_path_rec path{directory.data(), fileName.data()};
-  if (REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0) != 0 ||
-      REapp(app, 100, 470) != 0 ||
-      REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0) != 0) {
-    std::fprintf(stderr, "lingu thesaurus: the engine could not start\n");
-    status = 2;
-  } else {
-    db->path = &path;
-    db->requestedMask = 128;
-    if (REdb(db, 100, 470) != 0) {
-      std::fprintf(stderr, "lingu thesaurus: %s%s could not be opened\n", directory.c_str(),
-                   fileName.c_str());
-      status = 2;
-    }
-  }
   RE_pd_blk* personal = nullptr;
   if (status == 0 && !personalFile.empty() && !open_personal(db, personalFile, 700, &personal))
     status = 2;
@@ -185,14 +164,6 @@ int run_thesaurus_list(const std::string& lang, const std::string& dataDirectory
   }
   if (list) REmemory(reinterpret_cast<void**>(&list), nullptr, kReIdxLstBlock, 480, 0);
   close_personal(&personal);
-  if (db) {
-    if (db->handleId != 0) REdb(db, 100, 480);
-    REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
-  }
-  if (app) {
-    REapp(app, 100, 480);
-    REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
-  }
   return status;
 }
 

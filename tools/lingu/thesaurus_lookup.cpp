@@ -12,6 +12,7 @@
 #include "reference/core/string_table.h"
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/thesaurus_personal.h"
+#include "tools/lingu/thesaurus_session.h"
 
 namespace lingu::host {
 
@@ -25,23 +26,6 @@ constexpr Language kLanguages[] = {{"en-US", "01_thes.dat"},
                                    {"en-GB", "44_thes.dat"},
                                    {"de-DE", "49_thes.dat"},
                                    {"de-CH", "49_thes.dat"}};
-
-void print_codes(const char* what, const RE_err_rec* err) {
-  std::fprintf(stderr, "lingu thesaurus: %s: call-level code %d, internal code %d, module %u\n",
-               what, err->callCode, err->internalCode, err->module);
-}
-
-// UTF-8 to the engine's 8-bit text; false when a character has no byte.
-bool to_engine(const std::string& utf8, std::string* out) {
-  out->clear();
-  for (size_t at = 0; at < utf8.size();) {
-    Decoded d = decode_one(utf8, at);
-    if (d.byte == 0) return false;
-    out->push_back(static_cast<char>(d.byte));
-    at += static_cast<size_t>(d.size);
-  }
-  return true;
-}
 
 std::string shown(const char* text) { return to_utf8(text ? text : ""); }
 
@@ -129,7 +113,7 @@ int look_up(RE_db_blk* db, RE_entlst_blk* list, RE_etpar_blk* parser, const std:
   memcpy(list->word, engineWord.c_str(), engineWord.size() + 1);
   int32_t answer = REentlst(list, 240, 470);
   if (answer == 8) {
-    print_codes(word.c_str(), list->err);
+    print_engine_codes("lingu thesaurus", word.c_str(), list->err);
     return 2;
   }
   if (list->count == 0) {
@@ -147,7 +131,7 @@ int look_up(RE_db_blk* db, RE_entlst_blk* list, RE_etpar_blk* parser, const std:
   for (uint16_t i = 0; i < (layout1 ? list->count : 1); ++i) {
     parser->entryIndex = static_cast<int16_t>(i);
     if (REetpar(parser, layout1 ? 510 : 500, 470) == 8) {
-      print_codes(word.c_str(), parser->err);
+      print_engine_codes("lingu thesaurus", word.c_str(), parser->err);
       REetpar(parser, 500, 480);
       return 2;
     }
@@ -177,60 +161,30 @@ const char* thesaurus_file_of(const std::string& lang) {
 
 int run_thesaurus_lookup(const std::string& lang, const std::string& dataDirectory,
                          const std::vector<std::string>& words, const std::string& personalFile) {
-  const char* file = thesaurus_file_of(lang);
-  if (file == nullptr) {
-    std::fprintf(stderr, "lingu thesaurus: unknown language %s (en-US, en-GB, de-DE or de-CH)\n",
-                 lang.c_str());
-    return 2;
-  }
-  std::string directory = dataDirectory;
-  if (!directory.empty() && directory.back() != '/') directory += '/';
-  std::string fileName = file;
-  RE_app_blk* app = nullptr;
-  if (REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0) != 0 ||
-      REapp(app, 100, 470) != 0) {
-    std::fprintf(stderr, "lingu thesaurus: the engine could not start\n");
-    if (app) REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
-    return 2;
-  }
-  RE_path_rec path{directory.data(), fileName.data()};
-  RE_db_blk* db = nullptr;
+  ThesaurusSession session("lingu thesaurus");
+  if (!session.open(lang, dataDirectory)) return 2;
+  RE_db_blk* db = session.db();
   RE_entlst_blk* list = nullptr;
   RE_etpar_blk* parser = nullptr;
   int status = 0;
-  if (REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0) != 0) {
+  if (REmemory(reinterpret_cast<void**>(&list), db, kReEntLstBlock, 470, 0) != 0 ||
+      REmemory(reinterpret_cast<void**>(&parser), db, kReEtParBlock, 470, 0) != 0) {
+    std::fprintf(stderr, "lingu thesaurus: out of memory\n");
     status = 2;
   } else {
-    db->path = &path;
-    db->requestedMask = 128;
-    if (REdb(db, 100, 470) != 0) {
-      print_codes((directory + fileName).c_str(), db->err);
-      status = 2;
-    } else {
-      if (REmemory(reinterpret_cast<void**>(&list), db, kReEntLstBlock, 470, 0) != 0 ||
-          REmemory(reinterpret_cast<void**>(&parser), db, kReEtParBlock, 470, 0) != 0) {
-        std::fprintf(stderr, "lingu thesaurus: out of memory\n");
-        status = 2;
-      } else {
-        list->handleId = db->handleId;
-        RE_pd_blk* personal = nullptr;
-        if (!personalFile.empty() && !open_personal(db, personalFile, 700, &personal)) status = 2;
-        for (const std::string& word : words) {
-          if (status == 2) break;
-          int answer = look_up(db, list, parser, word);
-          if (answer > status) status = answer;
-          if (answer == 2) break;
-        }
-        close_personal(&personal);
-      }
-      if (parser) REmemory(reinterpret_cast<void**>(&parser), nullptr, kReEtParBlock, 480, 0);
-      if (list) REmemory(reinterpret_cast<void**>(&list), nullptr, kReEntLstBlock, 480, 0);
-      REdb(db, 100, 480);
+    list->handleId = db->handleId;
+    RE_pd_blk* personal = nullptr;
+    if (!personalFile.empty() && !open_personal(db, personalFile, 700, &personal)) status = 2;
+    for (const std::string& word : words) {
+      if (status == 2) break;
+      int answer = look_up(db, list, parser, word);
+      if (answer > status) status = answer;
+      if (answer == 2) break;
     }
-    REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
+    close_personal(&personal);
   }
-  REapp(app, 100, 480);
-  REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
+  if (parser) REmemory(reinterpret_cast<void**>(&parser), nullptr, kReEtParBlock, 480, 0);
+  if (list) REmemory(reinterpret_cast<void**>(&list), nullptr, kReEntLstBlock, 480, 0);
   return status;
 }
 

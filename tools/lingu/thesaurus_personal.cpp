@@ -12,69 +12,15 @@
 #include "reference/services/personal_calls.h"
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/thesaurus_lookup.h"
+#include "tools/lingu/thesaurus_session.h"
 
 namespace lingu::host {
 
 namespace {
 
 void print_codes(const char* what, const RE_err_rec* err) {
-  std::fprintf(stderr,
-               "lingu thesaurus-edit: %s: call-level code %d, internal code %d, module %u\n", what,
-               err->callCode, err->internalCode, err->module);
+  print_engine_codes("lingu thesaurus-edit", what, err);
 }
-
-bool to_engine(const std::string& utf8, std::string* out) {
-  out->clear();
-  for (size_t at = 0; at < utf8.size();) {
-    Decoded d = decode_one(utf8, at);
-    if (d.byte == 0) return false;
-    out->push_back(static_cast<char>(d.byte));
-    at += static_cast<size_t>(d.size);
-  }
-  return true;
-}
-
-// The application and the database of a language.
-struct Engine {
-  RE_app_blk* app = nullptr;
-  RE_db_blk* db = nullptr;
-  std::string directory, fileName;
-  RE_path_rec path{};
-  bool open(const std::string& lang, const std::string& dataDirectory) {
-    const char* file = thesaurus_file_of(lang);
-    if (file == nullptr) {
-      std::fprintf(stderr, "lingu thesaurus-edit: unknown language %s\n", lang.c_str());
-      return false;
-    }
-    directory = dataDirectory;
-    if (!directory.empty() && directory.back() != '/') directory += '/';
-    fileName = file;
-    if (REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0) != 0 ||
-        REapp(app, 100, 470) != 0 ||
-        REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0) != 0) {
-      std::fprintf(stderr, "lingu thesaurus-edit: the engine could not start\n");
-      return false;
-    }
-    path = RE_path_rec{directory.data(), fileName.data()};
-    db->path = &path;
-    db->requestedMask = 128;
-    if (REdb(db, 100, 470) != 0) {
-      print_codes((directory + fileName).c_str(), db->err);
-      return false;
-    }
-    return true;
-  }
-  ~Engine() {
-    if (db != nullptr) {
-      if (db->handleId != 0) REdb(db, 100, 480);
-      REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
-    }
-    if (app != nullptr) {
-      REapp(app, 100, 480);
-      REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
-    }
-  }
-};
 
 // One meaning of a word as `lingu thesaurus` numbers them.
 struct Meaning {
@@ -220,15 +166,15 @@ int run_thesaurus_edit(const std::string& lang, const std::string& dataDirectory
   const bool remove = operation == "delete" && words.size() == 2;
   if (!add && !synonym && !remove) return usage();
 
-  Engine engine;
+  ThesaurusSession engine("lingu thesaurus-edit");
   if (!engine.open(lang, dataDirectory)) return 2;
   struct stat st {};
   const bool exists = stat(file.c_str(), &st) == 0;
   RE_pd_blk* pd = nullptr;
-  if (!open_personal(engine.db, file, exists ? 710 : 720, &pd)) return 2;
+  if (!open_personal(engine.db(), file, exists ? 710 : 720, &pd)) return 2;
   int status = 0;
   {
-    Edit edit(engine.db, pd);
+    Edit edit(engine.db(), pd);
     if (add) {
       uint16_t label = label_of(words[1]);
       if (label == 0) {
@@ -246,7 +192,7 @@ int run_thesaurus_edit(const std::string& lang, const std::string& dataDirectory
       std::vector<Meaning> meanings;
       char* end = nullptr;
       long n = std::strtol(words[1].c_str(), &end, 10);
-      if (!meanings_of(engine.db, words[0], &meanings)) {
+      if (!meanings_of(engine.db(), words[0], &meanings)) {
         status = 2;
       } else if (end == nullptr || *end != 0 || n < 1 || static_cast<size_t>(n) > meanings.size()) {
         std::fprintf(stderr, "lingu thesaurus-edit: %s has no meaning %s\n", rest[2].c_str(),

@@ -12,6 +12,7 @@
 #include "reference/services/search/xref.h"
 #include "reference/services/search/concept_query.h"
 #include "reference/core/entry_list.h"
+#include "tools/lingu/thesaurus_session.h"
 
 namespace lingu::host {
 
@@ -25,11 +26,6 @@ struct Options {
   bool exactCase = false;
   int near = 0;
 };
-
-void print_codes(const char* what, const RE_err_rec* err) {
-  std::fprintf(stderr, "lingu thesaurus: %s: call-level code %d, internal code %d, module %u\n",
-               what, err->callCode, err->internalCode, err->module);
-}
 
 int usage() {
   std::fprintf(stderr,
@@ -63,7 +59,7 @@ int search(RE_db_blk* db, const Options& o) {
     answer = REsearch(s, function, 430);
   }
   if (answer == 8) {
-    print_codes("search", s->err);
+    print_engine_codes("lingu thesaurus", "search", s->err);
     status = 2;
   }
   REmemory(reinterpret_cast<void**>(&s), nullptr, kReSearchBlock, 480, 0);
@@ -80,7 +76,7 @@ int xref(RE_app_blk* app, RE_path_rec* path, RE_db_blk* db, const std::string& i
   std::strncpy(x->reference, id.c_str(), sizeof x->reference - 1);
   int status = 0;
   if (RExref(x) != 0) {
-    print_codes("xref", x->err);
+    print_engine_codes("lingu thesaurus", "xref", x->err);
     status = 2;
   } else if (x->entry == 0) {
     std::printf("no entry holds UNIQID=%s\n", id.c_str());
@@ -128,7 +124,7 @@ int concept_query(RE_app_blk* app, RE_db_blk* db, const std::string& text) {
   db->secondPath = &related;
   int status = 0;
   if (REsrcsmt(c, 570, 470) != 0 || REsrcsmt(c, 580, 470) != 0) {
-    print_codes("concept", c->err);
+    print_engine_codes("lingu thesaurus", "concept", c->err);
     status = 2;
   } else {
     std::vector<unsigned char> buffer(70000);
@@ -148,13 +144,6 @@ int concept_query(RE_app_blk* app, RE_db_blk* db, const std::string& text) {
   REmemory(reinterpret_cast<void**>(&c), nullptr, kReConceptBlock, 480, 0);
   REmemory(reinterpret_cast<void**>(&s), nullptr, kReSearchBlock, 480, 0);
   return status;
-}
-
-const char* file_of(const std::string& lang) {
-  if (lang == "en-US") return "01_thes.dat";
-  if (lang == "en-GB") return "44_thes.dat";
-  if (lang == "de-DE" || lang == "de-CH") return "49_thes.dat";
-  return nullptr;
 }
 
 }  // namespace
@@ -192,40 +181,11 @@ int run_thesaurus_search(const std::string& lang, const std::string& dataDirecto
     }
   }
   if (!haveSearch && o.xref.empty() && o.question.empty()) return usage();
-  const char* file = file_of(lang);
-  if (file == nullptr) {
-    std::fprintf(stderr, "lingu thesaurus: unknown language %s\n", lang.c_str());
-    return 2;
-  }
-  std::string directory = dataDirectory;
-  if (!directory.empty() && directory.back() != '/') directory += '/';
-  std::string fileName = file;
-  RE_app_blk* app = nullptr;
-  RE_db_blk* db = nullptr;
-  if (REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0) != 0 ||
-      REapp(app, 100, 470) != 0) {
-    std::fprintf(stderr, "lingu thesaurus: the engine could not start\n");
-    if (app) REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
-    return 2;
-  }
-  int status = 2;
-  RE_path_rec path{directory.data(), fileName.data()};
-  if (REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0) == 0) {
-    db->path = &path;
-    db->requestedMask = 128;
-    if (REdb(db, 100, 470) != 0) {
-      print_codes((directory + fileName).c_str(), db->err);
-    } else {
-      status = haveSearch ? search(db, o)
-               : !o.question.empty() ? concept_query(app, db, o.question)
-                                    : xref(app, &path, db, o.xref);
-      REdb(db, 100, 480);
-    }
-    REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
-  }
-  REapp(app, 100, 480);
-  REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
-  return status;
+  ThesaurusSession session("lingu thesaurus");
+  if (!session.open(lang, dataDirectory)) return 2;
+  if (haveSearch) return search(session.db(), o);
+  if (!o.question.empty()) return concept_query(session.app(), session.db(), o.question);
+  return xref(session.app(), session.path(), session.db(), o.xref);
 }
 
 }  // namespace lingu::host
