@@ -80,39 +80,11 @@ int ListAddins(ComponentHost& host, const std::vector<std::string>& args) {
 }  // namespace
 
 int RunAddinsCommand(int argc, char** argv, const char* defaultData) {
-  std::string data, dictDir;
-  std::vector<std::string> args;
-  bool commandSeen = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (!commandSeen && a == "addins") {
-      commandSeen = true;
-    } else if ((a == "--data" || a == "--dict-dir") && i + 1 < argc) {
-      (a == "--data" ? data : dictDir) = argv[++i];
-    } else if (a.rfind("--data=", 0) == 0) {
-      data = a.substr(7);
-    } else if (a.rfind("--dict-dir=", 0) == 0) {
-      dictDir = a.substr(11);
-    } else {
-      args.push_back(a);
-    }
-  }
-  if (data.empty()) {
-    const char* env = std::getenv("LINGU_DATA");
-    data = env != nullptr && env[0] != 0 ? env : defaultData;
-  }
-  ComponentHost host(SettingsFrom(data, dictDir));
-  if (!host.ok()) {
-    std::fprintf(stderr, "lingu: the component could not be set up\n");
-    return 3;
-  }
-  const int status = ListAddins(host, args);
-  std::fflush(stdout);
-  if (!host.finish()) {
-    std::fprintf(stderr, "lingu: cannot write the registry %s\n", host.settings().registryPath.c_str());
-    return status != 0 ? status : 1;
-  }
-  return status;
+  return RunOverComponentHost(
+      argc, argv, defaultData, {"addins"},
+      [](ComponentHost& host, const std::string&, const std::vector<std::string>& args) {
+        return ListAddins(host, args);
+      });
 }
 
 }  // namespace lingu::host

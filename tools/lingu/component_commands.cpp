@@ -23,13 +23,19 @@ const char* ComponentCommandOf(int argc, char** argv) {
   return nullptr;
 }
 
-int RunComponentCommand(int argc, char** argv, const char* defaultData) {
+int RunOverComponentHost(int argc, char** argv, const char* defaultData,
+                         std::initializer_list<const char*> commands, ComponentCommand run) {
   std::string command;
   std::string data, dictDir;
   std::vector<std::string> args;
+  auto isCommand = [&](const std::string& a) {
+    for (const char* c : commands)
+      if (a == c) return true;
+    return false;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (command.empty() && (a == "options" || a == "dict")) {
+    if (command.empty() && isCommand(a)) {
       command = a;
     } else if ((a == "--data" || a == "--dict-dir") && i + 1 < argc) {
       (a == "--data" ? data : dictDir) = argv[++i];
@@ -50,12 +56,21 @@ int RunComponentCommand(int argc, char** argv, const char* defaultData) {
     std::fprintf(stderr, "lingu: the component could not be set up\n");
     return 3;
   }
-  const int status = command == "options" ? RunOptions(host, args) : RunDict(host, args);
+  const int status = run(host, command, args);
+  std::fflush(stdout);
   if (!host.finish()) {
     std::fprintf(stderr, "lingu: cannot write the registry %s\n", host.settings().registryPath.c_str());
     return status != 0 ? status : 1;
   }
   return status;
+}
+
+int RunComponentCommand(int argc, char** argv, const char* defaultData) {
+  return RunOverComponentHost(
+      argc, argv, defaultData, {"options", "dict"},
+      [](ComponentHost& host, const std::string& command, const std::vector<std::string>& args) {
+        return command == "options" ? RunOptions(host, args) : RunDict(host, args);
+      });
 }
 
 }  // namespace lingu::host

@@ -4,6 +4,7 @@
 // options are saved when the desktop is disposed at the end.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -60,5 +61,16 @@ int RunDict(ComponentHost& host, const std::vector<std::string>& args);
 const char* ComponentCommandOf(int argc, char** argv);
 // lingu options or lingu dict, from the whole command line.
 int RunComponentCommand(int argc, char** argv, const char* defaultData);
+
+// A command over the component host: the command word met, the words left.
+using ComponentCommand = int (*)(ComponentHost& host, const std::string& command,
+                                 const std::vector<std::string>& args);
+// Sets the host up from the command line's --data and --dict-dir (the data
+// directory from LINGU_DATA or `defaultData` when not given), runs `run`
+// with the first of `commands` met and the other words, and writes the
+// registry afterwards: the command's status, 1 when only the registry could
+// not be written, 3 when the host could not be set up.
+int RunOverComponentHost(int argc, char** argv, const char* defaultData,
+                         std::initializer_list<const char*> commands, ComponentCommand run);
 
 }  // namespace lingu::host
