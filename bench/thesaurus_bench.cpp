@@ -21,6 +21,7 @@
 #include "engine/spell/word_index.h"
 #include "reference/core/calls.h"
 #include "reference/core/registries.h"
+#include "bench/thesaurus_database.h"
 
 namespace {
 
@@ -29,28 +30,7 @@ using namespace lingu::reference;
 const std::string kData = std::string(LINGU_TEST_DATA) + "/";
 const char* kWordNet = "/usr/share/wordnet/";
 
-struct Open {
-  RE_app_blk* app = nullptr;
-  RE_db_blk* db = nullptr;
-  std::string dir = kData, name = "01_thes.dat";
-  RE_path_rec path{};
-  bool ok = false;
-  Open() {
-    REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0);
-    REapp(app, 100, 470);
-    REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0);
-    path = RE_path_rec{dir.data(), name.data()};
-    db->path = &path;
-    db->requestedMask = 128;
-    ok = REdb(db, 100, 470) == 0;
-  }
-  ~Open() {
-    if (ok) REdb(db, 100, 480);
-    REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
-    REapp(app, 100, 480);
-    REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
-  }
-};
+using Open = lingu::bench::OpenThesaurus;
 
 long rss_kb() {
   std::ifstream status("/proc/self/status");

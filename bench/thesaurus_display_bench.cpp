@@ -17,33 +17,13 @@
 #include "reference/core/token_internal.h"
 #include "reference/core/token_stream.h"
 #include "reference/services/format/format.h"
+#include "bench/thesaurus_database.h"
 
 namespace {
 
 using namespace lingu::reference;
 
-struct Open {
-  RE_app_blk* app = nullptr;
-  RE_db_blk* db = nullptr;
-  std::string dir = std::string(LINGU_TEST_DATA) + "/", name = "01_thes.dat";
-  RE_path_rec path{};
-  bool ok = false;
-  Open() {
-    REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0);
-    REapp(app, 100, 470);
-    REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0);
-    path = RE_path_rec{dir.data(), name.data()};
-    db->path = &path;
-    db->requestedMask = 128;
-    ok = REdb(db, 100, 470) == 0;
-  }
-  ~Open() {
-    if (ok) REdb(db, 100, 480);
-    REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
-    REapp(app, 100, 480);
-    REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
-  }
-};
+using Open = lingu::bench::OpenThesaurus;
 
 Open& database() {
   static Open o;

@@ -26,6 +26,7 @@
 #include "reference/services/search/search_call.h"
 #include "reference/services/search/search_query.h"
 #include "reference/services/search/search_scan.h"
+#include "bench/thesaurus_database.h"
 
 namespace {
 
@@ -35,35 +36,12 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kData = std::string(LINGU_TEST_DATA) + "/";
 
-struct Open {
-  RE_app_blk* app = nullptr;
-  RE_db_blk* db = nullptr;
-  std::string dir = kData, name = "01_thes.dat", related = "01_rel.dat";
-  RE_path_rec path{}, second{};
-  bool ok = false;
-  Open() {
-    REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 470, 0);
-    REapp(app, 100, 470);
-    REmemory(reinterpret_cast<void**>(&db), app, kReDbBlock, 470, 0);
-    path = RE_path_rec{dir.data(), name.data()};
-    second = RE_path_rec{dir.data(), related.data()};
-    db->path = &path;
-    db->secondPath = &second;
-    db->requestedMask = 128;
-    ok = REdb(db, 100, 470) == 0 && (db->factFlags & 0x08);
-  }
-  ~Open() {
-    REdb(db, 100, 480);
-    REmemory(reinterpret_cast<void**>(&db), nullptr, kReDbBlock, 480, 0);
-    REapp(app, 100, 480);
-    REmemory(reinterpret_cast<void**>(&app), nullptr, kReAppBlock, 480, 0);
-  }
-};
+using Open = lingu::bench::OpenThesaurus;
 
 // Opened once and kept to the process's end (the engine's own state goes
 // at exit, so nothing is closed after it).
 Open& database() {
-  static Open* o = new Open;
+  static Open* o = new Open(true);
   return *o;
 }
 
