@@ -18,6 +18,7 @@
 #include "engine/proof/word_context.h"
 #include "engine/proof/word_request.h"
 #include "engine/support/charset.h"
+#include "engine/support/text.h"
 
 using namespace lingu;
 using namespace lingu::LINGU_INSTANCE_NS;
@@ -26,6 +27,7 @@ namespace {
 
 constexpr uint16_t kFastFid = 1020;
 constexpr uint8_t kEnglish = 16;
+constexpr uint8_t kGreek = 15;
 constexpr int kWordMax = 64;
 
 struct FastWord {
@@ -139,6 +141,48 @@ struct Previous {
   uint8_t caseClass = 0;
 };
 
+// A Greek agreement with the previous word: the previous word is flagged;
+// with rule 2 the suggestion is the previous word joined to the first
+// alternative; the alternatives take the previous word's capitals.
+int32_t adjust_greek(PrAppElem* app, _PR_ERROR* e, const PrDbElem* db, const IcRequest* r,
+                     const Previous& prev, const unsigned char* prevText) {
+  e->offset = prev.start;
+  e->length = prev.length;
+  PrStringList* list = e->alternatives;
+  if (r->ruleCode == 2 && list != nullptr && prevText != nullptr) {
+    const unsigned char* first = string_list_text(list, 0);
+    unsigned char joined[2 * kWordMax + 2];
+    size_t n = prev.length < kWordMax ? prev.length : kWordMax;
+    std::memcpy(joined, prevText, n);
+    if (first != nullptr) {
+      const size_t m = std::strlen(reinterpret_cast<const char*>(first));
+      const size_t take = m < kWordMax ? m : kWordMax;
+      std::memcpy(joined + n, first, take);
+      n += take;
+    }
+    joined[n] = 0;
+    PRfreeList(list);
+    e->alternatives = nullptr;
+    if (PRaddAlts(app, e, joined, nullptr, 1, 1) != 0) return kPrResourceFailure;
+    list = e->alternatives;
+  }
+  // The previous word's capitals, judged on its text in the engine's code.
+  const uint32_t* a = db->attributes != nullptr ? db->attributes : SLLngToA(db->language);
+  const size_t prevLength = prevText != nullptr ? std::strlen(reinterpret_cast<const char*>(prevText)) : 0;
+  if (prevLength == 0 || list == nullptr) return 0;
+  uint32_t map[2] = {0, 0};
+  const auto caseClass = static_cast<uint8_t>(
+      SLcap(prevText, 0, static_cast<int16_t>(prevLength - 1), map, a));
+  if (caseClass == 0) return 0;
+  for (uint16_t k = 0; k < list->slotCount; ++k) {
+    if (list->slots[k] == kPrFreeSlot) continue;
+    unsigned char* text = list->buffer + list->slots[k];
+    const size_t m = std::strlen(reinterpret_cast<const char*>(text));
+    SLrecap(text, static_cast<int16_t>(m > 0x7FFF ? 0x7FFF : m), caseClass, map, 0, a);
+  }
+  return 0;
+}
+
 void adjust(_PR_ERROR* e, const PrDbElem* db, uint16_t scanStart, uint16_t took, uint16_t lead,
             uint16_t s, uint16_t t, const Previous& prev) {
   if (e->ruleClass == 5 && e->ruleSubtype == 2 && e->offset != 0) {
@@ -233,9 +277,24 @@ int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
         answer = kPrResourceFailure;
         break;
       }
-      for (_PR_ERROR* e = token.errors; e != nullptr; e = e->next) {
-        adjust(e, db, scanStart, took16, w.lead, s, t, prev);
+      int32_t greek = 0;
+      for (_PR_ERROR* e = token.errors; e != nullptr && greek == 0; e = e->next) {
+        if (e->ruleClass == 6 && db->language == kGreek) {
+          unsigned char before[kWordMax + 1];
+          const uint16_t n = prev.length < kWordMax ? prev.length : kWordMax;
+          for (uint16_t k = 0; k < n; ++k) before[k] = reader.at(size_t{io->pos} + prev.start + k);
+          before[n] = 0;
+          if (app->conversionOn) SLchcnv(before, static_cast<int16_t>(n), before, 1, db->language);
+          greek = adjust_greek(app, e, db, r, prev, before);
+        } else {
+          adjust(e, db, scanStart, took16, w.lead, s, t, prev);
+        }
         if (app->conversionOn) ConvertAlts(e->alternatives, 0, db->language);
+      }
+      if (greek != 0) {
+        PRfreeErrList(token.errors);
+        answer = greek;
+        break;
       }
       io->errors = token.errors;
     }

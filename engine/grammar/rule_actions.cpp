@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/grammar/alt_mod.h"
 #include "engine/grammar/rule_engine.h"
 #include "engine/proof/app_table.h"
 #include "engine/proof/char_conversions.h"
@@ -349,7 +350,12 @@ void run_template(PrAppElem* app, PrDbElem* db, const PrLangTables* lt, uint8_t 
       break;
     }
   }
-  if (!ok) return;
+  // The Romance languages may rewrite the alternatives with the words
+  // around them; whether the fillers follow depends on that.
+  const uint8_t l = db != nullptr ? db->language : 0;
+  int32_t result = ok ? 0 : 1;
+  if (alternatives > 0 && (l == 5 || l == 8 || l == 9 || l == 12)) result = PRAltMod(app, db, err, &info);
+  if (result != 0) return;
   for (unsigned i = 0; i < f1 && next < parts.size(); ++i)
     add_text(app, err, parts[next++], static_cast<uint16_t>(1 + i), 1);
   for (unsigned i = 0; i < f2 && next < parts.size(); ++i)

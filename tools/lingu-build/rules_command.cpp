@@ -11,6 +11,7 @@
 #include "tools/lingu-build/affix_table.h"
 #include "tools/lingu-build/arguments.h"
 #include "tools/lingu-build/ending_table.h"
+#include "tools/lingu-build/modification_table.h"
 #include "tools/lingu-build/expression_rules.h"
 #include "tools/lingu-build/file_digest.h"
 #include "tools/lingu-build/grammar_source.h"
@@ -45,6 +46,9 @@ constexpr const char* kHelp =
     "                   *.expressions): token patterns and what they raise\n"
     "  --endings FILE   the variant's ending table (data/grammar/*.endings):\n"
     "                   endings of rejected words and their replacements\n"
+    "  --modifications FILE  a Romance language's alternative modification table\n"
+    "                   (see data/README.md): the words around a suggestion\n"
+    "                   that change with it\n"
     "  --affixes FILE   the language's affix table (data/grammar/*.affixes): the\n"
     "                   endings and leading parts cut off to find a word's stems\n"
     "  --out FILE       the complete data file (may be the lexicon itself; it is\n"
@@ -57,7 +61,7 @@ constexpr const char* kHelp =
 
 const std::vector<OptionSpec> kOptions = {
     {"help", false}, {"lexicon", true}, {"source", true}, {"out", true}, {"quiet", false},
-    {"grammar", true}, {"triggers", true}, {"punctuation", true}, {"expressions", true}, {"endings", true},
+    {"grammar", true}, {"triggers", true}, {"punctuation", true}, {"expressions", true}, {"endings", true}, {"modifications", true},
     {"affixes", true},
 };
 
@@ -156,6 +160,15 @@ int run_rules_command(const std::vector<std::string>& args) {
     if (!parse_affix_source(std::string(bytes.begin(), bytes.end()), &affixes, &error))
       return failure(path + ": " + error);
   }
+  ModificationSource modifications;
+  const bool withModifications = arguments.has("modifications");
+  if (withModifications) {
+    const std::string path = *arguments.value("modifications");
+    std::vector<unsigned char> bytes;
+    if (!read_file(path, bytes)) return failure("cannot read " + path);
+    if (!parse_modification_source(std::string(bytes.begin(), bytes.end()), &modifications, &error))
+      return failure(path + ": " + error);
+  }
   std::vector<unsigned char> file;
   try {
     TriggerSections sections;
@@ -166,6 +179,7 @@ int run_rules_command(const std::vector<std::string>& args) {
     if (withExpressions) append_expression_section(file, build_expression_section(expressions));
     if (withEndings) append_ending_table(file, build_ending_table(endings));
     if (withAffixes) append_affix_table(file, build_affix_table(affixes));
+    if (withModifications) append_modification_table(file, build_modification_table(modifications));
   } catch (const std::exception& e) {
     return failure(e.what());
   }

@@ -2,7 +2,15 @@
 // of its errors and the end of the buffer.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "tests/engine/grammar/grammar_fixture.h"
+#include "tests/support/temp_dir.h"
+
+#if !defined(LINGU_BUILD_PATH) || !defined(LINGU_SOURCE_DIR)
+#error "LINGU_BUILD_PATH names the lingu-build program, LINGU_SOURCE_DIR the sources"
+#endif
 
 namespace lingu::test {
 namespace {
@@ -56,6 +64,49 @@ TEST_F(GrammarEnglish, SpellOnlyReadsAnOverlongWordOnce) {
   ASSERT_EQ(findings().size(), 1u);
   EXPECT_EQ(findings()[0].length, 70);
   EXPECT_EQ(io_.consumed, 71);
+}
+
+// Greek: the word after a word that must keep its final letter draws the
+// agreement error, which the pass puts on the previous word.
+class GreekSpellOnly : public GrammarEnglish {
+ protected:
+  void SetUp() override {
+    // είδα τη την πόλη, in UTF-8
+    dir_.write("words.txt",
+               "\xCE\xB5\xCE\xAF\xCE\xB4\xCE\xB1\n\xCF\x84\xCE\xB7\n\xCF\x84\xCE\xB7\xCE\xBD\n"
+               "\xCF\x80\xCF\x8C\xCE\xBB\xCE\xB7\n");
+    const std::string build = LINGU_BUILD_PATH;
+    const std::string lexicon = build + " lexicon --quiet --language 15 --list " + dir_.file("words.txt") +
+                                " --out " + dir_.file("30-spell.dat");
+    ASSERT_EQ(std::system(lexicon.c_str()), 0) << lexicon;
+    const std::string rules = build + " rules --quiet --lexicon " + dir_.file("30-spell.dat") +
+                              " --source " + LINGU_SOURCE_DIR + "/data/rules/greek.rules --out " +
+                              dir_.file("30-spell.dat");
+    ASSERT_EQ(std::system(rules.c_str()), 0) << rules;
+    open(nullptr, 30, dir_.path(), "30-spell.dat", 15);
+  }
+  std::vector<Finding> pass(const std::string& text) {
+    set_text(text, kPrBufEndIsSentence);
+    std::vector<Finding> all;
+    for (int guard = 0; guard < 10; ++guard) {
+      if (PRbuf(&io_, 12, 8) != 0) break;
+      for (const Finding& f : findings()) all.push_back(f);
+      io_.pos = static_cast<uint16_t>(io_.pos + io_.consumed);
+      if (io_.pos >= io_.length || io_.consumed == 0) break;
+    }
+    return all;
+  }
+  TempDir dir_;
+};
+
+TEST_F(GreekSpellOnly, AgreementFlagsThePreviousWordInItsCapitals) {
+  if (IsSkipped()) return;
+  // Texts in ISO 8859-7, which the application converts. "Είδα τη πόλη." -> "την"
+  EXPECT_EQ(pass("\xC5\xDF\xE4\xE1 \xF4\xE7 \xF0\xFC\xEB\xE7."),
+            (std::vector<Finding>{{6, 6, 5, 2, "\xF4\xE7\xED"}}));
+  // "Είδα ΤΗ πόλη." -> "ΤΗΝ"
+  EXPECT_EQ(pass("\xC5\xDF\xE4\xE1 \xD4\xC7 \xF0\xFC\xEB\xE7."),
+            (std::vector<Finding>{{6, 6, 5, 2, "\xD4\xC7\xCD"}}));
 }
 
 }  // namespace

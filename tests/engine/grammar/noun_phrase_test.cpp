@@ -177,6 +177,9 @@ TEST_F(NounPhraseWalk, MarksThePhrasesOnTheirNodes) {
   run({{"il", 0}, {"la", kF | kS | kDet}, {"chatte", kF | kS}, {"noire", kF | kS}, {".", 0}}, kFrench);
   EXPECT_EQ(marks(), (std::vector<uint16_t>{0, 0x3009, 0x2009, 0x2109, 0}));
   EXPECT_TRUE(subtypes().empty());
+  // Either gender takes the noun's.
+  run({{"les", kM | kF | kP | kDet}, {"chats", kM | kP}, {".", 0}}, kFrench);
+  EXPECT_EQ(marks(), (std::vector<uint16_t>{0x3006, 0x2106, 0}));
   // A sentence whose last word stands in a phrase closes it there; a
   // reported conflict leaves gender 0 in the marks.
   run({{"il", 0}, {"la", kF | kS | kDet}, {"chat", kM | kS}}, kFrench);

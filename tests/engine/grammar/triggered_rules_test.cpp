@@ -46,6 +46,9 @@ TEST_F(TriggeredRules, RulesFireWithTheirSuggestions) {
       // A "not" stepped over by the range becomes reference 2.
       {"She must not of known.", {{100, 2, 4, 11, "must not have"}}},
       {"She must not really of known.", {}},
+      // A contraction keeps its "not": the whole contraction is reference 1.
+      {"She couldn't of known.", {{100, 6, 4, 11, "couldn't have"}}},
+      {"You mustn't of seen it.", {{100, 6, 4, 10, "mustn't have"}}},
       {"It must of course go.", {}},
       {"Use ifeq (,$(x)) here.", {}},
       {"Your welcome.", {{100, 3, 0, 12, "You're welcome"}}},
