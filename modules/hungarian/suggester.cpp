@@ -127,11 +127,11 @@ int32_t Generator::insert_letters(const char* word, int32_t flags) {
   char c[kMaxWord + 2];
   for (int32_t i = 0; i <= n; ++i)
     for (int32_t k = 0; k < s->alphabetCount; ++k) {
-      const unsigned char small = s->alphabet[k];
-      const auto letter = static_cast<char>(capitals ? s->set->upper[small] : small);
-      if ((i < n && word[i] == letter) || (i > 0 && word[i - 1] == letter)) continue;
+      const unsigned char base = s->alphabet[k];
+      const auto added = static_cast<char>(capitals ? s->set->upper[base] : base);
+      if ((i < n && word[i] == added) || (i > 0 && word[i - 1] == added)) continue;
       std::memcpy(c, word, static_cast<size_t>(i));
-      c[i] = letter;
+      c[i] = added;
       std::memcpy(c + i + 1, word + i, static_cast<size_t>(n - i + 1));
       const int32_t r = step(c, i + 1, flags, 1);
       if (r <= 0) return r;
@@ -150,8 +150,8 @@ int32_t Generator::replace_letters(const char* word, int32_t flags) {
     if (!letter(s, ch)) continue;
     const bool capital = has(s, ch, kAtCapital);
     for (int32_t k = 0; k < s->alphabetCount; ++k) {
-      const unsigned char small = s->alphabet[k];
-      const auto other = static_cast<char>(capital ? s->set->upper[small] : small);
+      const unsigned char base = s->alphabet[k];
+      const auto other = static_cast<char>(capital ? s->set->upper[base] : base);
       if (other == word[i]) continue;
       c[i] = other;
       const int32_t r = step(c, i + 1, flags, 1);
