@@ -39,7 +39,9 @@ constexpr KobRow kKobRows[KOB_Wrapper::kRows] = {
     {0x0410, 9, 0x80, 0x80, "39-spell.dat", "39-hyph.dat"},
     {0x040A, 8, 0x80, 0x80, "34-spell.dat", "34-hyph.dat"},
     {0x0816, 12, 0x80, 0x80, "03-spell.dat", "03-hyph.dat"},
-    {0x0416, 12, 0x40, 0x80, "55-spell.dat", "55-hyph.dat"},
+    // Brazilian Portuguese has a lexicon of its own; the Portuguese engine
+    // takes dialect 0x80 only (0x40 would fail every word call).
+    {0x0416, 12, 0x80, 0x80, "55-spell.dat", "55-hyph.dat"},
     {0x0405, 1, 0x80, 0x80, "42-spell.dat", "42-hyph.dat"},
     {0x0408, 15, 0x80, 0x80, "30-spell.dat", "30-hyph.dat"},
     {0x0419, 2, 0x80, 0x80, "07-spell.dat", "07-hyph.dat"},
