@@ -140,6 +140,58 @@ void compound_changed_mask(IcRequest* r) {
   r->changedMask[1] = m[1];
 }
 
+void compound_part_spelling(IcRequest* r) {
+  IcContext* c = r->context;
+  SfState* s = c->sfState;
+  CmpState* cmp = c->cmpBlock;
+  if (cmp == nullptr || r->hyphenate == 0 || (c->wordState & kWsCompound) == 0 ||
+      (r->wordResult & kWrChangedWord) != 0 || (c->wordState & kWsReplaced) != 0)
+    return;
+  const bool first = cmp->firstChanged[0] != 0 && cmp->firstLen > 0;
+  const bool last = cmp->lastChanged[0] != 0 && cmp->lastBegin > 0;
+  if (!first && !last) return;
+  const int n = r->wordLen;
+  if (cmp->firstLen > n || cmp->lastBegin > n || (first && last && cmp->firstLen > cmp->lastBegin))
+    return;
+  const uint32_t* whole = s->hyphenMask.bits;
+  unsigned char out[kIcWorkSize];
+  uint32_t mask[2] = {0, 0};
+  int m = 0;
+  // Up to the end of the first part.
+  const int firstEnd = first ? cmp->firstLen : 0;
+  if (first) {
+    const int f = text_length(cmp->firstChanged, kIcMaxWord);
+    std::memcpy(out, cmp->firstChanged, static_cast<size_t>(f));
+    const uint32_t part[2] = {cmp->firstHyphMask[1], 0};
+    for (int k = 0; k < f - 1; ++k)
+      if (map_test(part, k)) map_set(mask, k);
+    m = f;
+  }
+  // The middle (link, or everything up to the last part), with the whole's
+  // breaks: the seam's break stands after the first part's last letter.
+  const int middleEnd = last ? cmp->lastBegin : n;
+  for (int i = firstEnd; i < middleEnd; ++i) {
+    if (m >= kIcMaxWord) return;
+    if (i > 0 && map_test(whole, i - 1) && m > 0) map_set(mask, m - 1);
+    out[m++] = r->word[i];
+  }
+  if (last) {
+    if (middleEnd > 0 && map_test(whole, middleEnd - 1) && m > 0) map_set(mask, m - 1);
+    const int l = text_length(cmp->lastChanged, kIcMaxWord);
+    if (m + l > kIcMaxWord) return;
+    const uint32_t part[2] = {cmp->lastHyphMask[1], 0};
+    for (int k = 0; k < l - 1; ++k)
+      if (map_test(part, k)) map_set(mask, m + k);
+    std::memcpy(out + m, cmp->lastChanged, static_cast<size_t>(l));
+    m += l;
+  }
+  out[m] = 0;
+  text_copy(r->changedWord, out, kIcWordSize);
+  r->changedMask[0] = mask[0];
+  r->changedMask[1] = mask[1];
+  r->wordResult = static_cast<int16_t>(r->wordResult | kWrChangedWord | kWrChanged);
+}
+
 int32_t ICcmpsmh(const unsigned char* text, unsigned char* out, const uint32_t mask[2], int16_t mode,
                  int16_t length, IcRequest* r) {
   IcContext* c = r->context;

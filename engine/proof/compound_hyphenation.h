@@ -29,6 +29,10 @@ void compound_changed_mask(IcRequest* r);
 // a hyphenation point (answers 10). 11: none. `out` holds 65 bytes.
 int32_t ICcmpsmh(const unsigned char* text, unsigned char* out, const uint32_t mask[2], int16_t mode,
                  int16_t length, IcRequest* r);
+// With hyphenation, a compound whose first or last part is spelt otherwise
+// at a break (Bäckerauto: Bäk-ker-au-to) gets that spelling as the whole
+// word's changed spelling, with the compound's breaks moved to it.
+void compound_part_spelling(IcRequest* r);
 // Gives a plain word its changed spelling: 10, or 11 when it has none.
 int32_t ICcmpmnd(IcRequest* r);
 // The spelling of a whole compound at a hyphenation point, or its ordinary

@@ -91,6 +91,7 @@ int32_t hyphenated_parts(IcRequest* r, int n) {
   IcContext* c = r->context;
   SfState* s = c->sfState;
   CmpState* cmp = c->cmpBlock;
+  const PartsPending pending(cmp);
   const uint32_t* attributes = attributes_of(r);
   const bool german = r->language == kLangGerman;
   const bool dutch = r->language == kLangDutch;

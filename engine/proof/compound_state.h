@@ -47,6 +47,12 @@ struct CmpState {
   int16_t altPrefixEnd;
   int16_t altPartBegin;
   int16_t outcome;                // what the analysis did (0x200: the split was accepted)
+  // While the split loop verifies parts, the spelling a part takes at a
+  // break (German "ck" as "k-k") is kept here for the part, not given to the
+  // whole word.
+  uint8_t partsPending;
+  unsigned char pendingChanged[65];
+  uint32_t pendingMask;           // first word of the changed spelling's mask
 };
 
 // Outcome bits read outside the compound analysis.

@@ -212,6 +212,7 @@ int16_t ICcmplmc(IcRequest* r) {
     unsigned char prefix[kIcWorkSize];
     std::memcpy(prefix, r->word, static_cast<size_t>(n));
     prefix[n] = 0;
+    cmp->pendingChanged[0] = 0;
     const int32_t found = r->language == kLangGerman
                               ? verify_as(prefix, static_cast<int16_t>(n), 1, r)
                               : ICverify(prefix, static_cast<int16_t>(n), r);
@@ -235,6 +236,10 @@ int16_t ICcmplmc(IcRequest* r) {
       split.partCapMap[1] = s->slotCapitalMaps[i][1];
       split.partFlags = static_cast<uint16_t>(s->slotFlags[i] & ~0x40);
       split.partHyphMask = s->hyphenMask.bits[0];
+      if (r->hyphenate != 0 && cmp->pendingChanged[0] != 0) {
+        text_copy(split.partChanged, cmp->pendingChanged, sizeof split.partChanged);
+        split.partChgMask = cmp->pendingMask;
+      }
       if (split.joinFlag == 1 && !link_joins_bare(r, split.linkIdx)) {
         split.joinFlag = 0;
         split.noLink = 1;
@@ -273,6 +278,7 @@ int32_t ICcmprmc(IcRequest* r, int16_t first, int16_t last) {
     s->wordCapitalMap[0] = map[0];
     s->wordCapitalMap[1] = map[1];
   }
+  cmp->pendingChanged[0] = 0;
   int32_t found = ICverify(part, n, r);
   if (found == 2) {
     s->slotCount = 0;
@@ -314,6 +320,11 @@ int32_t ICcmprmc(IcRequest* r, int16_t first, int16_t last) {
   cmp->lastBegin = first;
   cmp->lastExtra = s->slotMarks[chosen];
   cmp->lastFlags = static_cast<int16_t>(s->slotFlags[chosen]);
+  cmp->lastChanged[0] = 0;
+  if (r->hyphenate != 0 && cmp->pendingChanged[0] != 0) {
+    text_copy(cmp->lastChanged, cmp->pendingChanged, sizeof cmp->lastChanged);
+    cmp->lastHyphMask[1] = cmp->pendingMask;
+  }
   const uint32_t chosenMap[2] = {s->slotCapitalMaps[chosen][0], s->slotCapitalMaps[chosen][1]};
   const int32_t result = wantsHyphen ? 2 : 10;
   if (result == 10 && cmp->firstCase != 2 && cmp->firstCase != 3 &&
@@ -397,6 +408,7 @@ int32_t ICcmp(IcRequest* r) {
   IcContext* c = r->context;
   SfState* s = c->sfState;
   CmpState* cmp = c->cmpBlock;
+  const PartsPending pending(cmp);
   const uint8_t language = r->language;
   const bool german = language == kLangGerman;
   const int8_t walk = walk_mode(r) ? 1 : 0;
@@ -420,6 +432,8 @@ int32_t ICcmp(IcRequest* r) {
     cmp->firstFlags = static_cast<int16_t>(split.partFlags);
     cmp->firstHyphMask[0] = split.partHyphMask;
     cmp->firstExtra = static_cast<int8_t>(split.partExtra);
+    text_copy(cmp->firstChanged, split.partChanged, sizeof cmp->firstChanged);
+    cmp->firstHyphMask[1] = split.partChgMask;
     if (rememberedHyph == 0) rememberedHyph = split.partHyphMask;
     unsigned char link[8];
     int16_t L = link_text(r, split.linkIdx, link);
@@ -775,6 +789,7 @@ int32_t ICcmpver(IcRequest* r) {
   std::memcpy(r->word, keptWord, static_cast<size_t>(wordLength) + 1);
   r->wordLen = wordLength;
   result = spelling_at_break(r, result);
+  if (result != 11) compound_part_spelling(r);
   if (r->hyphenate == 0 && (s->hyphenMask.bits[0] | s->hyphenMask.bits[1]) != 0 &&
       ((r->wordResult & 1) != 0 || (r->wordResult & 64) == 0))
     s->hyphenMask = HyphenMask{};

@@ -30,6 +30,19 @@ int16_t link_text(const IcRequest* r, int index, unsigned char* text);
 // Whether a first part with linking element `index` may join without it.
 bool link_joins_bare(const IcRequest* r, int index);
 
+// Marks the verification of a compound's parts, so that a part's spelling
+// at a break stays the part's (nested marks keep the outer one).
+struct PartsPending {
+  CmpState* cmp;
+  uint8_t kept;
+  explicit PartsPending(CmpState* state) : cmp(state), kept(state->partsPending) {
+    cmp->partsPending = 1;
+  }
+  ~PartsPending() { cmp->partsPending = kept; }
+  PartsPending(const PartsPending&) = delete;
+  PartsPending& operator=(const PartsPending&) = delete;
+};
+
 int32_t ICcmp(IcRequest* r);
 int16_t ICcmplmc(IcRequest* r);
 int32_t ICcmprmc(IcRequest* r, int16_t first, int16_t last);

@@ -5,6 +5,7 @@
 // it.
 #include <cstring>
 
+#include "engine/proof/compound_state.h"
 #include "engine/proof/hyphen_request.h"
 #include "engine/proof/language_modules.h"
 #include "engine/proof/word_context.h"
@@ -80,6 +81,13 @@ void hyphenate_found(unsigned char* word, bool capitalFirst, IcRequest* r) {
   if (IHhyp(copy, ih) != 0) return;
   s->hyphenMask = ih->mask;
   if (ih->changed == 0) return;
+  CmpState* cmp = c->cmpBlock;
+  if (cmp != nullptr && cmp->partsPending != 0) {
+    text_copy(cmp->pendingChanged, ih->changedWord, sizeof cmp->pendingChanged);
+    if (cmp->pendingChanged[0] != 0) cmp->pendingChanged[0] = lower_of(cmp->pendingChanged[0], attributes);
+    cmp->pendingMask = ih->changedMask.bits[0];
+    return;
+  }
   r->wordResult = static_cast<int16_t>(r->wordResult |
                                        ((s->entryFlags & 64) != 0 ? kWrChanged64 : kWrChanged) |
                                        kWrChangedWord);

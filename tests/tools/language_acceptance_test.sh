@@ -14,6 +14,14 @@
 set -uo pipefail
 lingu="$1" data="$2" cases="$3/$4.cases" tag="$4"
 sources="${XDG_CACHE_HOME:-$HOME/.cache}/lingu/sources/$tag"
+# Words in capitals are checked too (lingu flags them only with
+# IsSpellUpperCase), with settings of the test's own.
+export XDG_CACHE_HOME="${XDG_CACHE_HOME:-$HOME/.cache}"
+settings="$(mktemp -d)"
+trap 'rm -rf "$settings"' EXIT
+export HOME="$settings" XDG_CONFIG_HOME="$settings/.config"
+mkdir -p "$XDG_CONFIG_HOME/lingu"
+"$lingu" options IsSpellUpperCase=true >/dev/null
 case "$tag" in
   it-IT) file=39-spell.dat ;; ca-ES) file=34c-spell.dat ;; da-DK) file=45-spell.dat ;;
   nl-NL) file=31-spell.dat ;; sv-SE) file=46-spell.dat ;; nb-NO|nn-NO) file=47-spell.dat ;;

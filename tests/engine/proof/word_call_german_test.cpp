@@ -170,6 +170,9 @@ TEST_F(German, CompoundsBreakAtTheirSeams) {
       {"Baumhaus", "Baum-haus", nullptr},
       {"Bahnhofsvorsteher", "Bahn-hofs-vor-ste-her", nullptr},
       {"Stoffetzen", nullptr, "Stoff-fet-zen"},
+      // A part's "ck" is broken as "k-k" in the whole compound.
+      {"B\xE4" "ckerauto", nullptr, "B\xE4k-ker-au-to"},
+      {"Dampfb\xE4" "cker", nullptr, "Dampf-b\xE4k-ker"},
   };
   std::vector<std::string> list;
   if (std::ifstream(german_list()).good()) list = list_words(german_list().c_str());
