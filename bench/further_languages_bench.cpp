@@ -1,11 +1,10 @@
-// The word call on the further languages' data (Czech and Russian by
-// default), beside GNU Aspell with the language's Debian dictionary, one
-// thread each, in one run:
+// The word call on the further languages' data, beside GNU Aspell with the
+// language's Debian dictionary, one thread each, in one run:
 //
-//   - words per second through PRword function 3 over 200,000 words drawn
-//     from the language's list with 5 % of them given a single edit (one pass
-//     of a fresh database, as a user meets it), Aspell's words per second over
-//     the same words, and the ratio;
+//   - words per second (of the thread's processor time) through PRword
+//     function 3 over 200,000 words drawn from the language's list, 5 % of
+//     them with a single edit (one pass of a fresh database, as a user meets
+//     it), Aspell's words per second over the same words, and the ratio;
 //   - proposals: single edits (insertion, omission, substitution,
 //     transposition, with letters of the language) of list words that
 //     neither dictionary holds; the share whose word is the first proposal
@@ -18,7 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,13 +43,17 @@ struct Language {
   const char* tag;
   int16_t number;
   const char* file;
-  const char* aspellLang;
-  int hostSet;  // ISO 8859 part of the host set
+  const char* aspellMaster;  // the .multi file of Debian's dictionary
+  int hostSet;  // ISO 8859 part of the host set (0: Windows-1252)
 };
 
 const Language kLanguages[] = {
-    {"cs-CZ", 1, "42-spell.dat", "cs", 2},
-    {"ru-RU", 2, "07-spell.dat", "ru", 5},
+    {"cs-CZ", 1, "42-spell.dat", "cs", 2},          {"ru-RU", 2, "07-spell.dat", "ru", 5},
+    {"it-IT", 9, "39-spell.dat", "it", 0},          {"ca-ES", 3, "34c-spell.dat", "ca-general", 0},
+    {"es-ES", 8, "34-spell.dat", "es", 0},          {"pt-PT", 12, "03-spell.dat", "pt_PT", 0},
+    {"da-DK", 10, "45-spell.dat", "da", 0},         {"nl-NL", 11, "31-spell.dat", "nl", 0},
+    {"sv-SE", 7, "46-spell.dat", "sv", 0},          {"nb-NO", 13, "47-spell.dat", "nb", 0},
+    {"el-GR", 15, "30-spell.dat", "el", 7},
 };
 constexpr int kCount = sizeof kLanguages / sizeof kLanguages[0];
 
@@ -65,6 +68,7 @@ std::string cache_dir() {
 void use_host_set(const Language& l) {
   lingu::host::use_code_page_8859_2(l.hostSet == 2);
   lingu::host::use_code_page_8859_5(l.hostSet == 5);
+  lingu::host::use_code_page_8859_7(l.hostSet == 7);
 }
 
 std::string host_of(const std::string& utf8) {
@@ -153,9 +157,9 @@ class Lingu {
 AspellSpeller* aspell(const Language& l) {
   const std::string dir = cache_dir() + "/bench/further/aspell";
   AspellConfig* config = new_aspell_config();
-  aspell_config_replace(config, "lang", l.aspellLang);
   aspell_config_replace(config, "data-dir", dir.c_str());
   aspell_config_replace(config, "dict-dir", dir.c_str());
+  aspell_config_replace(config, "master", (std::string(l.aspellMaster) + ".multi").c_str());
   aspell_config_replace(config, "encoding", "utf-8");
   aspell_config_replace(config, "sug-mode", "normal");
   AspellCanHaveError* made = new_aspell_speller(config);
@@ -168,11 +172,19 @@ AspellSpeller* aspell(const Language& l) {
 }
 #endif
 
+// The thread's processor time of a run: the machine may be shared, and both
+// spell checkers run in this one thread.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 template <typename F>
 double seconds_of(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = cpu_seconds();
   f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return cpu_seconds() - start;
 }
 
 // One single edit of a word (host bytes), of the kind k, with a letter
@@ -296,10 +308,11 @@ void print(const Language& l, const Figures& f) {
   if (f.tokens == 0) return;
   std::printf("\n%s: %zu words drawn from the list's %zu, 5 %% with a single edit\n", l.tag, f.tokens,
               f.listWords);
-  std::printf("  lingu check:  %.0f words/s (one pass of a fresh database)\n", f.tokens / f.linguSeconds);
+  std::printf("  lingu check:  %.0f words/s of processor time (one pass of a fresh database)\n",
+              f.tokens / f.linguSeconds);
   if (f.aspellSeconds > 0) {
-    std::printf("  aspell check: %.0f words/s (Debian's aspell-%s)\n", f.tokens / f.aspellSeconds,
-                l.aspellLang);
+    std::printf("  aspell check: %.0f words/s (Debian's %s)\n", f.tokens / f.aspellSeconds,
+                l.aspellMaster);
     std::printf("  check ratio lingu/aspell: %.2f (above 1: lingu is faster)\n",
                 f.aspellSeconds / f.linguSeconds);
   }

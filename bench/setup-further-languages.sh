@@ -4,10 +4,11 @@
 # changes nothing):
 #
 #   aspell/   GNU Aspell's language files of Debian's aspell-LL packages and
-#             their master dictionaries LL.rws, made with aspell from the
-#             packages' own word lists (as the packages do when installed)
+#             their master dictionaries, made with aspell from the packages'
+#             own word lists (as the packages do when installed)
 #
-#   bench/setup-further-languages.sh [TAG...]   (default: cs-CZ ru-RU)
+#   bench/setup-further-languages.sh [TAG...]   (default: every language with
+#                                                 a Debian Aspell dictionary)
 #
 # The packages are fetched with apt-get download and never installed.
 set -euo pipefail
@@ -19,23 +20,40 @@ command -v aspell >/dev/null && command -v precat >/dev/null ||
 cp -n /usr/lib/aspell/*.cset /usr/lib/aspell/*.cmap /usr/lib/aspell/*.kbd "$cache/" 2>/dev/null || true
 
 tags=("$@")
-[ "${#tags[@]}" -eq 0 ] && tags=(cs-CZ ru-RU)
+[ "${#tags[@]}" -eq 0 ] && tags=(cs-CZ ru-RU it-IT ca-ES es-ES pt-PT da-DK nl-NL sv-SE nb-NO el-GR)
 for tag in "${tags[@]}"; do
   case "$tag" in
-    cs-CZ) pkg=aspell-cs lang=cs encoding=iso-8859-2 ;;
-    ru-RU) pkg=aspell-ru lang=ru encoding=koi8-r ;;
+    cs-CZ) pkg=aspell-cs multi=cs ;;
+    ru-RU) pkg=aspell-ru multi=ru ;;
+    it-IT) pkg=aspell-it multi=it ;;
+    ca-ES) pkg=aspell-ca multi=ca-general ;;
+    es-ES) pkg=aspell-es multi=es ;;
+    pt-PT) pkg=aspell-pt-pt multi=pt_PT ;;
+    da-DK) pkg=aspell-da multi=da ;;
+    nl-NL) pkg=aspell-nl multi=nl ;;
+    sv-SE) pkg=aspell-sv multi=sv ;;
+    nb-NO) pkg=aspell-no multi=nb ;;
+    el-GR) pkg=aspell-el multi=el ;;
     *) echo "setup-further-languages: no Aspell dictionary known for $tag" >&2; exit 2 ;;
   esac
-  [ -s "$cache/$lang.rws" ] && continue
+  [ -s "$cache/$multi.multi" ] && continue
   work="$(mktemp -d)"
   chmod 755 "$work"
   (cd "$work" && apt-get download -qq -o APT::Sandbox::User="$(id -un)" "$pkg" >/dev/null)
   dpkg-deb -x "$work"/"$pkg"_*.deb "$work/x"
-  cp "$work"/x/usr/lib/aspell/"$lang"* "$cache/"
-  zcat "$work"/x/usr/share/aspell/"$lang".cwl.gz | precat | iconv -f "$encoding" -t utf-8 |
-    LC_ALL=C aspell --lang="$lang" --data-dir="$cache" --dict-dir="$cache" --encoding=utf-8 \
-      create master "$cache/$lang.rws.tmp"
-  mv "$cache/$lang.rws.tmp" "$cache/$lang.rws"
+  find "$work/x/usr/lib/aspell" -maxdepth 1 -type f \( -name '*.dat' -o -name '*.multi' \) \
+    -exec cp {} "$cache/" \;
+  # Each word list becomes the master dictionary its .multi file names, in
+  # the language of its .dat file and from that file's character set.
+  for list in "$work"/x/usr/share/aspell/*.cwl.gz; do
+    name="$(basename "$list" .cwl.gz)"
+    lang="${name%%-*}"
+    charset="$(sed -n 's/^charset[[:space:]]*//p' "$cache/$lang.dat")"
+    zcat "$list" | precat | iconv -f "$charset" -t utf-8 |
+      LC_ALL=C aspell --lang="$lang" --data-dir="$cache" --dict-dir="$cache" --encoding=utf-8 \
+        create master "$cache/$name.rws.tmp"
+    mv "$cache/$name.rws.tmp" "$cache/$name.rws"
+  done
   rm -rf "$work"
 done
 echo "further languages' benchmark ready: $cache"

@@ -433,13 +433,22 @@ TEST_F(LinguProgram, ListAndFileChecks) {
 
 // Engine languages without data say why, with status 2.
 TEST_F(LinguProgram, LanguagesWithoutDataSayWhy) {
-  for (const char* tag : {"af-ZA", "cs-CZ", "ru-RU"}) {
-    const Outcome r = run(lingu_ + " check --lang " + tag + " word 2>&1");
-    EXPECT_EQ(r.status, 2) << tag;
-    EXPECT_NE(r.out.find("no data is built for"), std::string::npos) << tag << ": " << r.out;
+  const Outcome r = run(lingu_ + " check --lang af-ZA word 2>&1");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("no data is built for"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Afrikaans word list"), std::string::npos) << r.out;
+  // Czech and Russian have data of their own, which a data directory
+  // without it names.
+  lingu::test::TempDir empty;
+  const std::pair<const char*, const char*> files[] = {{"cs-CZ", "42-spell.dat"},
+                                                       {"ru-RU", "07-spell.dat"}};
+  for (const auto& [tag, file] : files) {
+    const Outcome missing = run(std::string(LINGU_HOST_PATH) + " --data " + empty.path() +
+                                " check --lang " + tag + " word 2>&1");
+    EXPECT_EQ(missing.status, 2) << tag;
+    EXPECT_NE(missing.out.find(std::string(file) + " is missing"), std::string::npos)
+        << tag << ": " << missing.out;
   }
-  EXPECT_NE(run(lingu_ + " check --lang af-ZA word 2>&1").out.find("Afrikaans word list"),
-            std::string::npos);
 }
 
 TEST_F(LinguProgram, EncodingsAndVersion) {

@@ -340,6 +340,8 @@ int run_grammar_command(int argc, char** argv, const char* defaultData) {
   const LanguageFiles* files = language_of(o.lang);
   if (files == nullptr) return usage("unknown language (en-US or en-GB): " + o.lang);
   use_code_page_8859_7(files->language == 15);  // Greek crosses in ISO 8859-7
+  use_code_page_8859_2(files->language == 1);   // Czech in ISO 8859-2
+  use_code_page_8859_5(files->language == 2);   // Russian in ISO 8859-5
   engineLanguage = files->language;
   if (o.data.empty()) {
     const char* env = std::getenv("LINGU_DATA");
