@@ -38,6 +38,7 @@
 #include "engine/proof/word_context.h"
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/words.h"
+#include "bench/language_word_caller.h"
 
 #if LINGU_HAVE_ASPELL
 #include <aspell.h>
@@ -75,79 +76,9 @@ std::vector<std::string> lines_of(const std::string& path) {
   return out;
 }
 
-class Lingu {
+class Lingu : public lingu::bench::LanguageWordCaller {
  public:
-  explicit Lingu(const Language& l) {
-    const std::string dir = std::string(LINGU_BENCH_DATA) + "/";
-    app_.flags = 0;
-    if (PRapp(&app_, 1, 0) != 0) return;
-    name_ = l.file;
-    spec_.name = name_.data();
-    std::strncpy(spec_.path, dir.c_str(), sizeof spec_.path - 1);
-    db_.appId = app_.appId;
-    db_.special[3] = 255;
-    db_.extraByte = 1;
-    db_.extraWord = 30;
-    db_.numberFormat = 6;
-    db_.language = l.number;
-    db_.optionsAsked = 128;
-    db_.dialectAsked = 128;
-    db_.cacheBytes = 8192;
-    db_.lexicon = &spec_;
-    if ((PRdb(&db_, 1, 0) & ~4) != 0) return;
-    io_.appId = app_.appId;
-    io_.dbId = db_.dbId;
-    io_.splitPunctuation = 1;
-    io_.workBlock = work_;
-    ok_ = true;
-  }
-  ~Lingu() {
-    PRword(&io_, 17, 0);
-    if (ok_) PRdb(&db_, 2, 0);
-    PRapp(&app_, 2, 0);
-  }
-  bool ok() const { return ok_; }
-  int32_t check(const std::string& word) {
-    text_ = word;
-    io_.word = reinterpret_cast<unsigned char*>(text_.data());
-    return PRword(&io_, 3, 0);
-  }
-  bool compound() const {
-    const PrDbElem* db = PRGetDbElem(app_.appId, db_.dbId);
-    return db != nullptr && db->request != nullptr && db->request->context != nullptr &&
-           (db->request->context->wordState & kWsCompound) != 0;
-  }
-  // The error's alternatives, then PRword 8's proposals.
-  std::vector<std::string> propose(const std::string& word) {
-    std::vector<std::string> out;
-    if (check(word) != 210) return out;
-    auto add = [&](const PrStringList* list) {
-      if (list == nullptr) return;
-      for (uint16_t k = 0; k < list->slotCount; ++k) {
-        const unsigned char* t = lingu::instance_proof::string_list_text(list, k);
-        if (t != nullptr && std::find(out.begin(), out.end(), reinterpret_cast<const char*>(t)) ==
-                                out.end())
-          out.emplace_back(reinterpret_cast<const char*>(t));
-      }
-    };
-    if (io_.errorList != nullptr) add(io_.errorList->alternatives);
-    text_ = word;
-    io_.word = reinterpret_cast<unsigned char*>(text_.data());
-    int32_t rc = PRword(&io_, 8, 0);
-    while (rc == 240) rc = PRword(&io_, 8, 64);
-    add(io_.resultList);
-    return out;
-  }
-
- private:
-  _PR_APP_IO app_{};
-  _PR_DB_IO db_{};
-  _SLFSPEC spec_{};
-  std::string name_;
-  _PR_WORD_IO io_{};
-  unsigned char work_[kPrWorkBlockSize] = {};
-  std::string text_;
-  bool ok_ = false;
+  explicit Lingu(const Language& l) : LanguageWordCaller(l.file, l.number) {}
 };
 
 #if LINGU_HAVE_ASPELL
