@@ -137,6 +137,31 @@ MatchIndexScope::MatchIndexScope(const SfContext* ctx, const SfState* state, con
     index_.wordLength = length;
     std::memset(index_.wordLetters, 0, sizeof index_.wordLetters);
     for (int i = 0; i < length; ++i) ++index_.wordLetters[word[i]];
+    // Over this word a match consumes the word's own letters at its place:
+    // what it changes is how those differ from the replacement.
+    const FragmentTable table(ctx, state);
+    int widest = 0;
+    for (int k = 0; k < index_.count; ++k) {
+      const int record = index_.record[k];
+      const int at = length - index_.fromEnd[k];
+      const int fl = table.fragment_length(record);
+      const int rl = table.replacement_length(record);
+      int changed = fl + rl;
+      if (at >= 0 && at + fl <= length) {
+        int shared = 0;
+        bool used[4] = {false, false, false, false};
+        for (int i = 0; i < rl; ++i)
+          for (int j = 0; j < fl; ++j)
+            if (!used[j] && word[at + j] == table.replacement(record)[i]) {
+              used[j] = true;
+              ++shared;
+              break;
+            }
+        changed = fl + rl - 2 * shared;
+      }
+      if (changed > widest) widest = changed;
+    }
+    index_.widestMatch = widest;
   }
   t_activeIndex = &index_;
 }

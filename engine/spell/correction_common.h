@@ -113,7 +113,8 @@ struct MatchIndex {
   uint8_t fromEnd[kMatchPairs];
   uint8_t record[kMatchPairs];
   int16_t firstAtMost[257];
-  // The most letters one listed replacement consumes and produces together.
+  // The most letters in which what one match consumes and what it produces
+  // can differ (over the scope's word: its own letters at the match's place).
   int widestMatch = 0;
   // The word the comparisons compare with while the index is open (null
   // when not given), and how often each byte occurs in it.
