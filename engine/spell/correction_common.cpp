@@ -190,12 +190,6 @@ BeginningScan::BeginningScan(const SfContext* ctx, const SfState* state) {
   usable_ = range_fits(size_, leadBase_, 4u * leads_) && offsetBase_ == leadBase_ + 2u * leads_;
 }
 
-bool BeginningScan::byte_at(uint32_t offset, unsigned char* out) const {
-  if (offset >= size_) return false;
-  *out = table_[offset];
-  return true;
-}
-
 bool BeginningScan::position_of(int lead, uint32_t* position) const {
   unsigned char hi = 0;
   unsigned char lo = 0;
@@ -229,44 +223,6 @@ bool BeginningScan::open_lead(int i, unsigned char lead[2]) {
   end_ = end;
   lead[0] = lead_[0];
   lead[1] = lead_[1];
-  return true;
-}
-
-bool BeginningScan::next_entry(unsigned char key[4]) {
-  if (damaged_ || (!last_ && at_ >= end_)) return false;
-  unsigned char c = 0;
-  unsigned char tail[2] = {0, 0};
-  if (!byte_at(at_, &c) || c == 0) {
-    damaged_ = true;
-    return false;
-  }
-  if (c == 255) {
-    if (!byte_at(at_ + 1, &tail[0]) || !byte_at(at_ + 2, &tail[1])) {
-      damaged_ = true;
-      return false;
-    }
-    at_ += 3;
-  } else {
-    if (!byte_at(pairBase_ + c - 1u, &tail[0]) || !byte_at(pairBase_ + 255u + c, &tail[1])) {
-      damaged_ = true;
-      return false;
-    }
-    at_ += 1;
-  }
-  for (int k = 0; k < 2; ++k) {
-    if (tail[k] == 0)
-      tail[k] = remembered_[k];
-    else
-      remembered_[k] = tail[k];
-  }
-  if (last_) {
-    end_ = at_;
-    damaged_ = true;  // the end mark has one entry; nothing follows it
-  }
-  key[0] = lead_[0];
-  key[1] = lead_[1];
-  key[2] = tail[0];
-  key[3] = tail[1];
   return true;
 }
 

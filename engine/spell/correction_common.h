@@ -199,6 +199,51 @@ class BeginningScan {
   bool damaged_ = false;
 };
 
+// Read for every beginning a method looks at: inline.
+inline bool BeginningScan::byte_at(uint32_t offset, unsigned char* out) const {
+  if (offset >= size_) return false;
+  *out = table_[offset];
+  return true;
+}
+
+inline bool BeginningScan::next_entry(unsigned char key[4]) {
+  if (damaged_ || (!last_ && at_ >= end_)) return false;
+  unsigned char c = 0;
+  unsigned char tail[2] = {0, 0};
+  if (!byte_at(at_, &c) || c == 0) {
+    damaged_ = true;
+    return false;
+  }
+  if (c == 255) {
+    if (!byte_at(at_ + 1, &tail[0]) || !byte_at(at_ + 2, &tail[1])) {
+      damaged_ = true;
+      return false;
+    }
+    at_ += 3;
+  } else {
+    if (!byte_at(pairBase_ + c - 1u, &tail[0]) || !byte_at(pairBase_ + 255u + c, &tail[1])) {
+      damaged_ = true;
+      return false;
+    }
+    at_ += 1;
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (tail[k] == 0)
+      tail[k] = remembered_[k];
+    else
+      remembered_[k] = tail[k];
+  }
+  if (last_) {
+    end_ = at_;
+    damaged_ = true;  // the end mark has one entry; nothing follows it
+  }
+  key[0] = lead_[0];
+  key[1] = lead_[1];
+  key[2] = tail[0];
+  key[3] = tail[1];
+  return true;
+}
+
 // Where a lead pair stands against the word's letters `w` (its first two
 // used) when a pass keeps the word's first `level` (> 0) letters: to be
 // taken, skipped, or past every lead pair that begins like the word (the
