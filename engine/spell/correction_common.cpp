@@ -112,8 +112,11 @@ void MatchIndex::build(const SfState* state, const FragmentTable& table) {
     record[count] = static_cast<uint8_t>(m.record);
     ++count;
   }
+  highest = 0;
+  for (int k = 0; k < count; ++k)
+    if (fromEnd[k] > highest) highest = fromEnd[k];
   int i = 0;
-  for (int n = 256; n >= 0; --n) {
+  for (int n = highest - 1; n >= 0; --n) {
     while (i < count && fromEnd[i] > n) ++i;
     firstAtMost[n] = static_cast<int16_t>(i);
   }

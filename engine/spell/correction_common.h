@@ -112,7 +112,8 @@ struct MatchIndex {
   bool falling = true;
   uint8_t fromEnd[kMatchPairs];
   uint8_t record[kMatchPairs];
-  int16_t firstAtMost[257];
+  int highest = 0;  // the most letters to the end of any pair (the first's, when falling)
+  int16_t firstAtMost[256];  // filled below `highest`
   // The most letters in which what one match consumes and what it produces
   // can differ (over the scope's word: its own letters at the match's place).
   int widestMatch = 0;
@@ -131,7 +132,7 @@ struct MatchIndex {
       *end = count;
       return;
     }
-    auto at_most = [&](int n) { return n < 0 ? count : firstAtMost[n > 256 ? 256 : n]; };
+    auto at_most = [&](int n) { return n < 0 ? count : (n >= highest ? 0 : firstAtMost[n]); };
     *begin = at_most(high);
     *end = low - 1 < 0 ? count : at_most(low - 1);
     if (*end < *begin) *end = *begin;
