@@ -112,8 +112,11 @@ void MatchIndex::build(const SfState* state, const FragmentTable& table) {
     record[count] = static_cast<uint8_t>(m.record);
     ++count;
   }
+  highest = 0;
+  for (int k = 0; k < count; ++k)
+    if (fromEnd[k] > highest) highest = fromEnd[k];
   int i = 0;
-  for (int n = 256; n >= 0; --n) {
+  for (int n = highest - 1; n >= 0; --n) {
     while (i < count && fromEnd[i] > n) ++i;
     firstAtMost[n] = static_cast<int16_t>(i);
   }
@@ -137,6 +140,31 @@ MatchIndexScope::MatchIndexScope(const SfContext* ctx, const SfState* state, con
     index_.wordLength = length;
     std::memset(index_.wordLetters, 0, sizeof index_.wordLetters);
     for (int i = 0; i < length; ++i) ++index_.wordLetters[word[i]];
+    // Over this word a match consumes the word's own letters at its place:
+    // what it changes is how those differ from the replacement.
+    const FragmentTable table(ctx, state);
+    int widest = 0;
+    for (int k = 0; k < index_.count; ++k) {
+      const int record = index_.record[k];
+      const int at = length - index_.fromEnd[k];
+      const int fl = table.fragment_length(record);
+      const int rl = table.replacement_length(record);
+      int changed = fl + rl;
+      if (at >= 0 && at + fl <= length) {
+        int shared = 0;
+        bool used[4] = {false, false, false, false};
+        for (int i = 0; i < rl; ++i)
+          for (int j = 0; j < fl; ++j)
+            if (!used[j] && word[at + j] == table.replacement(record)[i]) {
+              used[j] = true;
+              ++shared;
+              break;
+            }
+        changed = fl + rl - 2 * shared;
+      }
+      if (changed > widest) widest = changed;
+    }
+    index_.widestMatch = widest;
   }
   t_activeIndex = &index_;
 }
@@ -163,12 +191,6 @@ BeginningScan::BeginningScan(const SfContext* ctx, const SfState* state) {
   pairBase_ = state->quadPairBase;
   // The four lead arrays must lie inside the table.
   usable_ = range_fits(size_, leadBase_, 4u * leads_) && offsetBase_ == leadBase_ + 2u * leads_;
-}
-
-bool BeginningScan::byte_at(uint32_t offset, unsigned char* out) const {
-  if (offset >= size_) return false;
-  *out = table_[offset];
-  return true;
 }
 
 bool BeginningScan::position_of(int lead, uint32_t* position) const {
@@ -204,44 +226,6 @@ bool BeginningScan::open_lead(int i, unsigned char lead[2]) {
   end_ = end;
   lead[0] = lead_[0];
   lead[1] = lead_[1];
-  return true;
-}
-
-bool BeginningScan::next_entry(unsigned char key[4]) {
-  if (damaged_ || (!last_ && at_ >= end_)) return false;
-  unsigned char c = 0;
-  unsigned char tail[2] = {0, 0};
-  if (!byte_at(at_, &c) || c == 0) {
-    damaged_ = true;
-    return false;
-  }
-  if (c == 255) {
-    if (!byte_at(at_ + 1, &tail[0]) || !byte_at(at_ + 2, &tail[1])) {
-      damaged_ = true;
-      return false;
-    }
-    at_ += 3;
-  } else {
-    if (!byte_at(pairBase_ + c - 1u, &tail[0]) || !byte_at(pairBase_ + 255u + c, &tail[1])) {
-      damaged_ = true;
-      return false;
-    }
-    at_ += 1;
-  }
-  for (int k = 0; k < 2; ++k) {
-    if (tail[k] == 0)
-      tail[k] = remembered_[k];
-    else
-      remembered_[k] = tail[k];
-  }
-  if (last_) {
-    end_ = at_;
-    damaged_ = true;  // the end mark has one entry; nothing follows it
-  }
-  key[0] = lead_[0];
-  key[1] = lead_[1];
-  key[2] = tail[0];
-  key[3] = tail[1];
   return true;
 }
 

@@ -112,8 +112,10 @@ struct MatchIndex {
   bool falling = true;
   uint8_t fromEnd[kMatchPairs];
   uint8_t record[kMatchPairs];
-  int16_t firstAtMost[257];
-  // The most letters one listed replacement consumes and produces together.
+  int highest = 0;  // the most letters to the end of any pair (the first's, when falling)
+  int16_t firstAtMost[256];  // filled below `highest`
+  // The most letters in which what one match consumes and what it produces
+  // can differ (over the scope's word: its own letters at the match's place).
   int widestMatch = 0;
   // The word the comparisons compare with while the index is open (null
   // when not given), and how often each byte occurs in it.
@@ -130,7 +132,7 @@ struct MatchIndex {
       *end = count;
       return;
     }
-    auto at_most = [&](int n) { return n < 0 ? count : firstAtMost[n > 256 ? 256 : n]; };
+    auto at_most = [&](int n) { return n < 0 ? count : (n >= highest ? 0 : firstAtMost[n]); };
     *begin = at_most(high);
     *end = low - 1 < 0 ? count : at_most(low - 1);
     if (*end < *begin) *end = *begin;
@@ -197,6 +199,51 @@ class BeginningScan {
   bool last_ = false;  // the end mark: one entry only
   bool damaged_ = false;
 };
+
+// Read for every beginning a method looks at: inline.
+inline bool BeginningScan::byte_at(uint32_t offset, unsigned char* out) const {
+  if (offset >= size_) return false;
+  *out = table_[offset];
+  return true;
+}
+
+inline bool BeginningScan::next_entry(unsigned char key[4]) {
+  if (damaged_ || (!last_ && at_ >= end_)) return false;
+  unsigned char c = 0;
+  unsigned char tail[2] = {0, 0};
+  if (!byte_at(at_, &c) || c == 0) {
+    damaged_ = true;
+    return false;
+  }
+  if (c == 255) {
+    if (!byte_at(at_ + 1, &tail[0]) || !byte_at(at_ + 2, &tail[1])) {
+      damaged_ = true;
+      return false;
+    }
+    at_ += 3;
+  } else {
+    if (!byte_at(pairBase_ + c - 1u, &tail[0]) || !byte_at(pairBase_ + 255u + c, &tail[1])) {
+      damaged_ = true;
+      return false;
+    }
+    at_ += 1;
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (tail[k] == 0)
+      tail[k] = remembered_[k];
+    else
+      remembered_[k] = tail[k];
+  }
+  if (last_) {
+    end_ = at_;
+    damaged_ = true;  // the end mark has one entry; nothing follows it
+  }
+  key[0] = lead_[0];
+  key[1] = lead_[1];
+  key[2] = tail[0];
+  key[3] = tail[1];
+  return true;
+}
 
 // Where a lead pair stands against the word's letters `w` (its first two
 // used) when a pass keeps the word's first `level` (> 0) letters: to be
