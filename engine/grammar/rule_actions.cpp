@@ -174,6 +174,84 @@ Text node_text(const TokenNode* n) {
   return "";
 }
 
+// Whether reference d named at the start of t ("REF<d>"), lowered, begins
+// like y's lowered text.
+bool reference_matches(const _PR_ERROR* err, const Text& t, const TokenNode* y, const PrDbElem* db) {
+  if (y == nullptr || y->normText == nullptr || t.size() < 4 || t.compare(0, 3, "REF") != 0 ||
+      t[3] < '1' || t[3] > '3')
+    return false;
+  const unsigned char* r = reference(err, static_cast<uint16_t>(t[3] - '0'));
+  if (r == nullptr) return false;
+  for (uint16_t i = 0; i < y->length; ++i) {
+    unsigned char c = r[i];
+    if (attr(db, c) & 0x40000000u) c = static_cast<unsigned char>(c + 32);
+    if (c != y->normText[i]) return false;
+    if (c == 0) break;
+  }
+  return true;
+}
+
+const unsigned char* last_alternative(const TokenNode* y) {
+  if (y == nullptr || y->alts == nullptr || y->altCount == 0) return nullptr;
+  return y->alts[y->altCount - 1];
+}
+
+// The text of a neighbouring word that goes with a built alternative: the
+// word that the span's alternatives change, put before or after it.
+struct ContextText {
+  const unsigned char* text = nullptr;  // null: none
+  const TokenNode* y = nullptr;         // the word it comes from
+  bool after = false;
+  bool placed = false;
+};
+
+ContextText context_text(const PrSpanInfo& info, const _PR_ERROR* err, const Text& t,
+                         const PrDbElem* db) {
+  ContextText c;
+  const TokenNode* first = info.firstSpan;
+  if (first == nullptr) {
+    if (info.lastSpan == nullptr) return c;
+    c.placed = c.after = true;
+    c.y = info.lastSpan->wordNext;
+    c.text = last_alternative(c.y);
+    return c;
+  }
+  const TokenNode* base = first->base;
+  if (base == nullptr || (base->spellerFlags & 0x4000) == 0) {
+    if (first->alts == nullptr || first->altCount == 0) return c;
+    c.placed = true;
+    c.after = first->normText != nullptr;
+    c.y = c.after ? first->wordNext : base;
+    c.text = last_alternative(c.y);
+    return c;
+  }
+  c.placed = true;
+  c.y = base;
+  if ((base->spellerFlags & kTokExtraAlt) != 0 && base->alts != nullptr &&
+      !reference_matches(err, t, base, db))
+    c.text = base->alts[base->altCount];
+  return c;
+}
+
+// The alternative text of piece t with its placeholders and the context text.
+Text alternative_text(const Text& t, const PrSpanInfo& info, const _PR_ERROR* err,
+                      const PrDbElem* db) {
+  const ContextText c = context_text(info, err, t, db);
+  const bool x = c.text != nullptr && c.text[0] != 0;
+  if (!x && t.find("STEM") == Text::npos && t.find("POSTCLITIC") == Text::npos) return t;
+  Text out;
+  if (c.placed && !c.after && x && !reference_matches(err, t, c.y, db)) {
+    out += cstr(c.text);
+    if (c.y == nullptr || (c.y->spellerFlags & 0x4000) == 0) out += ' ';
+  }
+  out += expand(t, info);
+  if (c.placed && c.after && c.y != nullptr) {
+    out += ' ';
+    if (const unsigned char* a = last_alternative(c.y)) out += cstr(a);
+  }
+  return out;
+}
+
 // A built-in transformation of the flagged text; false when it places nothing.
 bool builtin(uint8_t kind, const PrSpanInfo& info, const PrDbElem* db, Text& out) {
   const TokenNode* f = info.firstFlagged;
@@ -338,7 +416,7 @@ void run_template(PrAppElem* app, PrDbElem* db, const PrLangTables* lt, uint8_t 
       continue;
     }
     Text piece = (bits & 2) ? t : variant_piece(t, (option >> 2) & 31u);
-    Text out = expand(piece, info);
+    Text out = alternative_text(piece, info, err, db);
     if (refFlag) {
       out = with_refs(err, out);
       if (caseCode == 1 || caseCode == 2) cap_first(out, db);
@@ -442,6 +520,15 @@ void convert_alternatives(PrAppElem* app, PrDbElem* db, _PR_ERROR* err) {
 }
 
 }  // namespace
+
+namespace lingu::LINGU_INSTANCE_NS {
+
+std::string template_alternative(const std::string& piece, const PrSpanInfo& info,
+                                 const _PR_ERROR* err, const PrDbElem* db) {
+  return alternative_text(piece, info, err, db);
+}
+
+}  // namespace lingu::LINGU_INSTANCE_NS
 
 int32_t PRmapost(int16_t, const PrLangTables* lt, uint16_t, uint8_t option, _PR_ERROR** scratch,
                  uint8_t endByte, const unsigned char* endOp, uint32_t endRoom, uint8_t subtype,

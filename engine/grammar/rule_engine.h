@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/support/instance.h"
 
@@ -66,3 +67,11 @@ inline int predicate_operands(uint16_t p) {
   return p == 15 || p == 107 || p == 109 || p == 159 || p == 3 || p == 138 || p == 140 ? 1 : 0;
 }
 }  // namespace lingu
+
+namespace lingu::LINGU_INSTANCE_NS {
+// The alternative that a template piece gives: STEM and POSTCLITIC filled in,
+// and the context text (the alternative of the word next to the span that
+// matched through its alternatives) placed before or after it.
+std::string template_alternative(const std::string& piece, const PrSpanInfo& info,
+                                 const _PR_ERROR* err, const PrDbElem* db);
+}  // namespace lingu::LINGU_INSTANCE_NS

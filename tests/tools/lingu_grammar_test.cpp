@@ -66,6 +66,16 @@ TEST(LinguGrammar, OneSentenceAtEachLevel) {
   EXPECT_NE(bad.find("no such rule"), std::string::npos) << bad;
 }
 
+TEST(LinguGrammar, EachEnglishVariantHasItsOwnExpressionRules) {
+  const std::string sentence = "printf 'Whilst we wait, they have gotten worse.\\n' | ";
+  const std::string lingu = std::string(LINGU_HOST_PATH) + " grammar --data " + LINGU_TEST_DATA;
+  const std::string us = run(sentence + lingu + " --lang en-US 2>&1");
+  if (no_data(us)) GTEST_SKIP() << us;
+  EXPECT_EQ(us, "1:1 60.47 Consider writing {While}.: \"Whilst\" -> While\n");
+  EXPECT_EQ(run(sentence + lingu + " --lang en-GB 2>&1"),
+            "1:27 60.48 Consider writing {got}.: \"gotten\" -> got\n");
+}
+
 TEST(LinguGrammar, AUserDictionaryAcceptsItsWords) {
   char dir[] = "/tmp/lingu-grammar-dict-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);

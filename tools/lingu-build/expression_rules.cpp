@@ -1,5 +1,6 @@
 #include "tools/lingu-build/expression_rules.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -119,6 +120,15 @@ bool program(const std::vector<std::string>& w, size_t& at, size_t end,
     if (out->size() > 255) return *why = "too many text elements", false;
   }
   return true;
+}
+
+// The option bits of a national variant; 0 for an unknown name.
+uint16_t variant_named(const std::string& name) {
+  if (name == "main" || name == "us") return 128;
+  if (name == "second" || name == "british") return 64;
+  if (name == "third") return 32;
+  if (name == "fourth") return 16;
+  return 0;
 }
 
 void put16(Bytes& b, size_t at, size_t v) {
@@ -253,6 +263,14 @@ bool parse_expression_source(const std::string& text, ExpressionSource* out, std
       size_t at = 1;
       if (!program(w, at, w.size(), &p, &why)) return bad(why);
       list.push_back(p);
+    } else if (key == "variant") {
+      if (w.size() < 2) return bad("expected 'variant NAME...'");
+      for (size_t k = 1; k < w.size(); ++k) {
+        const uint16_t v = variant_named(w[k]);
+        if (v == 0) return bad("unknown variant '" + w[k] + "' (us, british, main, second, third, fourth)");
+        if (std::find(rule->variants.begin(), rule->variants.end(), v) == rule->variants.end())
+          rule->variants.push_back(v);
+      }
     } else if (key == "mark") {
       unsigned a = 0, b = 0;
       unsigned long bits = 0;
@@ -274,7 +292,10 @@ bool parse_expression_source(const std::string& text, ExpressionSource* out, std
   return true;
 }
 
-Bytes build_expression_section(const ExpressionSource& s) {
+namespace {
+
+// The body of one variant, from the rules it holds.
+Bytes build_body(const ExpressionSource& s) {
   ClassTable classes;
   std::vector<Bytes> automata;
   std::map<std::string, size_t> automatonOf;  // pattern -> index
@@ -406,15 +427,53 @@ Bytes build_expression_section(const ExpressionSource& s) {
   put16(body, 8, actionsAt);
   put16(body, 10, s.rules.size());
   if (body.size() > 0xFFFF) fail("the expression section is larger than 64 KB");
+  return body;
+}
 
-  // The variant header {u16 0, u32 length} in front of the body.
+// The rules for option variant v (0: the general rules alone), each with a
+// header {u16 variant, u32 length} in front of its body.
+void append_variant(Bytes& section, const ExpressionSource& s, uint16_t v) {
+  ExpressionSource chosen;
+  for (const ExpressionRule& r : s.rules)
+    if (r.variants.empty() || std::find(r.variants.begin(), r.variants.end(), v) != r.variants.end())
+      chosen.rules.push_back(r);
+  const Bytes body = build_body(chosen);
   const uint32_t length = static_cast<uint32_t>(body.size());
-  const unsigned char header[6] = {0, 0, static_cast<unsigned char>(length >> 24),
+  const unsigned char header[6] = {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v),
+                                   static_cast<unsigned char>(length >> 24),
                                    static_cast<unsigned char>(length >> 16),
                                    static_cast<unsigned char>(length >> 8),
                                    static_cast<unsigned char>(length)};
-  body.insert(body.begin(), header, header + 6);
-  return body;
+  section.insert(section.end(), header, header + 6);
+  section.insert(section.end(), body.begin(), body.end());
+}
+
+// The variants of a section, counted through their headers.
+uint16_t variant_count(const Bytes& section) {
+  size_t at = 0;
+  uint16_t count = 0;
+  while (at + 6 <= section.size()) {
+    at += 6 + size_t{read_be32(section.data() + at + 2)};
+    ++count;
+  }
+  if (at != section.size()) fail("the expression section's variants do not add up");
+  return count;
+}
+
+}  // namespace
+
+Bytes build_expression_section(const ExpressionSource& s) {
+  // A database loads the first variant equal to its options, else a last
+  // variant 0: the named variants come first, the general one last.
+  Bytes section;
+  for (const uint16_t v : {uint16_t{128}, uint16_t{64}, uint16_t{32}, uint16_t{16}})
+    for (const ExpressionRule& r : s.rules)
+      if (std::find(r.variants.begin(), r.variants.end(), v) != r.variants.end()) {
+        append_variant(section, s, v);
+        break;
+      }
+  append_variant(section, s, 0);
+  return section;
 }
 
 void append_expression_section(Bytes& file, const Bytes& section) {
@@ -424,7 +483,7 @@ void append_expression_section(Bytes& file, const Bytes& section) {
   const size_t at = file.size();
   if (at + section.size() > 0xFFFFFFFFu) fail("the file is too large");
   file.insert(file.end(), section.begin(), section.end());
-  write_be16(file.data() + directory + kDirExpressionCount, 1);
+  write_be16(file.data() + directory + kDirExpressionCount, variant_count(section));
   write_be32(file.data() + directory + kDirExpressionAt, static_cast<uint32_t>(at));
 }
 

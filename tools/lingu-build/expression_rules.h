@@ -28,6 +28,7 @@ struct ExpressionRule {
   unsigned spans[3][2] = {};        // slots of the three spans (0: not given)
   std::vector<std::vector<StringElement>> alternatives, references, fillers;
   std::vector<std::pair<unsigned, uint32_t>> marks;  // slot, bits
+  std::vector<uint16_t> variants;   // option variants (128, 64, 32, 16) it is for; empty: all
   int line = 0;
 };
 
@@ -37,7 +38,9 @@ struct ExpressionSource {
 
 bool parse_expression_source(const std::string& text, ExpressionSource* out, std::string* error);
 
-// The section (one variant, 0, with its 6-byte header). Throws
+// The section: one variant per option variant that a rule names (its rules
+// and the general ones), then the general variant 0, each with its 6-byte
+// header; only variant 0 when no rule names one. Throws
 // std::runtime_error when a pattern does not compile or the section does not
 // fit the format.
 std::vector<unsigned char> build_expression_section(const ExpressionSource& source);

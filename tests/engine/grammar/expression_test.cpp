@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/grammar/expressions.h"
@@ -20,6 +21,7 @@
 #include "engine/proof/status.h"
 #include "engine/proof/string_list.h"
 #include "engine/proof/token_node.h"
+#include "engine/support/byte_order.h"
 #include "tests/engine/grammar/grammar_fixture.h"
 #include "tools/lingu-build/expression_rules.h"
 #include "tools/lingu-build/file_digest.h"
@@ -306,6 +308,75 @@ TEST_F(BuiltExpressions, RulesMatchRaiseAndResume) {
   EXPECT_EQ(io_.errors->length3, 16);
   check("It is alright.");
   EXPECT_NE(element_->sentence->first->next->next->spellerFlags & 0x1000000u, 0u);
+}
+
+// The variants of a built section: {options, rule count} in file order.
+std::vector<std::pair<uint16_t, uint16_t>> variants_of(const Bytes& section) {
+  std::vector<std::pair<uint16_t, uint16_t>> out;
+  for (size_t at = 0; at + 6 <= section.size();) {
+    const uint32_t length = read_be32(section.data() + at + 2);
+    const unsigned char* body = section.data() + at + 6;
+    out.emplace_back(read_be16(section.data() + at), length >= 12 ? read_be16(body + 10) : 0xFFFF);
+    at += 6 + size_t{length};
+  }
+  return out;
+}
+
+TEST(ExpressionSource, EachNamedVariantGetsItsRulesAndTheGeneralOnes) {
+  struct Case {
+    const char* source;
+    std::vector<std::pair<uint16_t, uint16_t>> variants;
+  };
+  const std::string general = "expression 160.3\n  tokens a\n  flag $1\n";
+  const Case cases[] = {
+      {"", {{0, 1}}},
+      {"expression 160.4\n  variant british\n  tokens b\n  flag $1\n", {{64, 2}, {0, 1}}},
+      // Named in any order, twice, under both names: main variants first.
+      {"expression 160.4\n  variant second us main\n  tokens b\n  flag $1\n"
+       "expression 160.5\n  variant fourth\n  tokens c\n  flag $1\n",
+       {{128, 2}, {64, 2}, {16, 2}, {0, 1}}},
+  };
+  for (const Case& c : cases) {
+    build::ExpressionSource s;
+    std::string error;
+    ASSERT_TRUE(build::parse_expression_source(general + c.source, &s, &error)) << error;
+    EXPECT_EQ(variants_of(build::build_expression_section(s)), c.variants) << c.source;
+  }
+  build::ExpressionSource s;
+  std::string error;
+  EXPECT_FALSE(build::parse_expression_source(general + "  variant canadian\n", &s, &error));
+  EXPECT_FALSE(build::parse_expression_source(general + "  variant\n", &s, &error));
+}
+
+TEST_F(BuiltExpressions, TheDatabaseMatchesTheVariantOfItsOptions) {
+  build(
+      "expression 160.3\n  tokens whilst\n  flag $1\n  alt \"while\"\n  variant us\n"
+      "expression 160.4\n  variant british\n  tokens gotten\n  flag $1\n  alt \"got\"\n"
+      "expression 160.5\n  tokens amidst\n  flag $1\n  alt \"amid\"\n");
+  const std::string text = "So whilst it has gotten amidst us.";
+  const Finding us{160, 3, 3, 6, "while"}, british{160, 4, 17, 6, "got"}, both{160, 5, 24, 6, "amid"};
+  EXPECT_EQ(check(text), (std::vector<Finding>{us, both}));
+  // New options reload the section with that variant's rules.
+  const struct {
+    int16_t options;
+    std::vector<Finding> expected;
+  } cases[] = {{64, {british, both}}, {128, {us, both}}, {64, {british, both}}};
+  for (const auto& c : cases) {
+    db_.optionsAsked = c.options;
+    ASSERT_EQ(PRdb(&db_, 4, 128), 0) << db_.status.errorNumber;
+    EXPECT_EQ(check(text), c.expected) << c.options;
+  }
+}
+
+TEST_F(BuiltExpressions, OptionsWithoutAVariantOfTheirOwnTakeTheGeneralOne) {
+  build(
+      "expression 160.4\n  variant british\n  tokens gotten\n  flag $1\n  alt \"got\"\n"
+      "expression 160.5\n  tokens amidst\n  flag $1\n  alt \"amid\"\n");
+  const std::string text = "It has gotten amidst us.";
+  EXPECT_EQ(check(text), (std::vector<Finding>{{160, 5, 14, 6, "amid"}}));
+  db_.optionsAsked = 64;
+  ASSERT_EQ(PRdb(&db_, 4, 128), 0) << db_.status.errorNumber;
+  EXPECT_EQ(check(text), (std::vector<Finding>{{160, 4, 7, 6, "got"}, {160, 5, 14, 6, "amid"}}));
 }
 
 TEST_F(BuiltExpressions, ASwitchedOffRuleStillCountsAndDamageFails) {

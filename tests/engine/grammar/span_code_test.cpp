@@ -3,6 +3,7 @@
 // alternatives.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -136,6 +137,63 @@ TEST(SuggestionConversions, PerLanguageAndOptions) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(converted(c.language, c.options, c.dialects, c.alternative), c.expected) << c.alternative;
+}
+
+// The context text around a built alternative: the alternative of the word
+// next to the span that matched through its alternatives.
+TEST(TemplateAlternatives, TakeTheContextTextOfTheSpansNeighbour) {
+  Sentence s{{"We", " "}, {"goed", " "}, {"home", ""}};
+  TokenNode& we = s.nodes[0];
+  TokenNode& goed = s.nodes[1];
+  TokenNode& home = s.nodes[2];
+  we.wordNext = &goed;
+  goed.wordNext = &home;
+  std::string a = "went", b = "house", extra = "l'";
+  unsigned char* goedAlts[1] = {reinterpret_cast<unsigned char*>(a.data())};
+  unsigned char* homeAlts[2] = {reinterpret_cast<unsigned char*>(a.data()),
+                                reinterpret_cast<unsigned char*>(b.data())};
+  unsigned char* weAlts[2] = {reinterpret_cast<unsigned char*>(a.data()),
+                              reinterpret_cast<unsigned char*>(extra.data())};
+  home.alts = homeAlts;
+  home.altCount = 2;
+  PrDbElem db{};
+  db.language = 16;
+  auto* err = static_cast<_PR_ERROR*>(std::calloc(1, sizeof(_PR_ERROR)));
+  ASSERT_EQ(PRaddRefs(nullptr, err, reinterpret_cast<const unsigned char*>("We"), 1, 1), 0);
+  auto text = [&](const char* piece, TokenNode* first, TokenNode* last) {
+    return instance_proof::template_alternative(piece, PrSpanInfo{first, last, &goed, &goed}, err, &db);
+  };
+  // No span: the piece as it is, with STEM filled in (the flagged node's next
+  // token's text).
+  EXPECT_EQ(text("go", nullptr, nullptr), "go");
+  EXPECT_EQ(text("STEM!", nullptr, nullptr), "home!");
+  // A last span token alone: the next word's last alternative after it; a
+  // neighbour without alternatives leaves a plain piece alone.
+  EXPECT_EQ(text("go", nullptr, &goed), "go house");
+  EXPECT_EQ(text("go", nullptr, &home), "go");
+  // A first span token without alternatives gives nothing.
+  EXPECT_EQ(text("go", &goed, &goed), "go");
+  // With alternatives and its own text: after, from the next word.
+  goed.alts = goedAlts;
+  goed.altCount = 1;
+  EXPECT_EQ(text("go", &goed, &goed), "go house");
+  // A part without its own text: before, from the word it was split from.
+  TokenNode part{};
+  part.base = &home;
+  part.alts = goedAlts;
+  part.altCount = 1;
+  EXPECT_EQ(text("go", &part, nullptr), "house go");
+  // A word whose base marks an elision: its extra alternative, joined
+  // without a blank, unless the reference named first is that word.
+  we.spellerFlags = 0x4000 | kTokExtraAlt;
+  we.alts = weAlts;
+  we.altCount = 1;
+  part.base = &we;
+  EXPECT_EQ(text("go", &part, nullptr), "l'go");
+  EXPECT_EQ(text("REF1 go", &part, nullptr), "REF1 go");
+  EXPECT_EQ(text("REF2 go", &part, nullptr), "l'REF2 go");
+  we.alts = goed.alts = home.alts = nullptr;
+  PRfreeErr(err);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(EnglishRules, LiveRuleFollowsCheckLevelSwitchesAndSeverity) {
   EXPECT_EQ(PRliveRule(app_, db_, 0, 1, 1, 0, 0), 0);
   app_->checkLevel = 255;
   EXPECT_EQ(PRliveRule(app_, db_, 0, 60, 46, 0, 0), 0);
-  EXPECT_EQ(PRliveRule(app_, db_, 0, 60, 47, 0, 0), 4);  // no such position
+  EXPECT_EQ(PRliveRule(app_, db_, 0, 60, 49, 0, 0), 4);  // no such position
   EXPECT_EQ(PRliveRule(app_, db_, 0, 61, 1, 0, 0), 4);   // no such class
   EXPECT_EQ(PRliveRule(app_, db_, 3, 1, 1, 0, 0), 230);
   EXPECT_EQ(io_.status.functionId, 524);
