@@ -104,13 +104,7 @@ struct CliticCase {
 };
 
 void check(WordLayer& layer, const CliticCase& c) {
-  layer.request().prevWord[0] = 0;
-  EXPECT_EQ(layer.verify(c.token), c.answer) << c.token;
-  if (c.proposal != nullptr) {
-    const std::vector<std::string> s = layer.suggestions();
-    ASSERT_FALSE(s.empty()) << c.token;
-    EXPECT_EQ(s[0], c.proposal) << c.token;
-  }
+  ExpectVerified(layer, c.token, c.answer, c.proposal);
   if (c.preClitic != nullptr) {
     EXPECT_STREQ(reinterpret_cast<const char*>(layer.request().preClitic), c.preClitic) << c.token;
   }

@@ -83,13 +83,7 @@ class GermanCompounds : public ::testing::TestWithParam<CompoundCase> {
 TEST_P(GermanCompounds, Answers) {
   ASSERT_EQ(layer().opened(), 0);
   const CompoundCase& c = GetParam();
-  layer().request().prevWord[0] = 0;
-  EXPECT_EQ(layer().verify(c.token), c.answer) << c.token;
-  if (c.proposal != nullptr) {
-    const std::vector<std::string> s = layer().suggestions();
-    ASSERT_FALSE(s.empty()) << c.token;
-    EXPECT_EQ(s[0], c.proposal) << c.token;
-  }
+  ExpectVerified(layer(), c.token, c.answer, c.proposal);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -36,13 +36,7 @@ class PartByPartVerify : public PartByPartTest, public ::testing::WithParamInter
 
 TEST_P(PartByPartVerify, Answers) {
   const PartCase& c = GetParam();
-  layer_.request().prevWord[0] = 0;
-  EXPECT_EQ(layer_.verify(c.token), c.answer) << c.token;
-  const std::vector<std::string> s = layer_.suggestions();
-  if (c.proposal != nullptr) {
-    ASSERT_FALSE(s.empty()) << c.token;
-    EXPECT_EQ(s[0], c.proposal) << c.token;
-  }
+  ExpectVerified(layer_, c.token, c.answer, c.proposal);
 }
 
 INSTANTIATE_TEST_SUITE_P(

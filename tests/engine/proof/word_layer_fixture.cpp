@@ -1,5 +1,7 @@
 #include "tests/engine/proof/word_layer_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -117,6 +119,15 @@ std::vector<std::string> WordLayer::suggestions() {
     if (text != nullptr) out.emplace_back(reinterpret_cast<const char*>(text));
   }
   return out;
+}
+
+void ExpectVerified(WordLayer& layer, const char* token, int32_t answer, const char* proposal) {
+  layer.request().prevWord[0] = 0;
+  EXPECT_EQ(layer.verify(token), answer) << token;
+  if (proposal == nullptr) return;
+  const std::vector<std::string> s = layer.suggestions();
+  ASSERT_FALSE(s.empty()) << token;
+  EXPECT_EQ(s[0], proposal) << token;
 }
 
 }  // namespace lingu::test

@@ -56,4 +56,8 @@ class WordLayer {
   int32_t opened_ = 8;
 };
 
+// Verifies `token` with no word before it: the answer is `answer` and, when
+// `proposal` is not null, the first suggestion is `proposal`.
+void ExpectVerified(WordLayer& layer, const char* token, int32_t answer, const char* proposal);
+
 }  // namespace lingu::test
