@@ -172,32 +172,17 @@ Step html_token(RE_format_blk* b, Saved& s, const TokenView& v, int i, const Fac
     else if (begins) close += h.elementClose;
     h.titleState = 2;
     h.elementClose.clear();
-    std::string group, number;
-    int j = i;
-    bool closed = false;
-    for (; j < v.count; ++j) {
-      const RE_token& g = v.tokens[j];
-      if (j > i && (g.flags & 0x20)) {
-        if (g.style & 0x80) {
-          closed = true;
-          number = leading_digits(g);
-        }
-        break;
-      }
-      if (!(g.style & 0x80)) {
-        if ((g.flags & 0x02) && !group.empty()) group += ' ';
-        group += html_text(g.text, g.length);
-        h.previousNoBlank = !(g.length > 0 && g.text[g.length - 1] == ' ');
-      } else if (j + 1 < v.count && (v.tokens[j + 1].flags & 0x20)) {
-        number = leading_digits(g);
-      }
-    }
+    std::string group;
+    const GroupTokens g = walk_group(v, i, [&](const RE_token& token, int) {
+      if ((token.flags & 0x02) && !group.empty()) group += ' ';
+      group += html_text(token.text, token.length);
+      h.previousNoBlank = !(token.length > 0 && token.text[token.length - 1] == ' ');
+    });
     h.previousClass = cls;
     h.previousStyle = 0;
     h.atStart = 0;
-    std::string out = fill_template(b->groupTemplate, number.empty() ? "0" : number, group);
-    step.text = close + out;
-    step.consumed = closed ? j - i + 1 : j - i;
+    step.text = close + fill_template(b->groupTemplate, g.number, group);
+    step.consumed = g.consumed;
     h.afterBracket = 0;
     return step;
   }

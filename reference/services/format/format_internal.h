@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "reference/core/blocks.h"
+#include "reference/services/format/format_tags.h"
 
 namespace lingu::reference::format {
 
@@ -96,6 +97,36 @@ struct TokenView {
   int count;                // delivered
   bool entryEnds;           // the delivered tokens end the entry
 };
+// A group's tokens, from its first token up to the next group start: each
+// text token goes to `text(token, index)`; the group's number is the hidden
+// number token that closes it, else a hidden number standing just before the
+// next group start ("0" when there is none).
+struct GroupTokens {
+  int consumed = 0;         // tokens the group takes, a closing number included
+  std::string number;
+};
+template <class TextFn>
+GroupTokens walk_group(const TokenView& v, int first, TextFn text) {
+  GroupTokens group;
+  int j = first;
+  bool closed = false;
+  for (; j < v.count; ++j) {
+    const RE_token& g = v.tokens[j];
+    if (j > first && (g.flags & 0x20)) {
+      if (g.style & 0x80) {
+        closed = true;
+        group.number = leading_digits(g);
+      }
+      break;
+    }
+    if (!(g.style & 0x80)) text(g, j);
+    else if (j + 1 < v.count && (v.tokens[j + 1].flags & 0x20)) group.number = leading_digits(g);
+  }
+  group.consumed = closed ? j - first + 1 : j - first;
+  if (group.number.empty()) group.number = "0";
+  return group;
+}
+
 Step html_token(RE_format_blk* block, Saved& s, const TokenView& v, int i, const Facts& f);
 std::string html_begin();
 std::string html_end(Saved& s);

@@ -349,33 +349,18 @@ Step rtf_token(RE_format_blk* b, Saved& s, const TokenView& v, int i, const Fact
     style_closings(t.close, r.previousStyle);
     apply_style(b, r, 45, false, 45, t);
     r.styleOpen = r.characterStyle[45];
-    std::string number;
-    int j = i;
-    bool closed = false;
-    for (; j < v.count; ++j) {
-      const RE_token& g = v.tokens[j];
-      if (j > i && (g.flags & 0x20)) {
-        if (g.style & 0x80) {
-          closed = true;
-          number = leading_digits(g);
-        }
-        break;
-      }
-      if (!(g.style & 0x80)) {
-        if ((g.flags & 0x02) && j > i) t.open += ' ';
-        t.open += rtf_text(g.text, g.length, f.language);
-        r.previousNoBlank = !(g.length > 0 && g.text[g.length - 1] == ' ');
-      } else if (j + 1 < v.count && (v.tokens[j + 1].flags & 0x20)) {
-        number = leading_digits(g);
-      }
-    }
-    t.open += "\\v " + (number.empty() ? std::string("0") : number) + "\\v0 ";
+    const GroupTokens g = walk_group(v, i, [&](const RE_token& token, int j) {
+      if ((token.flags & 0x02) && j > i) t.open += ' ';
+      t.open += rtf_text(token.text, token.length, f.language);
+      r.previousNoBlank = !(token.length > 0 && token.text[token.length - 1] == ' ');
+    });
+    t.open += "\\v " + g.number + "\\v0 ";
     r.previousClass = 45;
     r.previousStyle = 0;
     r.atStart = 0;
     r.afterBracket = 0;
     step.text = t.close + t.open;
-    step.consumed = closed ? j - i + 1 : j - i;
+    step.consumed = g.consumed;
     return step;
   }
   if (tok.style & 0x80) {
