@@ -13,43 +13,17 @@
 #include "reference/core/calls.h"
 #include "reference/core/entry_list.h"
 #include "reference/core/entry_parser.h"
-#include "tests/fuzz/input_directory.h"
+#include "tests/fuzz/thesaurus_kept_database.h"
 #include "tools/lingu-build/thesaurus_data.h"
 #include "tools/lingu-build/thesaurus_sources.h"
 
 namespace {
 
-struct Opened {
-  RE_app_blk* app = nullptr;
-  RE_db_blk* db = nullptr;
-  RE_entlst_blk* list = nullptr;
-  RE_etpar_blk* parser = nullptr;
-  std::string directory, name;
-  RE_path_rec path{};
-};
+using Opened = lingu::fuzz::KeptDatabase;
 
 Opened* open_database(const lingu::build::ThesaurusData& data, const char* name) {
-  std::vector<unsigned char> bytes = lingu::build::write_thesaurus(data, nullptr);
-  const lingu::fuzz::InputDirectory& where = lingu::fuzz::input_directory("lookup", "unused");
   auto* o = new Opened;
-  o->directory = where.path;
-  o->name = name;
-  std::FILE* f = std::fopen((o->directory + name).c_str(), "wb");
-  if (f == nullptr) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  if (REmemory(reinterpret_cast<void**>(&o->app), nullptr, kReAppBlock, 470, 0) != 0 ||
-      REapp(o->app, 100, 470) != 0 ||
-      REmemory(reinterpret_cast<void**>(&o->db), o->app, kReDbBlock, 470, 0) != 0)
-    std::abort();
-  o->path = RE_path_rec{o->directory.data(), o->name.data()};
-  o->db->path = &o->path;
-  o->db->requestedMask = 128;
-  if (REdb(o->db, 100, 470) != 0) std::abort();
-  if (REmemory(reinterpret_cast<void**>(&o->list), o->db, kReEntLstBlock, 470, 0) != 0 ||
-      REmemory(reinterpret_cast<void**>(&o->parser), o->db, kReEtParBlock, 470, 0) != 0)
-    std::abort();
-  o->list->handleId = o->db->handleId;
+  lingu::fuzz::open_kept_database(o, data, "lookup", "unused", name);
   return o;
 }
 

@@ -12,21 +12,15 @@
 #include "reference/core/entry_list.h"
 #include "reference/core/entry_parser.h"
 #include "reference/services/personal_calls.h"
-#include "tests/fuzz/input_directory.h"
+#include "tests/fuzz/thesaurus_kept_database.h"
 #include "tools/lingu-build/thesaurus_data.h"
 #include "tools/lingu-build/thesaurus_sources.h"
 
 namespace lingu::fuzz {
 
-struct PersonalFixture {
-  RE_app_blk* app = nullptr;
-  RE_db_blk* db = nullptr;
-  RE_entlst_blk* list = nullptr;
-  RE_etpar_blk* parser = nullptr;
+struct PersonalFixture : KeptDatabase {
   RE_pd_blk* pd = nullptr;
   RE_pdedit_blk* edit = nullptr;
-  std::string directory, name;
-  RE_path_rec path{};
 };
 
 inline PersonalFixture* personal_fixture(const char* tag) {
@@ -51,29 +45,11 @@ inline PersonalFixture* personal_fixture(const char* tag) {
         data.index.push_back(e);
       }
     }
-    std::vector<unsigned char> bytes = lingu::build::write_thesaurus(data, nullptr);
-    const InputDirectory& where = input_directory(tag, "p.pd");
     auto* o = new PersonalFixture;
-    o->directory = where.path;
-    o->name = "en.dat";
-    std::FILE* file = std::fopen((o->directory + o->name).c_str(), "wb");
-    if (file == nullptr) std::abort();
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    if (REmemory(reinterpret_cast<void**>(&o->app), nullptr, kReAppBlock, 470, 0) != 0 ||
-        REapp(o->app, 100, 470) != 0 ||
-        REmemory(reinterpret_cast<void**>(&o->db), o->app, kReDbBlock, 470, 0) != 0)
-      std::abort();
-    o->path = RE_path_rec{o->directory.data(), o->name.data()};
-    o->db->path = &o->path;
-    o->db->requestedMask = 128;
-    if (REdb(o->db, 100, 470) != 0) std::abort();
-    if (REmemory(reinterpret_cast<void**>(&o->list), o->db, kReEntLstBlock, 470, 0) != 0 ||
-        REmemory(reinterpret_cast<void**>(&o->parser), o->db, kReEtParBlock, 470, 0) != 0 ||
-        REmemory(reinterpret_cast<void**>(&o->pd), o->db, kRePdBlock, 470, 0) != 0 ||
+    open_kept_database(o, data, tag, "p.pd", "en.dat");
+    if (REmemory(reinterpret_cast<void**>(&o->pd), o->db, kRePdBlock, 470, 0) != 0 ||
         REmemory(reinterpret_cast<void**>(&o->edit), o->db, kRePdEditBlock, 470, 0) != 0)
       std::abort();
-    o->list->handleId = o->db->handleId;
     std::snprintf(o->pd->directory, sizeof o->pd->directory, "%s", o->directory.c_str());
     std::snprintf(o->pd->fileName, sizeof o->pd->fileName, "%s", "p.pd");
     return o;
