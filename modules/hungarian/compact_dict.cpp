@@ -288,16 +288,15 @@ bool key_copy(const unsigned char* key, int32_t length, unsigned char* out, int3
   return true;
 }
 
-}  // namespace
-
-int32_t cdict_find_first(const cdict* d, const unsigned char* keyText, int32_t length) {
-  unsigned char key[1025];
-  if (!key_copy(keyText, length, key, sizeof key)) return -1;
-  int32_t low = 0, high = d->count - 1;
-  while (low <= high) {
-    const int32_t middle = (low + high) / 2;
+// Binary search for the first record equal to `key`: its index, or -1 with
+// `*high` the last record below the key (-1 when none is).
+int32_t first_equal(const cdict* d, const unsigned char* key, int32_t* high) {
+  int32_t low = 0;
+  *high = d->count - 1;
+  while (low <= *high) {
+    const int32_t middle = (low + *high) / 2;
     const int c = compare(d, key, cdict_record(d, middle));
-    if (c < 0) high = middle - 1;
+    if (c < 0) *high = middle - 1;
     else if (c > 0) low = middle + 1;
     else {
       int32_t at = middle;
@@ -308,21 +307,21 @@ int32_t cdict_find_first(const cdict* d, const unsigned char* keyText, int32_t l
   return -1;
 }
 
+}  // namespace
+
+int32_t cdict_find_first(const cdict* d, const unsigned char* keyText, int32_t length) {
+  unsigned char key[1025];
+  if (!key_copy(keyText, length, key, sizeof key)) return -1;
+  int32_t high = 0;
+  return first_equal(d, key, &high);
+}
+
 int32_t cdict_locate_first(const cdict* d, const unsigned char* keyText, int32_t length) {
   unsigned char key[1025];
   if (!key_copy(keyText, length, key, sizeof key)) return -1;
-  int32_t low = 0, high = d->count - 1;
-  while (low <= high) {
-    const int32_t middle = (low + high) / 2;
-    const int c = compare(d, key, cdict_record(d, middle));
-    if (c < 0) high = middle - 1;
-    else if (c > 0) low = middle + 1;
-    else {
-      int32_t at = middle;
-      while (at > 0 && compare(d, key, cdict_record(d, at - 1)) == 0) --at;
-      return at;
-    }
-  }
+  int32_t high = 0;
+  const int32_t equal = first_equal(d, key, &high);
+  if (equal >= 0) return equal;
   for (int32_t at = high; at >= 0; --at) {
     const unsigned char* r = cdict_record(d, at);
     const int32_t n = static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(r)));

@@ -161,6 +161,13 @@ struct Awake {
     if (RESleepDatabase(handle, state, &local) != 0 && err->status != kReError)
       REErrAPI(err, kReError, kErrRegistry, 470);
   }
+  // Ends a listing call: the caller's progress hears that the run is over,
+  // the handle goes back to sleep, and the call answers `answer`.
+  int32_t finish(int32_t answer) {
+    report_progress(vdb);
+    sleep(kHandleIdle);
+    return answer;
+  }
 };
 
 int32_t wildcards(RE_idxlst_blk* block, uint16_t command) {
@@ -294,11 +301,7 @@ int32_t block_list(RE_idxlst_blk* block) {
   RE_err_rec* err = block->err;
   Awake a(block, kModeWildcard, kModBlock);
   if (!a.ok) return kReError;
-  auto done = [&](int32_t answer) {
-    report_progress(a.vdb);
-    a.sleep(kHandleIdle);
-    return answer;
-  };
+  auto done = [&](int32_t answer) { return a.finish(answer); };
   RfContext* c = &a.rdb->context;
   if (block->blockNumber < 0 || block->blockNumber >= c->blockCount)
     return done(fail(err, -420, kModBlock));
@@ -355,11 +358,7 @@ int32_t around(RE_idxlst_blk* block) {
   RE_err_rec* err = block->err;
   Awake a(block, kModeWildcard, kModAround);
   if (!a.ok) return kReError;
-  auto done = [&](int32_t answer) {
-    report_progress(a.vdb);
-    a.sleep(kHandleIdle);
-    return answer;
-  };
+  auto done = [&](int32_t answer) { return a.finish(answer); };
   RfContext* c = &a.rdb->context;
   block->count = 0;
   ListRun run(c, 13, 4096, 0xFFFF);
@@ -419,11 +418,7 @@ int32_t verify(RE_idxlst_blk* block) {
   RE_err_rec* err = block->err;
   Awake a(block, kModeVerifyList, kModVerify);
   if (!a.ok) return kReError;
-  auto done = [&](int32_t answer) {
-    report_progress(a.vdb);
-    a.sleep(kHandleIdle);
-    return answer;
-  };
+  auto done = [&](int32_t answer) { return a.finish(answer); };
   block->exactFlag = block->phraseFlag = 0;
   ListRun run(&a.rdb->context, 18, 1, 256);
   std::string word = prepared_word(block, a.rdb, &run.s);
