@@ -1,4 +1,5 @@
 #include "tools/lingu-build/affix_table.h"
+#include "tools/lingu-build/rule_part.h"
 
 #include <sstream>
 #include <stdexcept>
@@ -9,7 +10,6 @@ namespace lingu::build {
 
 namespace {
 
-constexpr uint32_t kDirectoryBlockAt = 1000;
 constexpr uint32_t kDirAffixHeader = 718;
 constexpr uint32_t kDirAffixSize = 724;
 constexpr uint32_t kDirAffixAt = 726;
@@ -19,13 +19,6 @@ constexpr size_t kMaxAffix = 63;     // the derivation tries at most 63 characte
 constexpr uint32_t kMaxModulus = 0xFFFF / 3;
 
 [[noreturn]] void fail(const std::string& why) { throw std::runtime_error(why); }
-
-bool prime(uint32_t n) {
-  if (n < 2) return false;
-  for (uint32_t d = 2; d * d <= n; ++d)
-    if (n % d == 0) return false;
-  return true;
-}
 
 // Places every affix; false when one needs more probes than allowed. The
 // probe sequence is the derivation's: first slot x mod N, steps growing by
@@ -120,14 +113,12 @@ AffixTable build_affix_table(const std::vector<AffixEntry>& affixes) {
   if (affixes.empty()) fail("no affixes");
   AffixTable t;
   for (uint32_t m = static_cast<uint32_t>(2 * affixes.size() + 1); m <= kMaxModulus; ++m)
-    if (prime(m) && place(affixes, static_cast<uint16_t>(m), &t)) return t;
+    if (is_prime(m) && place(affixes, static_cast<uint16_t>(m), &t)) return t;
   fail("the affixes do not fit a table");
 }
 
 void append_affix_table(std::vector<unsigned char>& file, const AffixTable& t) {
-  if (file.size() < kDirectoryBlockAt + 2) fail("not a language data file");
-  const size_t directory = size_t{read_be16(file.data() + kDirectoryBlockAt)} * 512;
-  if (directory == 0 || directory + 1024 > file.size()) fail("the file carries no rule part");
+  const size_t directory = rule_directory(file);
   if (t.entries.size() > 0xFFFF) fail("the affix table is too large");
   const size_t at = file.size();
   file.insert(file.end(), t.entries.begin(), t.entries.end());

@@ -1,4 +1,5 @@
 #include "tools/lingu-build/ending_table.h"
+#include "tools/lingu-build/rule_part.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -10,7 +11,6 @@ namespace lingu::build {
 
 namespace {
 
-constexpr uint32_t kDirectoryBlockAt = 1000;
 constexpr uint32_t kDirEndingHeader = 756;
 constexpr uint32_t kDirEndingFirstSize = 762;
 constexpr uint32_t kDirEndingAt = 764;
@@ -19,13 +19,6 @@ constexpr uint16_t kStepMask = 7;
 constexpr uint16_t kMaxProbes = 64;
 
 [[noreturn]] void fail(const std::string& why) { throw std::runtime_error(why); }
-
-bool prime(uint32_t n) {
-  if (n < 2) return false;
-  for (uint32_t d = 2; d * d <= n; ++d)
-    if (n % d == 0) return false;
-  return true;
-}
 
 // Places every entry; false when one needs more probes than allowed.
 bool place(const std::vector<EndingEntry>& entries, uint16_t modulus, EndingTable* t) {
@@ -120,14 +113,12 @@ EndingTable build_ending_table(const std::vector<EndingEntry>& entries) {
   if (entries.empty()) fail("no endings");
   EndingTable t;
   for (uint32_t m = static_cast<uint32_t>(2 * entries.size() + 1); m < 0x4000; ++m)
-    if (prime(m) && place(entries, static_cast<uint16_t>(m), &t)) return t;
+    if (is_prime(m) && place(entries, static_cast<uint16_t>(m), &t)) return t;
   fail("the endings do not fit a table");
 }
 
 void append_ending_table(std::vector<unsigned char>& file, const EndingTable& t) {
-  if (file.size() < kDirectoryBlockAt + 2) fail("not a language data file");
-  const size_t directory = size_t{read_be16(file.data() + kDirectoryBlockAt)} * 512;
-  if (directory == 0 || directory + 1024 > file.size()) fail("the file carries no rule part");
+  const size_t directory = rule_directory(file);
   if (t.slots.size() > 0xFFFF || t.records.size() > 0xFFFF) fail("the ending table is too large");
   const size_t at = file.size();
   file.insert(file.end(), t.slots.begin(), t.slots.end());

@@ -10,6 +10,7 @@
 
 #include "engine/support/byte_order.h"
 #include "tools/lingu-build/regex_automaton.h"
+#include "tools/lingu-build/rule_part.h"
 
 namespace lingu::build {
 
@@ -17,7 +18,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-constexpr uint32_t kDirectoryBlockAt = 1000;
 constexpr uint32_t kDirExpressionCount = 748;
 constexpr uint32_t kDirExpressionAt = 750;
 constexpr size_t kHeader = 16;
@@ -53,15 +53,6 @@ bool split(const std::string& line, std::vector<std::string>* words) {
   return true;
 }
 
-bool number(const std::string& s, unsigned long max, unsigned long* out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  const unsigned long v = std::strtoul(s.c_str(), &end, 0);
-  if (*end != 0 || v > max) return false;
-  *out = v;
-  return true;
-}
-
 bool ascii(const std::string& s) {
   for (unsigned char c : s)
     if (c >= 0x80) return false;
@@ -74,12 +65,12 @@ bool slot_word(const std::string& w, unsigned* a, unsigned* b) {
   const size_t dots = w.find("..");
   unsigned long x = 0, y = 0;
   if (dots == std::string::npos) {
-    if (!number(w.substr(1), 255, &x) || x == 0) return false;
+    if (!parse_number(w.substr(1), 255, &x) || x == 0) return false;
     *a = *b = static_cast<unsigned>(x);
     return true;
   }
-  if (dots + 3 > w.size() || w[dots + 2] != '$' || !number(w.substr(1, dots - 1), 255, &x) ||
-      !number(w.substr(dots + 3), 255, &y) || x == 0 || y == 0)
+  if (dots + 3 > w.size() || w[dots + 2] != '$' || !parse_number(w.substr(1, dots - 1), 255, &x) ||
+      !parse_number(w.substr(dots + 3), 255, &y) || x == 0 || y == 0)
     return false;
   *a = static_cast<unsigned>(x);
   *b = static_cast<unsigned>(y);
@@ -227,8 +218,8 @@ bool parse_expression_source(const std::string& text, ExpressionSource* out, std
     if (w[0] == "expression") {
       const size_t dot = w.size() == 2 ? w[1].find('.') : std::string::npos;
       unsigned long c = 0, s = 0;
-      if (dot == std::string::npos || !number(w[1].substr(0, dot), 255, &c) ||
-          !number(w[1].substr(dot + 1), 255, &s) || c == 0 || s == 0)
+      if (dot == std::string::npos || !parse_number(w[1].substr(0, dot), 255, &c) ||
+          !parse_number(w[1].substr(dot + 1), 255, &s) || c == 0 || s == 0)
         return bad("expected 'expression CLASS.SUBTYPE'");
       out->rules.emplace_back();
       rule = &out->rules.back();
@@ -274,7 +265,7 @@ bool parse_expression_source(const std::string& text, ExpressionSource* out, std
     } else if (key == "mark") {
       unsigned a = 0, b = 0;
       unsigned long bits = 0;
-      if (w.size() != 3 || !slot_word(w[1], &a, &b) || a != b || !number(w[2], 0xFFFFFFFFul, &bits))
+      if (w.size() != 3 || !slot_word(w[1], &a, &b) || a != b || !parse_number(w[2], 0xFFFFFFFFul, &bits))
         return bad("expected 'mark $K BITS'");
       rule->marks.emplace_back(a, static_cast<uint32_t>(bits));
     } else {
@@ -477,9 +468,7 @@ Bytes build_expression_section(const ExpressionSource& s) {
 }
 
 void append_expression_section(Bytes& file, const Bytes& section) {
-  if (file.size() < kDirectoryBlockAt + 2) fail("not a language data file");
-  const size_t directory = size_t{read_be16(file.data() + kDirectoryBlockAt)} * 512;
-  if (directory == 0 || directory + 1024 > file.size()) fail("the file carries no rule part");
+  const size_t directory = rule_directory(file);
   const size_t at = file.size();
   if (at + section.size() > 0xFFFFFFFFu) fail("the file is too large");
   file.insert(file.end(), section.begin(), section.end());

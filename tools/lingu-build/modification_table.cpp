@@ -7,11 +7,11 @@
 #include "engine/support/charset.h"
 #include "engine/support/hash.h"
 #include "tools/lingu-build/word_list.h"
+#include "tools/lingu-build/rule_part.h"
 
 namespace lingu::build {
 namespace {
 
-constexpr uint32_t kDirectoryBlockAt = 1000;
 constexpr uint32_t kDirHashedHeader = 774;
 constexpr uint32_t kDirHashedIndexSize = 780;
 constexpr uint32_t kDirHashedIndexAt = 782;
@@ -129,13 +129,6 @@ bool place(const ModificationSource& s, uint16_t modulus, ModificationTable* t) 
   return true;
 }
 
-bool prime(uint32_t n) {
-  if (n < 2) return false;
-  for (uint32_t d = 2; d * d <= n; ++d)
-    if (n % d == 0) return false;
-  return true;
-}
-
 }  // namespace
 
 bool parse_modification_source(const std::string& text, ModificationSource* out, std::string* error) {
@@ -215,14 +208,12 @@ bool parse_modification_source(const std::string& text, ModificationSource* out,
 ModificationTable build_modification_table(const ModificationSource& source) {
   ModificationTable t;
   for (uint32_t m = static_cast<uint32_t>(2 * source.entries.size() + 1); m < 0x4000; ++m)
-    if (prime(m) && place(source, static_cast<uint16_t>(m), &t)) return t;
+    if (is_prime(m) && place(source, static_cast<uint16_t>(m), &t)) return t;
   fail("the records do not fit a table");
 }
 
 void append_modification_table(std::vector<unsigned char>& file, const ModificationTable& t) {
-  if (file.size() < kDirectoryBlockAt + 2) fail("not a language data file");
-  const size_t directory = size_t{read_be16(file.data() + kDirectoryBlockAt)} * 512;
-  if (directory == 0 || directory + 1024 > file.size()) fail("the file carries no rule part");
+  const size_t directory = rule_directory(file);
   if (t.slots.size() > 0xFFFF || t.records.size() > 0xFFFF) fail("the modification table is too large");
   const size_t at = file.size();
   file.insert(file.end(), t.slots.begin(), t.slots.end());

@@ -1,4 +1,5 @@
 #include "tools/lingu-build/punctuation_rules.h"
+#include "tools/lingu-build/rule_part.h"
 
 #include <cstdlib>
 #include <map>
@@ -24,7 +25,6 @@ using Bytes = std::vector<unsigned char>;
 constexpr int kClasses = 23;
 constexpr int kColumns = 24;
 constexpr int kKinds = 10;
-constexpr uint32_t kDirectoryBlockAt = 1000;
 constexpr uint32_t kDirPunctuationCount = 742;
 constexpr uint32_t kDirPunctuationAt = 744;
 
@@ -55,15 +55,6 @@ bool split(const std::string& line, std::vector<std::string>* words) {
   return true;
 }
 
-bool number(const std::string& s, unsigned long max, unsigned long* out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  const unsigned long v = std::strtoul(s.c_str(), &end, 0);
-  if (*end != 0 || v > max) return false;
-  *out = v;
-  return true;
-}
-
 int class_of(const std::string& name, bool allowEnd) {
   for (int c = 0; c < 24; ++c)
     if (name == kPunctuationClassNames[c] && c != 10 && (c != 23 || allowEnd)) return c;
@@ -91,8 +82,8 @@ struct Parser {
     if (at >= w.size()) return fail_with("a rule CLASS.SUBTYPE is missing");
     const size_t dot = w[at].find('.');
     unsigned long c = 0, s = 0;
-    if (dot == std::string::npos || !number(w[at].substr(0, dot), 255, &c) ||
-        !number(w[at].substr(dot + 1), 255, &s) || c == 0 || s == 0)
+    if (dot == std::string::npos || !parse_number(w[at].substr(0, dot), 255, &c) ||
+        !parse_number(w[at].substr(dot + 1), 255, &s) || c == 0 || s == 0)
       return fail_with("expected a rule CLASS.SUBTYPE, not '" + w[at] + "'");
     PunctuationRecord r;
     r.ruleClass = static_cast<uint8_t>(c);
@@ -167,8 +158,8 @@ bool parse_punctuation_source(const std::string& text, PunctuationSource* out,
     parser.why.clear();
     if (w[0] == "mark") {
       unsigned long type = 0, kind = 0;
-      if (w.size() != 4 || !number(w[1], 0xFFFFFFFFul, &type) || (type & 0x80000000ul) == 0 ||
-          (w[2] != "opens" && w[2] != "closes") || !number(w[3], kKinds - 1, &kind))
+      if (w.size() != 4 || !parse_number(w[1], 0xFFFFFFFFul, &type) || (type & 0x80000000ul) == 0 ||
+          (w[2] != "opens" && w[2] != "closes") || !parse_number(w[3], kKinds - 1, &kind))
         return bad("expected 'mark TYPE opens|closes KIND' (a mark type, kind 0 to 9)");
       for (const auto& m : out->marks)
         if (m.type == type) return bad("the mark type is listed twice");
@@ -196,13 +187,13 @@ bool parse_punctuation_source(const std::string& text, PunctuationSource* out,
       }
     } else if (w[0] == "nest") {
       unsigned long state = 0, kind = 0;
-      if (w.size() < 4 || !number(w[1], 0x7FFF, &state) ||
-          (w[2] != "*" && !number(w[2], kKinds - 1, &kind)))
+      if (w.size() < 4 || !parse_number(w[1], 0x7FFF, &state) ||
+          (w[2] != "*" && !parse_number(w[2], kKinds - 1, &kind)))
         return bad("expected 'nest STATE KIND|* opens STATE' or 'nest STATE KIND|* RULE ...'");
       uint16_t entry = 0;
       if (w[3] == "opens") {
         unsigned long next = 0;
-        if (w.size() != 5 || !number(w[4], 0x7FFF, &next)) return bad("expected 'opens STATE'");
+        if (w.size() != 5 || !parse_number(w[4], 0x7FFF, &next)) return bad("expected 'opens STATE'");
         entry = static_cast<uint16_t>(0x8000u | next);
       } else {
         entry = parser.record(w, 3);
@@ -303,9 +294,7 @@ Bytes build_punctuation_section(const PunctuationSource& s) {
 }
 
 void append_punctuation_section(Bytes& file, const Bytes& section) {
-  if (file.size() < kDirectoryBlockAt + 2) fail("not a language data file");
-  const size_t directory = size_t{read_be16(file.data() + kDirectoryBlockAt)} * 512;
-  if (directory == 0 || directory + 1024 > file.size()) fail("the file carries no rule part");
+  const size_t directory = rule_directory(file);
   const size_t at = file.size();
   if (at + section.size() > 0xFFFFFFFFu) fail("the file is too large");
   file.insert(file.end(), section.begin(), section.end());

@@ -1,4 +1,5 @@
 #include "tools/lingu-build/trigger_rules.h"
+#include "tools/lingu-build/rule_part.h"
 
 #include <algorithm>
 #include <map>
@@ -293,12 +294,7 @@ Bytes template_record(const TriggerTemplate& t) {
 
 uint32_t table_size(size_t entries) {
   uint32_t n = static_cast<uint32_t>(entries * 2 + 7);
-  auto prime = [](uint32_t v) {
-    for (uint32_t d = 2; d * d <= v; ++d)
-      if (v % d == 0) return false;
-    return true;
-  };
-  while (!prime(n)) ++n;
+  while (!is_prime(n)) ++n;
   return n;
 }
 

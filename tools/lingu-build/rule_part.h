@@ -1,0 +1,24 @@
+// What the builders that add a table or section to a language data file's
+// rule part share: finding the part's directory, sizing hashed tables and
+// reading numbers from rule sources.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lingu::build {
+
+// The offset of the rule section directory (512 times the block number at
+// byte 1000). Throws std::runtime_error when the file is no language data
+// file or carries no rule part.
+size_t rule_directory(const std::vector<unsigned char>& file);
+
+// Whether n is a prime, the size the hashed tables take.
+bool is_prime(uint32_t n);
+
+// A number written in decimal, octal (0...) or hex (0x...), at most `max`.
+bool parse_number(const std::string& text, unsigned long max, unsigned long* out);
+
+}  // namespace lingu::build
