@@ -13,6 +13,7 @@
 #include "reference/core/calls.h"
 #include "reference/core/registries.h"
 #include "tests/reference/core/fixture.h"
+#include "tests/reference/core/woken_database_test.h"
 #include "tools/lingu-build/correction_sources.h"
 #include "tools/lingu-build/correction_tables.h"
 
@@ -100,26 +101,9 @@ struct Request {
   std::vector<uint16_t> listOffsets;
 };
 
-class WordIndexCorrections : public ::testing::Test {
+class WordIndexCorrections : public lingu::test::WokenDatabaseTest {
  protected:
-  void open(const lingu::build::ThesaurusData& data) {
-    std::vector<unsigned char> bytes = lingu::test::database_bytes(data);
-    dir.write("t.dat", std::string(bytes.begin(), bytes.end()));
-    db = std::make_unique<OpenDatabase>(dir.path(), "t.dat");
-    ASSERT_EQ(db->openAnswer, 0) << db->db->err->internalCode;
-    RE_rdb* rdb = nullptr;
-    RE_vdb* vdb = nullptr;
-    ASSERT_EQ(REWakeDatabase(db->db->handleId, kModeAlternatives, &rdb, &vdb, &err), 0);
-    context = &rdb->context;
-    context->indexFile = vdb->file;
-  }
-  void TearDown() override {
-    if (db && db->db->handleId) RESleepDatabase(db->db->handleId, 0, &err);
-  }
-  TempDir dir;
-  std::unique_ptr<OpenDatabase> db;
-  RE_err_rec err{};
-  RfContext* context = nullptr;
+  void open(const lingu::build::ThesaurusData& data) { wake(data, kModeAlternatives); }
 };
 
 TEST_F(WordIndexCorrections, MisspeltWordsGetTheirIndexWordsFirst) {

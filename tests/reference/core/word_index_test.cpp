@@ -13,6 +13,7 @@
 #include "reference/core/calls.h"
 #include "reference/core/registries.h"
 #include "tests/reference/core/fixture.h"
+#include "tests/reference/core/woken_database_test.h"
 
 namespace {
 
@@ -77,22 +78,11 @@ struct Lookup {
   std::vector<uint16_t> listOffsets;
 };
 
-class WordIndexTest : public ::testing::Test {
+class WordIndexTest : public lingu::test::WokenDatabaseTest {
  protected:
   void open(const lingu::build::ThesaurusData& source) {
     data = source;
-    std::vector<unsigned char> bytes = lingu::test::database_bytes(data);
-    dir.write("t.dat", std::string(bytes.begin(), bytes.end()));
-    db = std::make_unique<OpenDatabase>(dir.path(), "t.dat");
-    ASSERT_EQ(db->openAnswer, 0) << db->db->err->internalCode;
-    RE_rdb* rdb = nullptr;
-    RE_vdb* vdb = nullptr;
-    ASSERT_EQ(REWakeDatabase(db->db->handleId, kModeHeadwords, &rdb, &vdb, &err), 0);
-    context = &rdb->context;
-    context->indexFile = vdb->file;
-  }
-  void TearDown() override {
-    if (db && db->db->handleId) RESleepDatabase(db->db->handleId, 0, &err);
+    wake(data, kModeHeadwords);
   }
   // The entries the source gave each lowered word.
   std::map<std::string, std::set<uint32_t>> expected() const {
@@ -102,10 +92,6 @@ class WordIndexTest : public ::testing::Test {
     return e;
   }
   lingu::build::ThesaurusData data;
-  TempDir dir;
-  std::unique_ptr<OpenDatabase> db;
-  RE_err_rec err{};
-  RfContext* context = nullptr;
 };
 
 TEST_F(WordIndexTest, EveryWordFindsExactlyItsEntries) {
