@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "component/thesaurus_adapter.h"
+#include "tests/component/thesaurus_files.h"
 #include "tests/support/temp_dir.h"
-#include "tools/lingu-build/thesaurus_data.h"
-#include "tools/lingu-build/thesaurus_sources.h"
 
 namespace {
 
@@ -48,25 +47,8 @@ TEST(ThesaurusAdapter, CustomStrip) {
 class AdapterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    lingu::build::ThesaurusData german;
-    lingu::build::OpenThesaurusCounts counts;
-    std::string error;
-    ASSERT_TRUE(lingu::build::read_openthesaurus("Auto;Wagen (ugs.)\nWagen;Kutsche\n", {"ugs."},
-                                                 german, counts, error));
-    auto bytes = lingu::build::write_thesaurus(german, nullptr);
-    second.write("49_thes.dat", std::string(bytes.begin(), bytes.end()));
-    lingu::build::ThesaurusData english;
-    english.language = 16;
-    english.layout2 = true;
-    english.entries = {"<DS>noun: a vehicle\n<SY>car<D1>auto<D1>vehicle<UG>generic term</SY>\n",
-                       "<DS>noun: a cable car\n<SY>car<D1>gondola</SY>\n"};
-    lingu::build::ThesaurusIndexEntry e;
-    e.word = "car", e.entry = 1, e.usage = 1;
-    english.index.push_back(e);
-    e.entry = 2;
-    english.index.push_back(e);
-    bytes = lingu::build::write_thesaurus(english, nullptr);
-    second.write("01_thes.dat", std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(lingu::test::write_openthesaurus(second, "49_thes.dat", "Auto;Wagen (ugs.)\nWagen;Kutsche\n"));
+    lingu::test::write_car_thesaurus(second, "01_thes.dat");
     paths = first.path() + ";;" + second.path();
   }
   lingu::test::TempDir first, second;

@@ -14,8 +14,7 @@
 #include "host/framework/application.h"
 #include "host/interfaces/linguistic.h"
 #include "tests/component/component_fixture.h"
-#include "tools/lingu-build/thesaurus_data.h"
-#include "tools/lingu-build/thesaurus_sources.h"
+#include "tests/component/thesaurus_files.h"
 
 namespace {
 
@@ -26,26 +25,9 @@ using lingu::component::LinguWrapper;
 const lingu::test::TempDir& fixtureData() {
   static lingu::test::TempDir* dir = [] {
     auto* d = new lingu::test::TempDir;
-    lingu::build::ThesaurusData german;
-    lingu::build::OpenThesaurusCounts counts;
-    std::string error;
-    EXPECT_TRUE(lingu::build::read_openthesaurus(
-        "Haus;Gebäude;Hütte (ugs.)\nHaus;Familie;Dynastie\nAuto;Wagen\n", {"ugs."}, german, counts, error))
-        << error;
-    auto bytes = lingu::build::write_thesaurus(german, nullptr);
-    d->write("49_thes.dat", std::string(bytes.begin(), bytes.end()));
-    lingu::build::ThesaurusData english;
-    english.language = 16;
-    english.layout2 = true;
-    english.entries = {"<DS>noun: a vehicle\n<SY>car<D1>auto<D1>vehicle<UG>generic term</SY>\n",
-                       "<DS>noun: a cable car\n<SY>car<D1>gondola</SY>\n"};
-    lingu::build::ThesaurusIndexEntry e;
-    e.word = "car", e.entry = 1, e.usage = 1;
-    english.index.push_back(e);
-    e.entry = 2;
-    english.index.push_back(e);
-    bytes = lingu::build::write_thesaurus(english, nullptr);
-    d->write("44_thes.dat", std::string(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(lingu::test::write_openthesaurus(
+        *d, "49_thes.dat", "Haus;Gebäude;Hütte (ugs.)\nHaus;Familie;Dynastie\nAuto;Wagen\n"));
+    lingu::test::write_car_thesaurus(*d, "44_thes.dat");
     return d;
   }();
   return *dir;
