@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/grammar/buffer_call.h"
 #include "engine/proof/app_table.h"
@@ -61,5 +62,31 @@ struct EnglishData {
     PRbuf(&io, 17, 0);
   }
 };
+
+// One section's bytes kept aside, damaged by the input's (offset, byte)
+// triples (at most 64, offsets taken modulo the size) and restored after.
+struct DamagedBody {
+  unsigned char* storage = nullptr;
+  size_t size = 0;
+  std::vector<unsigned char> saved;
+
+  void keep(unsigned char* bytes, size_t count) {
+    storage = bytes;
+    size = count;
+    saved.assign(bytes, bytes + count);
+  }
+  void damage(const uint8_t* data, size_t length) {
+    for (size_t k = 0; k + 3 <= length && k < 3 * 64; k += 3)
+      storage[(size_t{data[k]} << 8 | data[k + 1]) % size] = data[k + 2];
+  }
+  void restore() { std::memcpy(storage, saved.data(), size); }
+};
+
+// Seeds of three (offset, byte) triples each, for the DamagedBody harnesses.
+inline void triple_seeds(std::vector<std::string>* seeds) {
+  seeds->push_back(std::string("\x00\x03\xff\x04\x00\x85\x04\x10\x07", 9));
+  seeds->push_back(std::string("\x04\x50\x80\x04\x51\x09\x04\x60\x00", 9));
+  seeds->push_back(std::string("\x04\x90\x03\x04\x95\x0b\x04\xa0\x7f", 9));
+}
 
 }  // namespace grammar_fuzz
