@@ -21,6 +21,23 @@ unsigned char lowered(unsigned char c) {
   return c;
 }
 
+// A listed word as the services read it, in dictionary `did`.
+PdFound found_entry(const PdWordEntry& e, uint16_t did) {
+  PdFound f;
+  f.word.assign(reinterpret_cast<const char*>(e.word), strnlen(reinterpret_cast<const char*>(e.word), kPdWordLength));
+  f.did = did;
+  f.negative = e.negative;
+  f.caseClass = e.caseClass;
+  f.capitalMap[0] = e.capitalMap[0];
+  f.capitalMap[1] = e.capitalMap[1];
+  f.hyphens = e.hyphenPoints;
+  f.altOffset = e.altOffset;
+  f.altLength = e.altLength;
+  f.label = e.data[0];
+  f.store = static_cast<int32_t>(read_be32(e.data + 1));
+  return f;
+}
+
 }  // namespace
 
 bool pd_lookup(uint16_t app, uint16_t did, const std::string& word, uint8_t selection,
@@ -46,19 +63,7 @@ bool pd_lookup(uint16_t app, uint16_t did, const std::string& word, uint8_t sele
     const PdWordEntry& e = entries[static_cast<size_t>(i)];
     if (selection == kPdMarkers && !e.negative) continue;
     if (selection == kPdPositives && e.negative) continue;
-    PdFound f;
-    f.word.assign(reinterpret_cast<const char*>(e.word), strnlen(reinterpret_cast<const char*>(e.word), kPdWordLength));
-    f.did = e.did;
-    f.negative = e.negative;
-    f.caseClass = e.caseClass;
-    f.capitalMap[0] = e.capitalMap[0];
-    f.capitalMap[1] = e.capitalMap[1];
-    f.hyphens = e.hyphenPoints;
-    f.altOffset = e.altOffset;
-    f.altLength = e.altLength;
-    f.label = e.data[0];
-    f.store = static_cast<int32_t>(read_be32(e.data + 1));
-    out->push_back(std::move(f));
+    out->push_back(found_entry(e, e.did));
   }
   return true;
 }
@@ -84,20 +89,7 @@ bool pd_list(uint16_t app, uint16_t did, std::vector<PdFound>* out, std::vector<
     }
     for (int16_t i = 0; i < request.count && i < kBatch; ++i) {
       const PdWordEntry& e = entries[static_cast<size_t>(i)];
-      PdFound f;
-      f.word.assign(reinterpret_cast<const char*>(e.word),
-                    strnlen(reinterpret_cast<const char*>(e.word), kPdWordLength));
-      f.did = did;
-      f.negative = e.negative;
-      f.caseClass = e.caseClass;
-      f.capitalMap[0] = e.capitalMap[0];
-      f.capitalMap[1] = e.capitalMap[1];
-      f.hyphens = e.hyphenPoints;
-      f.altOffset = e.altOffset;
-      f.altLength = e.altLength;
-      f.label = e.data[0];
-      f.store = static_cast<int32_t>(read_be32(e.data + 1));
-      out->push_back(f);
+      out->push_back(found_entry(e, did));
     }
     const uint16_t code = request.status.statusCode;
     if (code == kPdListingEnd || code == kPdNothingFound || request.count == 0) break;
