@@ -145,17 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   source.layout2 = true;
   source.automaton = lingu::fuzz::wordnet_display_tables().automaton;
   source.grammar = lingu::fuzz::wordnet_display_tables().grammar;
-  source.entries = {text, "<DS>other\n<SY>other</SY>\n"};
-  lingu::build::ThesaurusIndexEntry e;
-  e.word = "fast";
-  e.entry = 1;
-  source.index.push_back(e);
-  std::vector<unsigned char> bytes;
-  try {
-    bytes = lingu::build::write_thesaurus(source, nullptr);
-  } catch (...) {
-    return 0;
-  }
+  const std::vector<unsigned char> bytes = lingu::fuzz::input_entry_database(source, text);
+  if (bytes.empty()) return 0;
   lingu::fuzz::with_input_database(bytes, "format", "t.dat",
                                    [&](RE_db_blk* db) { exercise(db, pageSize, terms); });
   return 0;

@@ -14,6 +14,7 @@
 #include "reference/core/calls.h"
 #include "reference/core/registries.h"
 #include "tests/fuzz/input_directory.h"
+#include "tools/lingu-build/thesaurus_data.h"
 #include "tools/lingu-build/thesaurus_display.h"
 
 namespace lingu::fuzz {
@@ -32,6 +33,22 @@ inline const lingu::build::DisplayTables& wordnet_display_tables() {
     return t;
   }();
   return tables;
+}
+
+// A database holding the input's entry text as entry 1, indexed under
+// "fast", beside a second entry; empty when the builder refuses the source.
+inline std::vector<unsigned char> input_entry_database(lingu::build::ThesaurusData source,
+                                                       const std::string& text) {
+  source.entries = {text, "<DS>other\n<SY>other</SY>\n"};
+  lingu::build::ThesaurusIndexEntry e;
+  e.word = "fast";
+  e.entry = 1;
+  source.index.push_back(e);
+  try {
+    return lingu::build::write_thesaurus(source, nullptr);
+  } catch (...) {
+    return {};
+  }
 }
 
 // Writes `bytes` as `name` in the harness's input directory (`tag`), opens

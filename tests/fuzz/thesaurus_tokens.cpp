@@ -109,17 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string text(reinterpret_cast<const char*>(data) + at, size - at);
   if (text.find('\0') != std::string::npos) return 0;
-  source.entries = {text, "<DS>other\n<SY>other</SY>\n"};
-  lingu::build::ThesaurusIndexEntry e;
-  e.word = "fast";
-  e.entry = 1;
-  source.index.push_back(e);
-  std::vector<unsigned char> bytes;
-  try {
-    bytes = lingu::build::write_thesaurus(source, nullptr);
-  } catch (...) {
-    return 0;
-  }
+  const std::vector<unsigned char> bytes = lingu::fuzz::input_entry_database(source, text);
+  if (bytes.empty()) return 0;
   lingu::fuzz::with_input_database(bytes, "tokens", "t.dat", [&](RE_db_blk* db) {
     exercise(db, static_cast<uint16_t>(2 + (kind >> 2) % 40), mode);
   });
