@@ -321,51 +321,41 @@ void ICchkprepos(IcRequest* r) {
     return (a & kAttrPunctuation) != 0 && (a & kAttrSeparator) != 0 &&
            (a & kAttrQuoteOrBracket) == 0 && (a & (kAttrSentenceEnd | kAttrAfterWord)) != 0;
   };
+  // Follows runs of one sentence mark through punctuation read in either
+  // direction: next() is true when a mark ends a run of exactly two others.
+  struct MarkRun {
+    unsigned char mark = 0;
+    int length = 0;
+  };
+  auto next = [&](MarkRun& m, unsigned char ch) {
+    if (!sentence_mark(ch)) {
+      m = MarkRun{};
+      return false;
+    }
+    if (m.length > 0 && ch == m.mark) {
+      ++m.length;
+      return false;
+    }
+    const bool doubled = m.length == 2;
+    m.mark = ch;
+    m.length = 1;
+    return doubled;
+  };
   bool marked = false;
   const unsigned char* trail = r->trailPunct;
   const int16_t trailLength = text_length(trail, kIcMaxWord);
-  unsigned char runChar = 0;
-  int run = 0;
-  for (int i = trailLength - 1; i >= 0 && !marked; --i) {
-    const unsigned char ch = trail[i];
-    if (!sentence_mark(ch)) {
-      run = 0;
-      runChar = 0;
-      continue;
-    }
-    if (run > 0 && ch == runChar) {
-      ++run;
-    } else {
-      if (run == 2) marked = true;
-      runChar = ch;
-      run = 1;
-    }
-  }
-  if (!marked && run == 2 && trailLength > 0) {
+  MarkRun trailRun;
+  for (int i = trailLength - 1; i >= 0 && !marked; --i) marked = next(trailRun, trail[i]);
+  if (!marked && trailRun.length == 2 && trailLength > 0) {
     const int16_t n = r->wordLen;
     if (!(n > 0 && r->word[n - 1] == trail[0])) marked = true;
   }
   if (!marked) {
     const unsigned char* lead = r->leadPunct;
     const int16_t leadLength = text_length(lead, kIcMaxWord);
-    run = 0;
-    runChar = 0;
-    for (int i = 0; i < leadLength && !marked; ++i) {
-      const unsigned char ch = lead[i];
-      if (!sentence_mark(ch)) {
-        run = 0;
-        runChar = 0;
-        continue;
-      }
-      if (run > 0 && ch == runChar) {
-        ++run;
-      } else {
-        if (run == 2) marked = true;
-        runChar = ch;
-        run = 1;
-      }
-    }
-    if (!marked && run == 2 && leadLength > 0) {
+    MarkRun leadRun;
+    for (int i = 0; i < leadLength && !marked; ++i) marked = next(leadRun, lead[i]);
+    if (!marked && leadRun.length == 2 && leadLength > 0) {
       if (!(r->wordLen > 0 && r->word[0] == lead[leadLength - 1])) marked = true;
     }
   }

@@ -159,3 +159,22 @@ TEST_F(English, TwoEditsFromAListWordGetAProposalThatClose) {
 }
 
 }  // namespace
+
+// A mark doubled by mistake next to a word ("house,,", ",,house") is a
+// punctuation finding; one mark, three in a row, or two different marks are
+// not.
+TEST_F(English, DoubledMarksBesideAWord) {
+  open("01-spell.dat", 128);
+  struct Case {
+    const char* token;
+    bool doubled;
+  };
+  const Case cases[] = {{"house,,", true}, {"house;;", true}, {",,house", true}, {"house,,.", true},
+                        {"house,", false}, {"house,,,", false}, {"house,.", false}, {"house", false}};
+  for (const Case& c : cases) {
+    const int32_t answer = verify(c.token);
+    const bool punctuation = answer == 210 && io_.errorList != nullptr && io_.errorList->ruleClass == 52 &&
+                             io_.errorList->ruleSubtype == 100;
+    EXPECT_EQ(punctuation, c.doubled) << c.token << " answered " << answer;
+  }
+}
