@@ -12,6 +12,7 @@
 
 #include <pthread.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // A directory: NUL-terminated, ending with the path separator, so that
@@ -44,6 +45,17 @@ inline constexpr uint32_t kSlOpenTruncate = 0x200;
 // variable VORN_ENABLE_FILE_LOCKING is set (to any value).
 inline constexpr int kSlLockShift = 12;
 inline constexpr uint32_t kSlLockMask = 0x3000;
+
+// Copies a NUL-terminated name into a fixed field, cut to fit, always ended.
+template <size_t N>
+void copy_name(char (&target)[N], const char* source) {
+  size_t n = 0;
+  while (n + 1 < N && source[n] != 0) {
+    target[n] = source[n];
+    ++n;
+  }
+  target[n] = 0;
+}
 
 }  // namespace lingu
 

@@ -19,16 +19,6 @@ namespace {
 
 constexpr uint32_t kDetectBytes = 2000;
 
-template <size_t N>
-void copy_text(char (&target)[N], const char* source) {
-  size_t n = 0;
-  while (n + 1 < N && source[n] != 0) {
-    target[n] = source[n];
-    ++n;
-  }
-  target[n] = 0;
-}
-
 // A hyphen character that keeps the text forms parseable.
 bool usable_hyphen(uint8_t c) { return c != '#' && c != '\r' && c != '\n' && c != 0; }
 
@@ -296,9 +286,9 @@ int32_t PDdballoc(uint16_t did, uint16_t application) {
 
 int32_t PDsetSlotNames(PdDbRequest* request) {
   DictionarySlot* slot = pMCPbuff->slots[request->did];
-  copy_text(slot->tempDir, request->tempDir);
-  copy_text(slot->dir, request->dir);
-  copy_text(slot->name, request->name);
+  copy_name(slot->tempDir, request->tempDir);
+  copy_name(slot->dir, request->dir);
+  copy_name(slot->name, request->name);
   if (request->type == kPdTypeCompressed || request->type == kPdTypeOldCompressed)
     request->saveForm = request->type;
   slot->type = static_cast<uint8_t>(request->type);

@@ -33,16 +33,6 @@ void take_status(PdCompRequest* request, const PdStatus& status) {
   if (status.statusCode != 0) pd_report(request->status, status.statusClass, status.statusCode);
 }
 
-template <size_t N>
-void copy_text(char (&target)[N], const char* source) {
-  size_t n = 0;
-  while (n + 1 < N && source[n] != 0) {
-    target[n] = source[n];
-    ++n;
-  }
-  target[n] = 0;
-}
-
 // The listing request: 20 entry records, one delivered per fetch.
 struct Listing {
   PdWordRequest request{};
@@ -122,11 +112,11 @@ PdDbRequest* StartDb(PdCompRequest* request, uint8_t which) {
     fail(request, kPdNoMemory);
     return nullptr;
   }
-  copy_text(db->name, input.name);
-  copy_text(db->outName, input.name);
-  copy_text(db->dir, input.dir);
-  copy_text(db->outDir, input.dir);
-  copy_text(db->tempDir, input.dir);
+  copy_name(db->name, input.name);
+  copy_name(db->outName, input.name);
+  copy_name(db->dir, input.dir);
+  copy_name(db->outDir, input.dir);
+  copy_name(db->tempDir, input.dir);
   db->type = static_cast<int8_t>(input.type);
   db->saveForm = static_cast<int8_t>(input.type);
   db->offset = input.offset;
