@@ -27,32 +27,6 @@ constexpr const char* kBlanks = "[ \t\r\n]*";
 
 [[noreturn]] void fail(const std::string& why) { throw std::runtime_error(why); }
 
-// Words of a line; "..." is one word that keeps its leading quote as a mark.
-bool split(const std::string& line, std::vector<std::string>* words) {
-  size_t k = 0;
-  while (k < line.size()) {
-    if (line[k] == ' ' || line[k] == '\t') {
-      ++k;
-      continue;
-    }
-    if (line[k] == '#') break;
-    if (line[k] == '"' || line[k] == '/') {
-      const char quote = line[k];
-      size_t end = k + 1;
-      while (end < line.size() && line[end] != quote) end += line[end] == '\\' && quote == '/' ? 2 : 1;
-      if (end >= line.size()) return false;
-      words->push_back(line.substr(k, end - k));
-      k = end + 1;
-      continue;
-    }
-    size_t end = k;
-    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
-    words->push_back(line.substr(k, end - k));
-    k = end;
-  }
-  return true;
-}
-
 bool ascii(const std::string& s) {
   for (unsigned char c : s)
     if (c >= 0x80) return false;
@@ -213,7 +187,7 @@ bool parse_expression_source(const std::string& text, ExpressionSource* out, std
   while (std::getline(in, raw)) {
     ++line;
     std::vector<std::string> w;
-    if (!split(raw, &w)) return bad("a text or pattern is not closed");
+    if (!split_rule_words(raw, true, &w)) return bad("a text or pattern is not closed");
     if (w.empty()) continue;
     if (w[0] == "expression") {
       const size_t dot = w.size() == 2 ? w[1].find('.') : std::string::npos;

@@ -30,31 +30,6 @@ constexpr uint32_t kDirPunctuationAt = 744;
 
 [[noreturn]] void fail(const std::string& why) { throw std::runtime_error(why); }
 
-// Words of a line; a text in double quotes is one word (quotes removed,
-// marked by a leading '"').
-bool split(const std::string& line, std::vector<std::string>* words) {
-  size_t k = 0;
-  while (k < line.size()) {
-    if (line[k] == ' ' || line[k] == '\t') {
-      ++k;
-      continue;
-    }
-    if (line[k] == '#') break;
-    if (line[k] == '"') {
-      const size_t end = line.find('"', k + 1);
-      if (end == std::string::npos) return false;
-      words->push_back(line.substr(k, end - k));  // keeps the opening quote as a marker
-      k = end + 1;
-      continue;
-    }
-    size_t end = k;
-    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
-    words->push_back(line.substr(k, end - k));
-    k = end;
-  }
-  return true;
-}
-
 int class_of(const std::string& name, bool allowEnd) {
   for (int c = 0; c < 24; ++c)
     if (name == kPunctuationClassNames[c] && c != 10 && (c != 23 || allowEnd)) return c;
@@ -153,7 +128,7 @@ bool parse_punctuation_source(const std::string& text, PunctuationSource* out,
   while (std::getline(in, raw)) {
     ++line;
     std::vector<std::string> w;
-    if (!split(raw, &w)) return bad("a text in double quotes is not closed");
+    if (!split_rule_words(raw, false, &w)) return bad("a text in double quotes is not closed");
     if (w.empty()) continue;
     parser.why.clear();
     if (w[0] == "mark") {

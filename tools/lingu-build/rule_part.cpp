@@ -31,4 +31,29 @@ bool parse_number(const std::string& text, unsigned long max, unsigned long* out
   return true;
 }
 
+bool split_rule_words(const std::string& line, bool slashPatterns, std::vector<std::string>* words) {
+  size_t k = 0;
+  while (k < line.size()) {
+    if (line[k] == ' ' || line[k] == '\t') {
+      ++k;
+      continue;
+    }
+    if (line[k] == '#') break;
+    if (line[k] == '"' || (slashPatterns && line[k] == '/')) {
+      const char quote = line[k];
+      size_t end = k + 1;
+      while (end < line.size() && line[end] != quote) end += line[end] == '\\' && quote == '/' ? 2 : 1;
+      if (end >= line.size()) return false;
+      words->push_back(line.substr(k, end - k));
+      k = end + 1;
+      continue;
+    }
+    size_t end = k;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+    words->push_back(line.substr(k, end - k));
+    k = end;
+  }
+  return true;
+}
+
 }  // namespace lingu::build

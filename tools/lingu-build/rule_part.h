@@ -21,4 +21,10 @@ bool is_prime(uint32_t n);
 // A number written in decimal, octal (0...) or hex (0x...), at most `max`.
 bool parse_number(const std::string& text, unsigned long max, unsigned long* out);
 
+// The words of a rule-source line up to a '#': a text in double quotes (or,
+// with `slashPatterns`, a pattern between slashes, where a backslash escapes
+// the next character) is one word that keeps its opening mark. False when a
+// quote or pattern is not closed.
+bool split_rule_words(const std::string& line, bool slashPatterns, std::vector<std::string>* words);
+
 }  // namespace lingu::build
