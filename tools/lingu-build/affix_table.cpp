@@ -55,16 +55,7 @@ bool place(const std::vector<AffixEntry>& affixes, uint16_t modulus, AffixTable*
 }  // namespace
 
 void affix_hash(const AffixEntry& a, uint16_t* key, uint16_t* slotHash) {
-  uint32_t h = 0, x = 0;
-  const size_t n = a.text.size();
-  for (size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(a.text[a.leading ? i : n - 1 - i]);
-    h = (h >> 7) * 19 + c + (h & 127) * 256;
-    if (h > 32748) h -= 32749;
-    x = (x ^ h) & 0x7FFF;
-  }
-  *key = static_cast<uint16_t>(h);
-  *slotHash = static_cast<uint16_t>(x);
+  rule_text_hash(a.text, a.leading, key, slotHash);
 }
 
 bool parse_affix_source(const std::string& text, std::vector<AffixEntry>* out, std::string* error) {

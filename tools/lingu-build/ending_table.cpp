@@ -67,15 +67,7 @@ bool place(const std::vector<EndingEntry>& entries, uint16_t modulus, EndingTabl
 }  // namespace
 
 void ending_hash(const std::string& ending, uint16_t* key, uint16_t* slotHash) {
-  uint32_t h = 0, x = 0;
-  for (size_t k = ending.size(); k-- > 0;) {
-    const unsigned char c = static_cast<unsigned char>(ending[k]);
-    h = (h >> 7) * 19 + c + (h & 127) * 256;
-    if (h > 32748) h -= 32749;
-    x = (x ^ h) & 0x7FFF;
-  }
-  *key = static_cast<uint16_t>(h);
-  *slotHash = static_cast<uint16_t>(x);
+  rule_text_hash(ending, false, key, slotHash);
 }
 
 bool parse_ending_source(const std::string& text, std::vector<EndingEntry>* out, std::string* error) {

@@ -22,6 +22,19 @@ bool is_prime(uint32_t n) {
   return true;
 }
 
+void rule_text_hash(const std::string& text, bool forward, uint16_t* key, uint16_t* slotHash) {
+  uint32_t h = 0, x = 0;
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[forward ? i : n - 1 - i]);
+    h = (h >> 7) * 19 + c + (h & 127) * 256;
+    if (h > 32748) h -= 32749;
+    x = (x ^ h) & 0x7FFF;
+  }
+  *key = static_cast<uint16_t>(h);
+  *slotHash = static_cast<uint16_t>(x);
+}
+
 bool parse_number(const std::string& text, unsigned long max, unsigned long* out) {
   if (text.empty()) return false;
   char* end = nullptr;

@@ -18,6 +18,10 @@ size_t rule_directory(const std::vector<unsigned char>& file);
 // Whether n is a prime, the size the hashed tables take.
 bool is_prime(uint32_t n);
 
+// The hashed tables' string hash over `text`, read from its last letter to
+// its first (from the first with `forward`): the key and the slot hash.
+void rule_text_hash(const std::string& text, bool forward, uint16_t* key, uint16_t* slotHash);
+
 // A number written in decimal, octal (0...) or hex (0x...), at most `max`.
 bool parse_number(const std::string& text, unsigned long max, unsigned long* out);
 
