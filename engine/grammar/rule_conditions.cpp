@@ -343,6 +343,25 @@ bool group(Eval& e, uint32_t at, uint32_t* endAt) {
   return false;
 }
 
+// The item X of a range and the operator after it: steps `pos` over both
+// (over nothing when X is itself an operator, leaving `itemAt` 0). 1 read,
+// 0 when no operator follows X, -1 when the item is damaged.
+int item_then_operator(Eval& e, uint32_t& pos, uint32_t* itemAt) {
+  unsigned char x;
+  if (!byte_at(e, pos, &x)) return -1;
+  if (is_operator(x)) return 1;
+  const uint32_t size = item_size(e, pos);
+  if (size == 0) return -1;
+  *itemAt = pos;
+  pos += size;
+  unsigned char op;
+  if (!byte_at(e, pos, &op) || !is_operator(op)) return 0;
+  const uint32_t opSize = operator_size(e, pos);
+  if (opSize == 0) return -1;
+  pos += opSize;
+  return 1;
+}
+
 // Range items 139 and 140: step over tokens on which X holds (any token when
 // X is an operator) until the group after X holds, at most N steps for 140.
 // True continues at the operator that ended the group; false at the group's
@@ -353,20 +372,8 @@ int group_range(Eval& e, uint16_t p, uint32_t& pos) {
     if (!byte_at(e, pos, &n)) return -1;
     ++pos;
   }
-  unsigned char x;
-  if (!byte_at(e, pos, &x)) return -1;
   uint32_t itemAt = 0;
-  if (!is_operator(x)) {
-    const uint32_t size = item_size(e, pos);
-    if (size == 0) return -1;
-    itemAt = pos;
-    pos += size;
-    unsigned char op;
-    if (!byte_at(e, pos, &op) || !is_operator(op)) return 0;
-    const uint32_t opSize = operator_size(e, pos);
-    if (opSize == 0) return -1;
-    pos += opSize;
-  }
+  if (const int read = item_then_operator(e, pos, &itemAt); read <= 0) return read;
   const uint32_t groupAt = pos;
   unsigned char g;
   if (!byte_at(e, groupAt, &g)) return -1;
@@ -420,20 +427,8 @@ int range_item(Eval& e, uint16_t p, uint32_t& pos) {
   unsigned char n;
   if (!byte_at(e, pos, &n)) return -1;
   ++pos;
-  unsigned char x;
-  if (!byte_at(e, pos, &x)) return -1;
   uint32_t itemAt = 0;
-  if (!is_operator(x)) {
-    const uint32_t size = item_size(e, pos);
-    if (size == 0) return -1;
-    itemAt = pos;
-    pos += size;
-    unsigned char op;
-    if (!byte_at(e, pos, &op) || !is_operator(op)) return 0;
-    const uint32_t opSize = operator_size(e, pos);
-    if (opSize == 0) return -1;
-    pos += opSize;
-  }
+  if (const int read = item_then_operator(e, pos, &itemAt); read <= 0) return read;
   TokenNode* start = e.cursor;
   bool v = repeat(e, itemAt, n);
   if (p == 138 && v && e.cursor != nullptr) {
