@@ -240,6 +240,24 @@ int32_t describe(RuleData& d, _PR_RULE_IO* io) {
   return 0;
 }
 
+// Appends a record holding the name just read (`readAnswer` 0), taking the
+// name; a failed read, or no memory for the record, frees every record of
+// the list and answers the failure.
+int32_t add_named(RuleData& d, _PR_RULE_IO* io, int32_t readAnswer, const PRruleInfo& named, uint16_t where) {
+  if (readAnswer != 0) {
+    free_records(io);
+    return readAnswer;
+  }
+  PRruleInfo* r = append(io);
+  if (r == nullptr) {
+    std::free(named.text);
+    free_records(io);
+    return pr_fail(d.app, kPrErrMemory, kPrResourceFailure, where);
+  }
+  *r = PRruleInfo{named.text, named.textSize, named.number, named.state, named.textLanguage, r->next};
+  return 0;
+}
+
 int32_t list_classes(RuleData& d, _PR_RULE_IO* io) {
   uint16_t index = 0;
   if (getTypeIndex(d.lt->classes.data, &index, d.lt->classCount, io->ruleClass, 1) != 0)
@@ -262,21 +280,8 @@ int32_t list_classes(RuleData& d, _PR_RULE_IO* io) {
     } else {
       rc = read_name(d, offset, false, io->textLanguage, &text, &size, &language);
     }
-    if (rc != 0) {
-      free_records(io);
-      return rc;
-    }
-    PRruleInfo* r = append(io);
-    if (r == nullptr) {
-      std::free(text);
-      free_records(io);
-      return pr_fail(d.app, kPrErrMemory, kPrResourceFailure, 537);
-    }
-    r->text = text;
-    r->textSize = size;
-    r->textLanguage = language;
-    r->number = ruleClass;
-    r->state = d.state(classPos);
+    rc = add_named(d, io, rc, {text, size, ruleClass, d.state(classPos), language, nullptr}, 537);
+    if (rc != 0) return rc;
   }
   return 0;
 }
@@ -298,21 +303,9 @@ int32_t list_subtypes(RuleData& d, _PR_RULE_IO* io) {
     uint16_t size = 0;
     uint8_t language = 0;
     int32_t rc = read_name(d, offset, false, io->textLanguage, &text, &size, &language);
-    if (rc != 0) {
-      free_records(io);
-      return rc;
-    }
-    PRruleInfo* r = append(io);
-    if (r == nullptr) {
-      std::free(text);
-      free_records(io);
-      return pr_fail(d.app, kPrErrMemory, kPrResourceFailure, 538);
-    }
-    r->text = text;
-    r->textSize = size;
-    r->textLanguage = language;
-    r->number = static_cast<uint8_t>(s);
-    r->state = d.state(classPos + s);
+    rc = add_named(d, io, rc, {text, size, static_cast<uint8_t>(s), d.state(classPos + s), language, nullptr},
+                   538);
+    if (rc != 0) return rc;
   }
   return io->recordCount == 0 ? kPrWarning : 0;
 }
