@@ -86,10 +86,17 @@ bool ell_dot(unsigned char byte, unsigned char before, std::string_view line, si
 
 std::vector<Word> split_words(std::string_view line, std::string_view extra, bool digitsSeparate,
                               bool colonJoins, bool ellJoins) {
-  const bool* inWord = word_bytes(extra, digitsSeparate);
   std::vector<Word> words;
-  // At most one word in two bytes: one allocation, no moves while it grows.
-  words.reserve(line.size() / 2 + 1);
+  split_words_into(words, line, extra, digitsSeparate, colonJoins, ellJoins);
+  return words;
+}
+
+void split_words_into(std::vector<Word>& words, std::string_view line, std::string_view extra,
+                      bool digitsSeparate, bool colonJoins, bool ellJoins) {
+  const bool* inWord = word_bytes(extra, digitsSeparate);
+  // The words already there keep their storage for the next line; the
+  // storage is never sized by a line's length (a line may be megabytes long).
+  words.clear();
   const size_t n = line.size();
   size_t at = 0;
   size_t index = 0;                // characters before `at`
@@ -162,7 +169,6 @@ std::vector<Word> split_words(std::string_view line, std::string_view extra, boo
     host = nullptr;
     w.utf8.assign(line.data() + first, at - first);
   }
-  return words;
 }
 
 }  // namespace lingu::host
