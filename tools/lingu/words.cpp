@@ -143,6 +143,27 @@ void split_words_into(std::vector<Word>& words, std::string_view line, std::stri
       take(c);
       continue;
     }
+    // Most words are a run of ASCII word characters, not after an
+    // apostrophe, ended by the line's end or an ASCII character that joins
+    // nothing: taken at once.
+    if (c.size == 1 && !(index > 0 && previous.byte == '\'')) {
+      size_t end = at;
+      while (end < n && runs[static_cast<unsigned char>(line[end])] == 1) ++end;
+      const auto next = end < n ? static_cast<unsigned char>(line[end]) : 0;
+      if (end >= n || (runs[next] == 0 && !joiner(next) && !(colonJoins && next == ':') &&
+                       !(ellJoins && next == '.'))) {
+        Word& w = words.emplace_back();
+        w.offset = index;
+        const size_t count = end - at;
+        w.host.assign(line.data() + at, count);
+        w.utf8 = w.host;
+        beforePrevious = count >= 2 ? static_cast<unsigned char>(line[end - 2]) : previous.byte;
+        previous = {static_cast<unsigned char>(line[end - 1]), end - 1, 1};
+        index += count;
+        at = end;
+        continue;
+      }
+    }
     // Built in its place: nothing else is added to `words` while it is read.
     Word& w = words.emplace_back();
     // An apostrophe right before the letters goes with them (the engine
