@@ -72,6 +72,7 @@ DicList::DicList() : listListeners_(GetLinguMutex()) {
   HqGuard guard(GetLinguMutex());
   holdDuringConstruction();
   dictionaries_.reserve(16);
+  parts_.reserve(16);
   if (WmqIniManager* ini = WmqIniManager::Get()) {
     searchForDictionaries(ini->Get(kPathUserDict, 0xFFFF));
     searchForDictionaries(ini->Get(kPathSharedDict, 0xFFFF));
@@ -150,6 +151,7 @@ bool DicList::addDictionary(const XDictionaryRef& dictionary) {
   HqGuard guard(GetLinguMutex());
   if (!dictionary.is()) return false;
   dictionaries_.push_back(dictionary);
+  parts_.push_back(XDictionary1Ref(dictionary));
   XDictionaryEventListenerRef self(static_cast<XDictionaryEventListener*>(this));
   dictionary->addDictionaryEventListener(self);
   XComponentRef component(dictionary);
@@ -176,8 +178,27 @@ bool DicList::removeDictionary(const XDictionaryRef& dictionary) {
   if (component.is()) component->removeEventListener(XEventListenerRef(self));
   // The deactivation above may have changed the list; find it again.
   const long now = getDicPos(d);
-  if (now >= 0) dictionaries_.erase(dictionaries_.begin() + now);
+  if (now >= 0) {
+    dictionaries_.erase(dictionaries_.begin() + now);
+    parts_.erase(parts_.begin() + now);
+  }
   return true;
+}
+
+XDictionaryEntryRef DicList::findEntry(const HqString& word, int16_t language, DictionaryType wanted) {
+  HqGuard guard(GetLinguMutex());
+  // By position, each dictionary held while it is asked: a dictionary's
+  // answer may change the list.
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    const XDictionary1Ref dic = parts_[i];
+    if (!dic.is() || !dic->isActive()) continue;
+    const uint16_t dicLanguage = static_cast<uint16_t>(dic->getLanguage());
+    if (dicLanguage != static_cast<uint16_t>(language) && dicLanguage != kLanguageNone) continue;
+    if (dic->getDictionaryType() != wanted) continue;
+    XDictionaryEntryRef entry = dic->getEntry(word);
+    if (entry.is()) return entry;
+  }
+  return nullptr;
 }
 
 void DicList::deactivateAllDicts() {

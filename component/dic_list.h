@@ -60,6 +60,12 @@ class DicList : public XDictionaryList,
   long getDicPos(const XDictionaryRef& dictionary);
   void deactivateAllDicts();
 
+  // The first entry for `word` in an active dictionary of `language` (or of
+  // every language) and of type `wanted`, in list order: what a search over
+  // getDictionaries() finds, without copying the list or asking each
+  // dictionary for its interface at every word.
+  XDictionaryEntryRef findEntry(const HqString& word, int16_t language, DictionaryType wanted);
+
  protected:
   ~DicList() override = default;
 
@@ -68,6 +74,9 @@ class DicList : public XDictionaryList,
 
   HqListenerContainer listListeners_;
   std::vector<XDictionaryRef> dictionaries_;
+  // Each dictionary's XDictionary1 part (null when it has none), at the
+  // same position as in dictionaries_.
+  std::vector<XDictionary1Ref> parts_;
   Sequence<DictionaryEvent> collectedEvents_;
   int16_t collectedFlags_ = 0;
   int16_t depth_ = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "component/dic_list.h"
 #include "component/lingu_mutex.h"
 #include "host/framework/application.h"
 #include "host/tools/dir_entry.h"
@@ -48,12 +49,21 @@ bool HasDigits(const String& word) {
   return false;
 }
 
+DicList* OwnDicList(const XDictionaryListRef& list) { return dynamic_cast<DicList*>(list.get()); }
+
 XDictionaryEntryRef CheckDics(const XDictionaryListRef& list, const HqString& word,
+                              int16_t language, bool searchPositive) {
+  return CheckDics(list, OwnDicList(list), word, language, searchPositive);
+}
+
+XDictionaryEntryRef CheckDics(const XDictionaryListRef& list, DicList* own, const HqString& word,
                               int16_t language, bool searchPositive) {
   HqGuard guard(GetLinguMutex());
   if (!list.is()) return nullptr;
-  const Sequence<XDictionaryRef> dictionaries = list->getDictionaries();
   const DictionaryType wanted = searchPositive ? DictionaryType_POSITIVE : DictionaryType_NEGATIVE;
+  // The component's own list answers without a copy of itself.
+  if (own != nullptr) return own->findEntry(word, language, wanted);
+  const Sequence<XDictionaryRef> dictionaries = list->getDictionaries();
   for (const XDictionaryRef& d : dictionaries) {
     XDictionary1Ref dic(d);
     if (!dic.is() || !dic->isActive()) continue;

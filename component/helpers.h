@@ -32,6 +32,13 @@ bool HasDigits(const String& word);
 // when none holds it or the list is null.
 XDictionaryEntryRef CheckDics(const XDictionaryListRef& list, const HqString& word,
                               int16_t language, bool searchPositive);
+// The same, with `own` the list itself when it is the component's own
+// (OwnDicList), so that a caller asking at every word finds it out once.
+class DicList;
+XDictionaryEntryRef CheckDics(const XDictionaryListRef& list, DicList* own, const HqString& word,
+                              int16_t language, bool searchPositive);
+// The component's own dictionary list behind `list`, or null.
+DicList* OwnDicList(const XDictionaryListRef& list);
 
 // The absolute directory of a file found on a path setting, with a '/' at
 // the end when asked; empty when the file is not there.

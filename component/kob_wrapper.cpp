@@ -1,5 +1,6 @@
 #include "component/kob_wrapper.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -98,16 +99,35 @@ void AppendList(Sequence<HqString>& out, const PrStringList* list) {
 
 }  // namespace
 
-int16_t GetKobLanguagePos(int16_t language) {
-  for (int16_t row = 0; row < KOB_Wrapper::kRows; ++row)
-    if (kKobRows[row].language == static_cast<uint16_t>(language)) return row;
+namespace {
+
+// A row search over a fixed table with the last answer kept (the language
+// and its row in one word, so that threads see both or neither): a run
+// asks for the same language at every word.
+template <class Rows>
+int16_t RowOf(const Rows& rows, int16_t count, int16_t language, std::atomic<uint32_t>& last) {
+  const auto wanted = static_cast<uint16_t>(language);
+  const uint32_t seen = last.load(std::memory_order_relaxed);
+  if (seen != ~uint32_t{0} && (seen >> 16) == wanted) return static_cast<int16_t>(seen & 0xFFFF);
+  for (int16_t row = 0; row < count; ++row) {
+    if (rows[row].language == wanted) {
+      last.store((uint32_t{wanted} << 16) | static_cast<uint16_t>(row), std::memory_order_relaxed);
+      return row;
+    }
+  }
   return -1;
 }
 
+}  // namespace
+
+int16_t GetKobLanguagePos(int16_t language) {
+  static std::atomic<uint32_t> last{~uint32_t{0}};
+  return RowOf(kKobRows, KOB_Wrapper::kRows, language, last);
+}
+
 int16_t GetKobLangStatusPos(int16_t language) {
-  for (int16_t row = 0; row < 23; ++row)
-    if (statusRows[row].language == static_cast<uint16_t>(language)) return row;
-  return -1;
+  static std::atomic<uint32_t> last{~uint32_t{0}};
+  return RowOf(statusRows, 23, language, last);
 }
 
 KOB_Wrapper& KOB_Wrapper::GetOrCreate() {

@@ -189,11 +189,12 @@ void SpellCacheBase::add(const String& word, int16_t language) {
     if (wasEmpty) mark_ = node;
   } else {
     node = tail_;
-    unchain(node, BucketOf(node->word));
+    unchain(node, node->bucket);
     node->word = word;
     node->language = language;
     node->uses = 0;
   }
+  node->bucket = hash_;
   node->chain = buckets_[hash_];
   buckets_[hash_] = node;
   if (node != mark_ && node->next != mark_) {

@@ -67,6 +67,7 @@ class SpellCacheBase {
     Node* next = nullptr;   // towards the tail
     int16_t language = 0;
     uint16_t uses = 0;
+    uint16_t bucket = 0;  // BucketOf(word), kept for when the node is reused
   };
   void release();
   void unlink(Node* node);

@@ -30,8 +30,13 @@ bool SpellText(const HqString& word, String& text) {
   text.resize(word.size());
   for (size_t i = 0; i < word.size(); ++i) {
     const char16_t c = word[i];
+    // Letters of ASCII without a table search.
+    if (c != 0 && c < 0x80) {
+      text[i] = static_cast<char>(c);
+      continue;
+    }
     unsigned char byte = static_cast<unsigned char>(c);
-    if (c == 0 || (c >= 0x80 && !UnicodeToCp1252(c, byte))) {
+    if (c == 0 || !UnicodeToCp1252(c, byte)) {
       text.clear();
       return false;
     }
@@ -102,6 +107,7 @@ HqString SpellChecker::getLanguageIdentifier(int16_t language) {
 void SpellChecker::setDictionaryList(const XDictionaryListRef& list) {
   HqGuard guard(GetLinguMutex());
   dictionaryList_ = list;
+  ownList_ = OwnDicList(list);
 }
 
 XDictionaryListRef SpellChecker::getDictionaryList() {
@@ -161,10 +167,10 @@ bool SpellChecker::isValid_Impl(const HqString& word, int16_t language, bool che
   }
   if (builtIn && checkDictionaries && dictionaryList_.is()) {
     if (failure == -1) {
-      if (CheckDics(dictionaryList_, word, language, false).is() &&
-          !CheckDics(dictionaryList_, word, language, true).is())
+      if (CheckDics(dictionaryList_, ownList_, word, language, false).is() &&
+          !CheckDics(dictionaryList_, ownList_, word, language, true).is())
         failure = 2;
-    } else if (CheckDics(dictionaryList_, word, language, true).is()) {
+    } else if (CheckDics(dictionaryList_, ownList_, word, language, true).is()) {
       failure = -1;
       engineFailed = false;
     }
@@ -227,7 +233,7 @@ XSpellAlternativesRef SpellChecker::spell_Impl(const HqString& word, int16_t lan
   const bool builtIn = index < 0 || !addInSpeller || options_.IsStandardSpellChecker;
   XSpellAlternativesRef result;
   if (builtIn) {
-    XDictionaryEntryRef entry = CheckDics(dictionaryList_, word, language, false);
+    XDictionaryEntryRef entry = CheckDics(dictionaryList_, ownList_, word, language, false);
     if (entry.is())
       result = XSpellAlternativesRef(new SpellAlternatives(
           word, language, 2, entry->getReplacementText(),

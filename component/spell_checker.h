@@ -12,6 +12,8 @@
 #include "component/options.h"
 #include "host/interfaces/linguistic.h"
 
+class DicList;
+
 class SpellChecker : public XSpellChecker, public XSpellChecker1, public XServiceInfo, public HqWeakObject {
  public:
   static constexpr const char16_t* kImplementationName = u"quelmar.lingu.SpellChecker";
@@ -56,6 +58,7 @@ class SpellChecker : public XSpellChecker, public XSpellChecker1, public XServic
   void flushOnOptionChange();
 
   XDictionaryListRef dictionaryList_;
+  DicList* ownList_ = nullptr;  // dictionaryList_ when it is the component's own
   KOB_Wrapper& kob_;
   DM_Wrapper& dm_;
   O_Wrapper& addIns_;

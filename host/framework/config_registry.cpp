@@ -10,6 +10,14 @@
 
 namespace {
 
+// The folder and each missing folder above it (a new user may have no
+// ~/.config yet), private to the user; one that exists is left as it is.
+void make_folders(const std::string& folder) {
+  for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
+    ::mkdir(folder.substr(0, at).c_str(), 0700);
+  ::mkdir(folder.c_str(), 0700);
+}
+
 // Values are kept on one line: backslash, newline and carriage return are
 // written as \\, \n and \r.
 std::string escape(const std::string& text) {
@@ -88,7 +96,7 @@ std::string ConfigRegistry::text() {
 bool ConfigRegistry::save() {
   if (path_.empty()) return false;
   HqDirEntry target(path_);
-  ::mkdir(target.CutName().c_str(), 0700);
+  make_folders(target.CutName());
   std::string bytes = text();
   WmqMedium medium(target, WmqMedium::kWrite);
   ZqStream* out = medium.GetOutStream();

@@ -132,6 +132,40 @@ TEST_F(FrameTest, CheckDicsSearchesInListOrder) {
   EXPECT_FALSE(CheckDics(l, u"teh", 0x0409, true).is());
 }
 
+// The list answers from what it holds at each call: dictionaries removed,
+// switched off or given another language after they were added.
+TEST_F(FrameTest, CheckDicsFollowsTheListAsItChanges) {
+  XDictionaryListRef l = list();
+  auto add = [&](const char16_t* name, int16_t language, const char16_t* replacement) {
+    XDictionaryRef d = XDictionarySupplierRef(l)->createDictionary(name, CreateLocale(language),
+                                                                    DictionaryType_NEGATIVE, u"");
+    XDictionary1Ref(d)->add(u"teh", true, replacement, language);
+    d->setActive(true);
+    l->addDictionary(d);
+    return d;
+  };
+  const XDictionaryRef a = add(u"a", 0x0409, u"the");
+  const XDictionaryRef b = add(u"b", 0x0409, u"tea");
+  const XDictionaryRef c = add(u"c", 0x0409, u"ten");
+  auto first = [&] {
+    const XDictionaryEntryRef e = CheckDics(l, u"teh", 0x0409, false);
+    return e.is() ? HqStringToString(e->getReplacementText()) : std::string("-");
+  };
+  EXPECT_EQ(first(), "the");
+  a->setActive(false);
+  EXPECT_EQ(first(), "tea");
+  a->setActive(true);
+  ASSERT_TRUE(l->removeDictionary(b));
+  EXPECT_EQ(first(), "the");
+  ASSERT_TRUE(l->removeDictionary(a));
+  EXPECT_EQ(first(), "ten");
+  XDictionary1Ref(c)->setLanguage(0x0407);
+  EXPECT_EQ(first(), "-");
+  EXPECT_EQ(HqStringToString(CheckDics(l, u"teh", 0x0407, false)->getReplacementText()), "ten");
+  ASSERT_TRUE(l->removeDictionary(c));
+  EXPECT_EQ(first(), "-");
+}
+
 TEST(Results, SpellAlternativesAndFriends) {
   Ref<SpellAlternatives> empty(new SpellAlternatives());
   EXPECT_EQ(empty->getFailureType(), 2);

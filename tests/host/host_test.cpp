@@ -129,6 +129,18 @@ TEST(HostRegistry, AnyBytesAndDuplicates) {
   EXPECT_EQ(again->getRootKey()->openKey(u"x")->getStringValue(), u"with\nnewline");
 }
 
+// A registry whose folder and the folder above it do not exist yet (a new
+// user's ~/.config/lingu) is saved with both made.
+TEST(HostRegistry, SavesIntoFoldersItMakes) {
+  TempDir dir;
+  const std::string path = dir.file("config/lingu/registry");
+  Ref<ConfigRegistry> r(new ConfigRegistry(path));
+  r->getRootKey()->createKey(u"Linguistic/Key")->setStringValue(u"v");
+  ASSERT_TRUE(r->save());
+  Ref<ConfigRegistry> again(new ConfigRegistry(path));
+  EXPECT_EQ(again->getRootKey()->openKey(u"Linguistic/Key")->getStringValue(), u"v");
+}
+
 TEST(HostAny, Conversions) {
   EXPECT_EQ(TypeConversion::toINT16(XobAny(70000.0)), 4464);
   EXPECT_EQ(TypeConversion::toINT16(XobAny(1e300)), 0);

@@ -69,6 +69,36 @@ TEST(LinguHost, KeepsJoinedTokensWhole) {
   }
 }
 
+// One vector used again line after line holds each line's words alone, as a
+// fresh cut does: after longer lines, shorter ones, an empty one and a line
+// long enough that its storage is given up.
+TEST(LinguHost, WordsCutIntoAKeptVectorMatchAFreshCut) {
+  std::string longLine;
+  for (int i = 0; i < 5000; ++i) {
+    longLine += 'w';
+    longLine += std::to_string(i);
+    longLine += "x ";
+  }
+  const std::vector<std::string> lines = {
+      "rock-n-roll and Caf\xC3\xA9 don\xE2\x80\x99t stop here", "one", "", "'tis x86-64 ab\xFF" "cd",
+      longLine, "after the long one", "snake_case word"};
+  std::vector<lingu::host::Word> kept;
+  for (const bool digitsSeparate : {false, true}) {
+    for (const std::string& line : lines) {
+      lingu::host::split_words_into(kept, line, "_", digitsSeparate);
+      const auto fresh = split_words(line, "_", digitsSeparate);
+      ASSERT_EQ(kept.size(), fresh.size()) << line.substr(0, 40);
+      for (size_t k = 0; k < kept.size(); ++k) {
+        EXPECT_EQ(kept[k].host, fresh[k].host) << line.substr(0, 40);
+        EXPECT_EQ(kept[k].utf8, fresh[k].utf8) << line.substr(0, 40);
+        EXPECT_EQ(kept[k].offset, fresh[k].offset) << line.substr(0, 40);
+      }
+    }
+  }
+  EXPECT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].host, "snake_case");
+}
+
 TEST(LinguHost, ColonInsideWordsWhenAsked) {
   const auto words = split_words("EU:ssa esim:ss\xC3\xA4 12:een a: :b", {}, false, true);
   ASSERT_EQ(words.size(), 5u);

@@ -160,7 +160,7 @@ struct Report {
 };
 
 void check_line(Session& session, const std::string& line, size_t lineNumber, Report& r) {
-  for (const Word& w : session.words(line)) {
+  for (const Word& w : session.line_words(line)) {
     const Speller::Verdict v = session.check(w, !r.list);
     if (v.kind == Speller::Kind::kCorrect) continue;
     if (v.kind == Speller::Kind::kFailure) {

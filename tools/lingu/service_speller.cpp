@@ -7,6 +7,7 @@
 #include "component/helpers.h"
 #include "component/hyphenator.h"
 #include "component/kob_wrapper.h"
+#include "component/lingu_mutex.h"
 #include "component/options.h"
 #include "component/spell_checker.h"
 #include "host/tools/string.h"
@@ -72,6 +73,9 @@ int16_t language_number(const std::string& tag) {
   return static_cast<int16_t>(LocaleToLanguage(locale_of(tag)));
 }
 
+ServiceSpeller::ServiceSpeller()
+    : services_(GetLinguMutex()), proofing_(GetKobMutex()), german_(GetDmMutex()) {}
+
 std::unique_ptr<ServiceSpeller> ServiceSpeller::open(ComponentHost& host, const LanguageFiles& files,
                                                      std::string& error) {
   std::unique_ptr<ServiceSpeller> s(new ServiceSpeller());
@@ -110,7 +114,13 @@ WordChecker::Verdict ServiceSpeller::check(const std::string& word, bool withPro
     v.kind = Kind::kWrong;
     return v;
   }
-  const HqString text = StringToHqString(word);
+  // Windows-1252 to the services' text in place: no allocation per word.
+  text_.resize(word.size());
+  for (size_t i = 0; i < word.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(word[i]);
+    text_[i] = byte < 0x80 ? byte : Cp1252ToUnicode(byte);
+  }
+  const HqString& text = text_;
   KOB_Wrapper& engine = *engine_;
   engine.ResetCheckFailed();
   const bool valid = speller_->isValid(text, language_);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "host/runtime/mutex.h"
+
 #include "host/interfaces/linguistic.h"
 #include "tools/lingu/component_host.h"
 #include "tools/lingu/speller.h"
@@ -30,8 +32,15 @@ class ServiceSpeller : public WordChecker {
   const std::string& hyphenationFile() const override { return hyphenationFile_; }
 
  private:
-  ServiceSpeller() = default;
+  ServiceSpeller();
 
+  // lingu runs on one thread: it holds the component's locks (the
+  // services', the proofing wrapper's and the German wrapper's, in the
+  // order the services take them) for as long as it checks, so that the
+  // guards of every call on the way to the engine only count.
+  HqGuard services_;
+  HqGuard proofing_;
+  HqGuard german_;
   KOB_Wrapper* engine_ = nullptr;  // the proofing engine's wrapper, made once per process
   XSpellChecker1Ref speller_;
   XHyphenator1Ref hyphenator_;
@@ -40,6 +49,7 @@ class ServiceSpeller : public WordChecker {
   int16_t language_ = 0;
   bool hyphenationFound_ = false;
   std::string hyphenationFile_;
+  HqString text_;  // the word being checked, in the services' text
 };
 
 // Whether the component layer's services serve a language of lingu as the

@@ -25,6 +25,15 @@ std::vector<Word> Session::words(std::string_view line) const {
                      ellJoins);
 }
 
+const std::vector<Word>& Session::line_words(std::string_view line) {
+  if (!may_hold_skipped_text(line, tex))
+    split_words_into(lineWords_, line, extraChars, digitsSeparate, colonJoins, ellJoins);
+  else
+    split_words_into(lineWords_, blank_skipped(line, tex), extraChars, digitsSeparate, colonJoins,
+                     ellJoins);
+  return lineWords_;
+}
+
 Speller::Verdict Session::check(const Word& word, bool withProposals) {
   // A verdict with proposals is in the map, one of a kind alone in the
   // memo; a word in both has the map's verdict as its latest.

@@ -41,6 +41,9 @@ class Session {
 
   // The words of a UTF-8 line that are checked.
   std::vector<Word> words(std::string_view line) const;
+  // The same, kept in this session until the next call: no allocation per
+  // line. Nothing may cut another line while the answer is in use.
+  const std::vector<Word>& line_words(std::string_view line);
 
   // A word's verdict: the words of this run and the plain personal lists
   // first, then the checker, then the personal dictionary (a word in
@@ -83,6 +86,7 @@ class Session {
   std::unordered_map<std::string, Remembered> verdicts_;
   VerdictMemo memo_;
   std::string buffer_;
+  std::vector<Word> lineWords_;
   char* lineData_ = nullptr;  // getline's buffer
   size_t lineCapacity_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 #include "tools/lingu/encoding.h"
@@ -113,20 +114,36 @@ void mark_runs(std::string_view line, const std::vector<Char>& chars, std::vecto
 }  // namespace
 
 bool may_hold_skipped_text(std::string_view line, bool tex) {
-  // One pass over the bytes: '/' and '@' start paths, URLs and addresses,
-  // "ww." ends a www. name; '\\' and '%' matter in TeX mode.
-  static constexpr auto kMayMatter = [] {
-    std::array<bool, 256> t{};
-    for (unsigned char c : {'/', '@', '.', '\\', '%'}) t[c] = true;
-    return t;
-  }();
-  for (size_t at = 0; at < line.size(); ++at) {
-    const char c = line[at];
-    if (!kMayMatter[static_cast<unsigned char>(c)]) continue;
-    if (c == '/' || c == '@') return true;
-    if (c == '.' && at >= 2 && (line[at - 1] | 0x20) == 'w' && (line[at - 2] | 0x20) == 'w')
-      return true;
-    if (tex && (c == '\\' || c == '%')) return true;
+  // '/' and '@' start paths, URLs and addresses, "ww." ends a www. name;
+  // '\\' and '%' matter in TeX mode. In a longer line each byte is looked
+  // for with memchr, which reads many bytes a step: most lines hold none.
+  const char* data = line.data();
+  const size_t n = line.size();
+  // A short line (a word a line) costs less one byte at a time.
+  if (n < 32) {
+    static constexpr auto kMayMatter = [] {
+      std::array<bool, 256> t{};
+      for (unsigned char c : {'/', '@', '.', '\\', '%'}) t[c] = true;
+      return t;
+    }();
+    for (size_t at = 0; at < n; ++at) {
+      const char c = data[at];
+      if (!kMayMatter[static_cast<unsigned char>(c)]) continue;
+      if (c == '/' || c == '@') return true;
+      if (c == '.' && at >= 2 && (data[at - 1] | 0x20) == 'w' && (data[at - 2] | 0x20) == 'w')
+        return true;
+      if (tex && (c == '\\' || c == '%')) return true;
+    }
+    return false;
+  }
+  const auto has = [&](char c) { return n > 0 && std::memchr(data, c, n) != nullptr; };
+  if (has('/') || has('@') || (tex && (has('\\') || has('%')))) return true;
+  for (size_t at = 2; at < n;) {
+    const void* dot = std::memchr(data + at, '.', n - at);
+    if (dot == nullptr) return false;
+    at = static_cast<size_t>(static_cast<const char*>(dot) - data);
+    if ((data[at - 1] | 0x20) == 'w' && (data[at - 2] | 0x20) == 'w') return true;
+    ++at;
   }
   return false;
 }

@@ -4,20 +4,42 @@
 
 namespace lingu::host {
 
-// Eight letters at a time, each step mixed by a multiplication: most words
-// take one or two steps.
+namespace {
+
+uint64_t load64(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+uint32_t load32(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+// Eight letters at a time, each step mixed by a multiplication; the last
+// one to seven letters in two overlapping reads (or three single ones),
+// without a loop: most words take one or two steps.
 uint32_t VerdictMemo::hash_of(std::string_view word) {
-  uint64_t h = 0x9E3779B97F4A7C15u ^ word.size();
+  const char* p = word.data();
+  const size_t n = word.size();
+  uint64_t h = 0x9E3779B97F4A7C15u ^ n;
   size_t i = 0;
-  for (; i + 8 <= word.size(); i += 8) {
-    uint64_t v;
-    std::memcpy(&v, word.data() + i, sizeof v);
-    h = (h ^ v) * 0xFF51AFD7ED558CCDu;
+  for (; i + 8 <= n; i += 8) {
+    h = (h ^ load64(p + i)) * 0xFF51AFD7ED558CCDu;
     h ^= h >> 32;
   }
+  const size_t rest = n - i;
   uint64_t tail = 0;
-  for (size_t k = 0; i + k < word.size(); ++k)
-    tail |= uint64_t{static_cast<unsigned char>(word[i + k])} << (8 * k);
+  if (rest >= 4)
+    tail = load32(p + i) | (uint64_t{load32(p + n - 4)} << 32);
+  else if (rest > 0)
+    tail = (uint64_t{static_cast<unsigned char>(p[i])} << 16) |
+           (uint64_t{static_cast<unsigned char>(p[i + rest / 2])} << 8) |
+           static_cast<unsigned char>(p[n - 1]);
   h = (h ^ tail) * 0xC4CEB9FE1A85EC53u;
   return static_cast<uint32_t>(h ^ (h >> 29) ^ (h >> 47));
 }
@@ -29,7 +51,8 @@ size_t VerdictMemo::slot_of(std::string_view word, uint32_t hash) const {
     if (s.offset == kEmpty) return i;
     if (s.hash != hash) continue;
     const auto length = static_cast<unsigned char>(text_[s.offset]);
-    if (length == word.size() && text_.compare(s.offset + 3, length, word) == 0) return i;
+    if (length == word.size() && std::memcmp(text_.data() + s.offset + 3, word.data(), length) == 0)
+      return i;
   }
 }
 
@@ -63,11 +86,11 @@ void VerdictMemo::remember(std::string_view word, Found verdict) {
   Slot& s = slots_[slot_of(word, hash)];
   if (s.offset == kEmpty) {
     s.hash = hash;
-    s.offset = static_cast<uint32_t>(text_.size());
-    text_.push_back(static_cast<char>(word.size()));
-    text_.push_back(0);
-    text_.push_back(0);
-    text_.append(word);
+    const size_t at = text_.size();
+    s.offset = static_cast<uint32_t>(at);
+    text_.resize(at + 3 + word.size());
+    text_[at] = static_cast<char>(word.size());
+    std::memcpy(text_.data() + at + 3, word.data(), word.size());
     ++count_;
   }
   text_[s.offset + 1] = static_cast<char>(verdict.kind);

@@ -50,9 +50,13 @@ std::string extra_bytes(std::string_view extra) {
   return out;
 }
 
-// The bytes that belong to words, made again only when the rules change.
-const bool* word_bytes(std::string_view extra, bool digitsSeparate) {
+// The bytes that belong to words, made again only when the rules change;
+// `runs` gives each byte its kind for the runs of ASCII: 1 a word
+// character, 0 another, 2 a byte of a longer character (never in a run).
+const bool* word_bytes(std::string_view extra, bool digitsSeparate, const unsigned char*& runs) {
   thread_local bool table[256];
+  thread_local unsigned char runTable[256];
+  runs = runTable;
   thread_local std::string madeFor;
   thread_local int madeDigits = -1;
   thread_local int madeCodePage = -1;
@@ -68,6 +72,7 @@ const bool* word_bytes(std::string_view extra, bool digitsSeparate) {
     }
     for (char c : extra_bytes(extra)) table[static_cast<unsigned char>(c)] = true;
     table[0] = false;
+    for (int b = 0; b < 256; ++b) runTable[b] = b >= 0x80 ? 2 : table[b] ? 1 : 0;
     madeFor = std::string(extra);
     madeDigits = static_cast<int>(digitsSeparate);
     madeCodePage = codePage;
@@ -86,10 +91,23 @@ bool ell_dot(unsigned char byte, unsigned char before, std::string_view line, si
 
 std::vector<Word> split_words(std::string_view line, std::string_view extra, bool digitsSeparate,
                               bool colonJoins, bool ellJoins) {
-  const bool* inWord = word_bytes(extra, digitsSeparate);
   std::vector<Word> words;
-  // At most one word in two bytes: one allocation, no moves while it grows.
-  words.reserve(line.size() / 2 + 1);
+  split_words_into(words, line, extra, digitsSeparate, colonJoins, ellJoins);
+  return words;
+}
+
+void split_words_into(std::vector<Word>& words, std::string_view line, std::string_view extra,
+                      bool digitsSeparate, bool colonJoins, bool ellJoins) {
+  const unsigned char* runs = nullptr;
+  const bool* inWord = word_bytes(extra, digitsSeparate, runs);
+  // At most one word in two bytes: room for all at once, no moves while it
+  // grows (pages never written cost nothing). The words of a shorter line
+  // use the storage again; the storage of a very long line is not kept.
+  const size_t most = line.size() / 2 + 1;
+  constexpr size_t kKept = size_t{1} << 12;
+  if (words.capacity() > kKept && most <= kKept) std::vector<Word>().swap(words);
+  words.clear();
+  if (words.capacity() < most) words.reserve(most);
   const size_t n = line.size();
   size_t at = 0;
   size_t index = 0;                // characters before `at`
@@ -108,11 +126,8 @@ std::vector<Word> split_words(std::string_view line, std::string_view extra, boo
   // are their own.
   const auto take_ascii_run = [&](bool wordChars) {
     const size_t from = at;
-    while (at < n) {
-      const auto b = static_cast<unsigned char>(line[at]);
-      if (b >= 0x80 || inWord[b] != wordChars) break;
-      ++at;
-    }
+    const unsigned char kind = wordChars ? 1 : 0;
+    while (at < n && runs[static_cast<unsigned char>(line[at])] == kind) ++at;
     const size_t count = at - from;
     if (count == 0) return;
     if (host != nullptr) host->append(line.data() + from, count);
@@ -127,6 +142,27 @@ std::vector<Word> split_words(std::string_view line, std::string_view extra, boo
     if (!inWord[c.byte]) {
       take(c);
       continue;
+    }
+    // Most words are a run of ASCII word characters, not after an
+    // apostrophe, ended by the line's end or an ASCII character that joins
+    // nothing: taken at once.
+    if (c.size == 1 && !(index > 0 && previous.byte == '\'')) {
+      size_t end = at;
+      while (end < n && runs[static_cast<unsigned char>(line[end])] == 1) ++end;
+      const auto next = end < n ? static_cast<unsigned char>(line[end]) : 0;
+      if (end >= n || (runs[next] == 0 && !joiner(next) && !(colonJoins && next == ':') &&
+                       !(ellJoins && next == '.'))) {
+        Word& w = words.emplace_back();
+        w.offset = index;
+        const size_t count = end - at;
+        w.host.assign(line.data() + at, count);
+        w.utf8 = w.host;
+        beforePrevious = count >= 2 ? static_cast<unsigned char>(line[end - 2]) : previous.byte;
+        previous = {static_cast<unsigned char>(line[end - 1]), end - 1, 1};
+        index += count;
+        at = end;
+        continue;
+      }
     }
     // Built in its place: nothing else is added to `words` while it is read.
     Word& w = words.emplace_back();
@@ -162,7 +198,6 @@ std::vector<Word> split_words(std::string_view line, std::string_view extra, boo
     host = nullptr;
     w.utf8.assign(line.data() + first, at - first);
   }
-  return words;
 }
 
 }  // namespace lingu::host

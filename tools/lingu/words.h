@@ -26,5 +26,9 @@ struct Word {
 std::vector<Word> split_words(std::string_view line, std::string_view extra = {},
                               bool digitsSeparate = false, bool colonJoins = false,
                               bool ellJoins = false);
+// The same into `words` (emptied first), whose storage is used again: a
+// caller cutting line after line allocates only for the longest.
+void split_words_into(std::vector<Word>& words, std::string_view line, std::string_view extra = {},
+                      bool digitsSeparate = false, bool colonJoins = false, bool ellJoins = false);
 
 }  // namespace lingu::host
