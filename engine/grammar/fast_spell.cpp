@@ -282,8 +282,10 @@ int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
     }
     const bool wrong = result == 11 || (result != 4 && (r->wordFlags != 0 || r->wordResult != 0));
     const uint16_t took16 = static_cast<uint16_t>(took);
-    TokenNode token{};
+    // The errors of this word; a token is made only for a wrong word.
+    _PR_ERROR* errors = nullptr;
     if (wrong) {
+      TokenNode token{};
       const uint16_t s = static_cast<uint16_t>(std::strlen(reinterpret_cast<char*>(r->leadPunct)));
       const uint16_t t = static_cast<uint16_t>(std::strlen(reinterpret_cast<char*>(r->trailPunct)));
       const uint16_t lead = static_cast<uint16_t>(w.lead + s);
@@ -326,14 +328,14 @@ int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
         answer = greek;
         break;
       }
-      io->errors = token.errors;
+      io->errors = errors = token.errors;
     }
     const uint16_t p = static_cast<uint16_t>(scanStart + took16);
     if (size_t{io->pos} + p >= io->length || reader.at(size_t{io->pos} + p) == 0) {
       if (io->options & kPrBufEndIsSentence) {
         io->consumed = p;
         answer = kPrDone;
-      } else if (token.errors != nullptr) {
+      } else if (errors != nullptr) {
         io->consumed = scanStart;
         PRfreeErrList(io->errors);
         io->errors = nullptr;
@@ -345,7 +347,7 @@ int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
       break;
     }
     io->consumed = p;
-    if (token.errors != nullptr || count >= limit) break;
+    if (errors != nullptr || count >= limit) break;
     prev.start = static_cast<uint16_t>(scanStart + w.lead);
     prev.length = static_cast<uint16_t>(took16 - w.lead - w.trail);
     prev.caseClass = w.caseClass;
