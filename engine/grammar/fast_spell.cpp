@@ -39,18 +39,29 @@ struct FastWord {
   uint8_t caseClass = 0;
 };
 
+// The buffer's bytes are read through local copies of the block's fields:
+// the word's letters are stored as unsigned char, which may alias anything,
+// and would otherwise make every field be read again after each letter.
 class Reader {
  public:
-  Reader(const _PR_BUF_IO* io, const PrDbElem* db, const uint32_t* a) : io_(io), db_(db), a_(a) {
-    mark_ = db->hostSpecial[4] != 0 ? db->hostSpecial[4] : '=';
+  Reader(const _PR_BUF_IO* io, const PrDbElem* db, const uint32_t* a)
+      : text_(io->text), length_(io->length), a_(a), opener_(db->hostSpecial[1]),
+        closer_(db->hostSpecial[2]), ignorable_(db->hostSpecial[3]),
+        mark_(db->hostSpecial[4] != 0 ? db->hostSpecial[4] : '='), lines_(io->layout[1] == 0 ? 1 : io->layout[1]),
+        tabs_(io->layout[3]), spaces_(io->layout[2]) {
+    // A letter that is none of the special bytes is taken at once.
+    plainLetters_ = true;
+    for (const unsigned char c : {opener_, closer_, ignorable_, mark_})
+      if (c != 0 && (a_[c] & kAttrLetter) != 0) plainLetters_ = false;
   }
-  unsigned char at(size_t p) const { return p < io_->length ? io_->text[p] : 0; }
+  unsigned char at(size_t p) const { return p < length_ ? text_[p] : 0; }
   bool blank(unsigned char c) const {
     return (a_[c] & kAttrWhiteSpace) != 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r';
   }
-  bool opener(unsigned char c) const { return db_->hostSpecial[1] != 0 && c == db_->hostSpecial[1]; }
-  bool closer(unsigned char c) const { return db_->hostSpecial[2] != 0 && c == db_->hostSpecial[2]; }
-  bool ignorable(unsigned char c) const { return db_->hostSpecial[3] != 0 && c == db_->hostSpecial[3]; }
+  // A special byte of 0 is never met: every caller has stopped at a NUL.
+  bool opener(unsigned char c) const { return c == opener_; }
+  bool closer(unsigned char c) const { return c == closer_; }
+  bool ignorable(unsigned char c) const { return c == ignorable_; }
 
   // Passes a span from its opener through its closer (or to the end).
   size_t span(size_t p) const {
@@ -71,68 +82,87 @@ class Reader {
 
   // Reads the word at p; answers the characters the scan took.
   size_t word(size_t p, FastWord& w) const {
-    w = FastWord{};
+    const uint32_t* const a = a_;
+    const bool plain = plainLetters_;
     const size_t from = p;
     p = run(p);
-    w.lead = static_cast<uint16_t>(p - from);
+    const auto lead = static_cast<uint16_t>(p - from);
+    unsigned char* const out = w.text;
+    int stored = 0;
+    uint8_t caseClass = 0;
+    uint8_t hyphenSeen = 0;
     bool lowerSeen = false;
     bool letterSeen = false;
     for (;;) {
       const unsigned char c = at(p);
-      if (c == 0 || blank(c)) break;
-      if (ignorable(c)) {
-        ++p;
-        continue;
-      }
-      if (opener(c)) {
-        p = span(p);
-        continue;
+      const uint32_t k = a[c];
+      if (c == 0) break;
+      // A plain letter is neither blank nor special: the tests are passed over.
+      const bool letter = plain && c > ' ' && (k & kAttrLetter) != 0 && (k & kAttrWhiteSpace) == 0;
+      if (!letter) {
+        if (blank(c)) break;
+        if (ignorable(c)) {
+          ++p;
+          continue;
+        }
+        if (opener(c)) {
+          p = span(p);
+          continue;
+        }
       }
       ++p;
       // An over-long word is read whole and judged by its first letters.
-      if (w.stored < kWordMax) w.text[w.stored++] = c;
-      const uint32_t k = a_[c];
+      if (stored < kWordMax) out[stored++] = c;
       if (k & kAttrLetter) {
         if (!letterSeen) {
           letterSeen = true;
-          if (k & kAttrCapital) w.caseClass = 1;
-        } else if (w.caseClass == 1) {
+          if (k & kAttrCapital) caseClass = 1;
+        } else if (caseClass == 1) {
           if (k & kAttrSmall) lowerSeen = true;
-          else if (!lowerSeen) w.caseClass = 2;
-        } else if (w.caseClass == 2 && (k & kAttrSmall)) {
-          w.caseClass = 0;
+          else if (!lowerSeen) caseClass = 2;
+        } else if (caseClass == 2 && (k & kAttrSmall)) {
+          caseClass = 0;
         }
+        if (letter) continue;
       }
       if (c == mark_) {
-        w.hyphenSeen = 1;
-        const uint8_t lines = io_->layout[1] == 0 ? 1 : io_->layout[1];
-        for (int n = 0; n <= lines && at(p) == '\n'; ++n) ++p;
-        const uint8_t tabs = io_->layout[3];
-        if (tabs != 0) {
+        hyphenSeen = 1;
+        for (int n = 0; n <= lines_ && at(p) == '\n'; ++n) ++p;
+        if (tabs_ != 0) {
           bool all = true;
-          for (uint8_t k2 = 0; k2 < tabs; ++k2) all = all && at(p + k2) == '\t';
-          if (all) p += tabs;
+          for (uint8_t k2 = 0; k2 < tabs_; ++k2) all = all && at(p + k2) == '\t';
+          if (all) p += tabs_;
         }
-        const uint8_t spaces = io_->layout[2];
-        if (spaces != 0) {
+        if (spaces_ != 0) {
           bool all = true;
-          for (uint8_t k2 = 0; k2 < spaces; ++k2) all = all && blank(at(p + k2));
-          if (all) p += spaces;
+          for (uint8_t k2 = 0; k2 < spaces_; ++k2) all = all && blank(at(p + k2));
+          if (all) p += spaces_;
         }
       }
     }
     const size_t end = p;
     p = run(p);
+    out[stored] = 0;
+    w.stored = static_cast<uint16_t>(stored);
+    w.lead = lead;
     w.trail = static_cast<uint16_t>(p - end);
-    w.text[w.stored] = 0;
+    w.hyphenSeen = hyphenSeen;
+    w.caseClass = caseClass;
     return p - from;
   }
 
  private:
-  const _PR_BUF_IO* io_;
-  const PrDbElem* db_;
+  const unsigned char* text_;
+  size_t length_;
   const uint32_t* a_;
+  unsigned char opener_;
+  unsigned char closer_;
+  unsigned char ignorable_;
   unsigned char mark_;
+  uint8_t lines_;
+  uint8_t tabs_;
+  uint8_t spaces_;
+  bool plainLetters_;
 };
 
 struct Previous {
@@ -252,8 +282,10 @@ int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
     }
     const bool wrong = result == 11 || (result != 4 && (r->wordFlags != 0 || r->wordResult != 0));
     const uint16_t took16 = static_cast<uint16_t>(took);
-    TokenNode token{};
+    // The errors of this word; a token is made only for a wrong word.
+    _PR_ERROR* errors = nullptr;
     if (wrong) {
+      TokenNode token{};
       const uint16_t s = static_cast<uint16_t>(std::strlen(reinterpret_cast<char*>(r->leadPunct)));
       const uint16_t t = static_cast<uint16_t>(std::strlen(reinterpret_cast<char*>(r->trailPunct)));
       const uint16_t lead = static_cast<uint16_t>(w.lead + s);
@@ -296,14 +328,14 @@ int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
         answer = greek;
         break;
       }
-      io->errors = token.errors;
+      io->errors = errors = token.errors;
     }
     const uint16_t p = static_cast<uint16_t>(scanStart + took16);
     if (size_t{io->pos} + p >= io->length || reader.at(size_t{io->pos} + p) == 0) {
       if (io->options & kPrBufEndIsSentence) {
         io->consumed = p;
         answer = kPrDone;
-      } else if (token.errors != nullptr) {
+      } else if (errors != nullptr) {
         io->consumed = scanStart;
         PRfreeErrList(io->errors);
         io->errors = nullptr;
@@ -315,7 +347,7 @@ int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
       break;
     }
     io->consumed = p;
-    if (token.errors != nullptr || count >= limit) break;
+    if (errors != nullptr || count >= limit) break;
     prev.start = static_cast<uint16_t>(scanStart + w.lead);
     prev.length = static_cast<uint16_t>(took16 - w.lead - w.trail);
     prev.caseClass = w.caseClass;

@@ -5,6 +5,7 @@
 // capitalisation kept apart, the position maps of hyphens, slashes, dashes
 // and ellipses are built, and a token without a word part worth verifying is
 // recognised early.
+#include <array>
 #include <cstring>
 
 #include "engine/proof/word_context.h"
@@ -30,6 +31,13 @@ void clear_slots(SfState* s) {
   std::memset(s->slotExtras, 0, sizeof s->slotExtras[0] * kSfSlots);
   std::memset(s->slotUsage, 0, sizeof s->slotUsage[0] * kSfSlots);
 }
+
+// The bytes that the position maps record: hyphen, period, slash and dash.
+constexpr auto kMappedByte = [] {
+  std::array<bool, 256> t{};
+  t['-'] = t['.'] = t['/'] = t[0x97] = true;
+  return t;
+}();
 
 bool ends_with(const unsigned char* token, int last, unsigned char lower, const uint32_t* attributes) {
   return last >= 0 && lower_of(token[last], attributes) == lower;
@@ -135,7 +143,8 @@ int32_t ICpre(unsigned char* token, IcRequest* r) {
   // Ignore characters: at the edges skipped, inside the word user
   // hyphenation points.
   const unsigned char ignore = r->ignoreChar;
-  if (ignore != 0 && first <= last) {
+  if (ignore != 0 && first <= last &&
+      std::memchr(token + first, ignore, static_cast<size_t>(last - first + 1)) != nullptr) {
     while (first <= last && token[first] == ignore) {
       ++first;
       if (r->hyphenate != 0) r->wordFlags |= kWfHyphenPoints;
@@ -191,21 +200,38 @@ int32_t ICpre(unsigned char* token, IcRequest* r) {
   // (hyphen, slash, period, dash): without one every map stays empty.
   bool mapped = false;
   int n = 0;
-  const bool catalan = language == kLangCatalan;
+  // Catalan writes the l.l of the dialect with a period or a middle dot: the
+  // first such byte inside the word ends the loop below with the variant.
+  int variantAt = -1;
+  if (language == kLangCatalan) {
+    auto is_l = [](unsigned char x) { return x == 'l' || x == 'L'; };
+    const int32_t dialect = r->dialectAsked & 0xFFFF;
+    for (int i = first + 1; i < last && i - first < kIcMaxWord; ++i) {
+      const unsigned char ch = token[i];
+      if (((dialect == 128 && ch == '.') || (dialect == 64 && ch == 183)) && is_l(token[i - 1]) &&
+          is_l(token[i + 1])) {
+        variantAt = i;
+        break;
+      }
+    }
+  }
   unsigned char* const out = r->word;
-  // Bytes below 64 that need a closer look: the wildcards, the apostrophe and
-  // the bytes of the position maps.
-  constexpr uint64_t kRareLow = (uint64_t{1} << '?') | (uint64_t{1} << '*') | (uint64_t{1} << '\'') |
-                                (uint64_t{1} << '-') | (uint64_t{1} << '.') | (uint64_t{1} << '/');
-  constexpr uint64_t kMappedLow = (uint64_t{1} << '-') | (uint64_t{1} << '.') | (uint64_t{1} << '/');
+  // Bytes below 64 that need a closer look: the wildcards and the apostrophe.
+  constexpr uint64_t kRareLow = (uint64_t{1} << '?') | (uint64_t{1} << '*') | (uint64_t{1} << '\'');
+  const bool spanishVariant = language == kLangSpanish && (r->dialectAsked & 0xFFFF) == 64;
   for (int i = first; i <= last && n < kIcMaxWord; ++i) {
     const unsigned char ch = token[i];
     const uint32_t a = attributes[ch];
+    unsigned char lower = ch;
     if ((a & kLetterBits) != 0) ++letters;
     if ((a & kAttrCapital) != 0) {
       ++capitals;
       map_set(capitalMap, i - first);
       if (cursor == i) initialCapital = true;
+      if (ch <= 255 - 32) lower = static_cast<unsigned char>(ch + 32);
+      if ((a & kAttrVowel) != 0 && (a & kAccentBits) != 0 &&
+          !(spanishVariant && (a & kAccentBits) == kAttrDiaeresis))
+        accentedCapital = true;
     } else if ((a & (kAttrSmall | kAttrCaseless)) != 0) {
       ++others;
     } else {
@@ -218,28 +244,16 @@ int32_t ICpre(unsigned char* token, IcRequest* r) {
       }
       if (ch == '\'') s->wordFlags = static_cast<int16_t>(s->wordFlags | 0x400);
     }
-    if ((a & (kAttrCapital | kAttrVowel)) == (kAttrCapital | kAttrVowel) && (a & kAccentBits) != 0) {
-      if (!(language == kLangSpanish && (r->dialectAsked & 0xFFFF) == 64 &&
-            (a & kAccentBits) == kAttrDiaeresis))
-        accentedCapital = true;
+    if (i == variantAt) {
+      s->wordCaseClass = static_cast<uint8_t>(SLcap(token, static_cast<int16_t>(first),
+                                                    static_cast<int16_t>(last), s->wordCapitalMap,
+                                                    attributes));
+      out[n] = 0;
+      r->wordLen = static_cast<int16_t>(n);
+      r->wordFlags |= kWfVariant;
+      return 11;
     }
-    if (catalan && i > first && i < last) {
-      auto is_l = [](unsigned char x) { return x == 'l' || x == 'L'; };
-      if (is_l(token[i - 1]) && is_l(token[i + 1])) {
-        const int32_t dialect = r->dialectAsked & 0xFFFF;
-        if ((dialect == 128 && ch == '.') || (dialect == 64 && ch == 183)) {
-          s->wordCaseClass = static_cast<uint8_t>(SLcap(token, static_cast<int16_t>(first),
-                                                        static_cast<int16_t>(last), s->wordCapitalMap,
-                                                        attributes));
-          out[n] = 0;
-          r->wordLen = static_cast<int16_t>(n);
-          r->wordFlags |= kWfVariant;
-          return 11;
-        }
-      }
-    }
-    const unsigned char lower = lower_of(ch, attributes);
-    if (lower < 64 ? ((kMappedLow >> lower) & 1) != 0 : lower == 0x97) mapped = true;
+    mapped |= kMappedByte[lower];
     out[n++] = lower;
   }
   s->wordCapitalMap[0] = capitalMap[0];

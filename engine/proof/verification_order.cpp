@@ -298,7 +298,10 @@ int32_t ICprever(const unsigned char* token, IcRequest* r) {
     const int16_t tokenLength = text_length(token, kIcMaxWord);
     const unsigned char ignore = r->ignoreChar;
     const int firstIndex = c->first;
-    if (ignore == 0) {
+    // Most tokens hold no ignore character after the first one: copied whole.
+    const int from = firstIndex + 1 > 0 ? firstIndex + 1 : 0;
+    if (ignore == 0 || from >= tokenLength ||
+        std::memchr(token + from, ignore, static_cast<size_t>(tokenLength - from)) == nullptr) {
       std::memcpy(copy, token, static_cast<size_t>(tokenLength));
       n = tokenLength;
     } else {

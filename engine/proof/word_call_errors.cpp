@@ -461,8 +461,12 @@ int32_t PRFillError(PrAppElem* app, PrDbElem* db, TokenNode* token, uint8_t from
           unsigned char spaced[kIcWorkSize];
           text_copy(spaced, text, kIcWordSize);
           spaced[i] = ' ';
+          // The rule may be switched off or above the check level: the
+          // spaced form goes only onto the finding made here.
+          const _PR_ERROR* head = token->errors;
           if (!make(60, 46, false)) return 8;
-          if (PRaddAlts(app, token->errors, spaced, nullptr, 1, 0) != 0) return 8;
+          if (token->errors != head && PRaddAlts(app, token->errors, spaced, nullptr, 1, 0) != 0)
+            return 8;
           break;
         }
       }

@@ -40,6 +40,28 @@ TEST_F(GrammarEnglish, SpellingLevelKeepsTheSpellingSideOnly) {
   EXPECT_EQ(classes, (std::vector<int>{1, 6, 4}));
 }
 
+// The spaced form of a hyphenated -ly word is a style finding: below the
+// style level the word is still checked, and the spaced form goes onto no
+// other finding of the word.
+TEST_F(GrammarEnglish, HyphenatedLyWordBelowTheStyleLevel) {
+  open();
+  struct Case {
+    int16_t function;
+    std::string text;
+    std::vector<Finding> expected;
+  };
+  const std::vector<Case> cases = {
+      {12, "It is fully-featured.\n", {}},
+      {14, "It is fully-featured.\n", {{60, 46, 6, 14, "fully featured"}}},
+      {12, "Fully-featured fully-featured.\n", {{4, 1, 15, 14, ""}}},
+  };
+  for (const Case& c : cases) {
+    set_text(c.text, kPrBufEndIsSentence);
+    ASSERT_EQ(PRbuf(&io_, c.function, 0), 0) << c.text << " status " << io_.status.errorNumber;
+    EXPECT_EQ(findings(), c.expected) << c.function << " " << c.text;
+  }
+}
+
 TEST_F(GrammarEnglish, ARuleSwitchedOffInTheLiveMapIsSilent) {
   open();
   _PR_RULE_IO r{};

@@ -174,6 +174,7 @@ TEST(CatalanClitics, PeriodBetweenTwoLIsTheMiddleDot) {
   ASSERT_EQ(layer.opened(), 0);
   EXPECT_EQ(layer.verify("col\xB7lecci\xF3"), 10);
   EXPECT_EQ(layer.verify("col.lecci\xF3"), 11);
+  EXPECT_NE(layer.request().wordFlags & kWfVariant, 0u);
   layer.request().dialectAsked = 64;
   EXPECT_EQ(layer.verify("col.lecci\xF3"), 10);
   EXPECT_EQ(layer.verify("l'home"), 10);
