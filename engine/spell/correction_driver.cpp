@@ -190,8 +190,8 @@ bool run_close_words(SfContext* ctx, SfState* state, int16_t delivered) {
 }
 
 // The sound-alike step of English, once per request, before the caller has
-// seen any of the list (`delivered` is 0): its words go after the
-// proposals one edit away. Answers false when the decoder failed.
+// seen any of the list (`delivered` is 0): its words follow the first
+// batch. Answers false when the decoder failed.
 bool run_sound_alikes(SfContext* ctx, SfState* state, int16_t delivered) {
 #if !LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
   if (state->soundAlikesDone != 0 || delivered != 0 || ctx->language != kEnglish ||

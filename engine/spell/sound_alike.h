@@ -3,8 +3,9 @@
 // the words meant, and the passes, which keep or budget the first letters,
 // never list those words' beginnings. The step codes the word by its sound,
 // decodes the blocks of the beginnings that sound like the word's own, and
-// puts the words that sound the same as the word after the proposals one
-// edit away from it.
+// puts the words that sound the same as the word and lie more than two edits
+// from it (nearer ones are the passes' to find and rank) after the first
+// batch of proposals.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,9 @@ int sound_code(const unsigned char* word, int length, bool whole, const uint32_t
 inline constexpr int kSoundAlikeAdded = 3;
 
 // Runs the step for `word` (the driver's word buffer, `length` letters, its
-// fragment matches built): what sounds like the word and is not yet listed
-// goes after the proposals one edit away, the list kept within its room.
+// fragment matches built): what sounds like the word, lies more than two
+// edits from it and is not yet listed goes at the end of the list, the list
+// kept within its room (its last proposals give way, never the first).
 // Answers 8 when the decoder failed, else 10; the state's pass rows and
 // key list are restored.
 int32_t sound_alike_step(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state);
