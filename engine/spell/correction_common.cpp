@@ -229,6 +229,12 @@ bool BeginningScan::open_lead(int i, unsigned char lead[2]) {
   return true;
 }
 
+bool BeginningScan::lead_letters(int i, unsigned char lead[2]) const {
+  if (!usable_ || damaged_ || i < 1 || static_cast<uint32_t>(i) > leads_) return false;
+  return byte_at(leadBase_ + static_cast<uint32_t>(i) - 1, &lead[0]) &&
+         byte_at(leadBase_ + leads_ + static_cast<uint32_t>(i) - 1, &lead[1]);
+}
+
 int usable_pass_count(const SfContext* ctx) {
   if (ctx->passTable == nullptr) return 0;
   int passes = ctx->passCount;

@@ -177,6 +177,9 @@ class BeginningScan {
   // Opens lead pair i (1-based) and gives its two letters; false after the
   // last lead pair or on a damaged table.
   bool open_lead(int i, unsigned char lead[2]);
+  // The two letters of lead pair i (1-based) without opening it; false
+  // after the last lead pair or on a damaged table.
+  bool lead_letters(int i, unsigned char lead[2]) const;
   // The next beginning of the open lead pair; false when its entries are
   // used up.
   bool next_entry(unsigned char key[4]);

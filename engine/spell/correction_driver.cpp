@@ -13,6 +13,9 @@
 #include "engine/spell/correction_common.h"
 #include "engine/spell/correction_methods.h"
 #include "engine/spell/ranking.h"
+#if !LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
+#include "engine/spell/sound_alike.h"
+#endif
 #include "engine/support/text.h"
 
 using namespace lingu::LINGU_INSTANCE_NS;
@@ -186,6 +189,36 @@ bool run_close_words(SfContext* ctx, SfState* state, int16_t delivered) {
   return true;
 }
 
+// The sound-alike step of English, once per request, before the caller has
+// seen any of the list (`delivered` is 0): its words follow the first
+// batch. Answers false when the decoder failed.
+bool run_sound_alikes(SfContext* ctx, SfState* state, int16_t delivered) {
+#if !LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
+  if (state->soundAlikesDone != 0 || delivered != 0 || ctx->language != kEnglish ||
+      state->userDictionaryMode == 1 || ctx->closeWordStep == 0 || usable_pass_count(ctx) == 0)
+    return true;
+  state->soundAlikesDone = 1;
+  // The comparison reads the word's fragment matches: the passes build them
+  // in the third pass, and the accent variants leave others behind.
+  build_fragment_matches(ctx, state);
+  return sound_alike_step(state->work->wordBuffer, state->wordLength, ctx, state) != 8;
+#else
+  (void)ctx;
+  (void)state;
+  (void)delivered;
+  return true;
+#endif
+}
+
+// The steps that run before the caller sees the list: the close-word step,
+// then the sound-alike step (its words are seldom within two edits of the
+// word, and must not keep the close-word step from running). False when the
+// decoder failed.
+bool run_final_steps(SfContext* ctx, SfState* state, int16_t delivered) {
+  if (!run_close_words(ctx, state, delivered)) return false;
+  return run_sound_alikes(ctx, state, delivered);
+}
+
 }  // namespace
 
 int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, SfState* state) {
@@ -208,6 +241,7 @@ int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, Sf
     state->lastPass = static_cast<int8_t>(passes - 1);
     state->firstDelivered = 0;
     state->closeWordsDone = 0;
+    state->soundAlikesDone = 0;
   }
   auto rank_new = [&]() {
     if (state->listWords > rankMark) {
@@ -217,7 +251,7 @@ int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, Sf
   };
   if (state->passNumber >= passes - 1 || state->passNumber == state->lastPass) {
     rank_new();
-    run_close_words(context, state, entryCount);
+    run_final_steps(context, state, entryCount);
     return 0;
   }
   for (;;) {
@@ -233,7 +267,7 @@ int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, Sf
     if (!(m == 2 && !full)) rank_new();
     if (full) {
       // A first batch that fills the list may still hold no close word.
-      if (entryCount == 0) run_close_words(context, state, entryCount);
+      if (entryCount == 0) run_final_steps(context, state, entryCount);
       return 0;
     }
     if ((m == 0 || m == 1) && entryCount == 0 && state->listWords > 0) {
@@ -244,13 +278,13 @@ int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, Sf
       state->firstDelivered = 1;
       // The first proposals the caller sees: when none is close to the
       // word, the close words come first.
-      if (entryCount == 0 && !run_close_words(context, state, entryCount)) return 0;
+      if (entryCount == 0 && !run_final_steps(context, state, entryCount)) return 0;
       return 1;
     }
     if (m == 1 || m == 3) return 1;
     if (state->passNumber >= passes - 1 || state->passNumber == state->lastPass) {
       rank_new();
-      run_close_words(context, state, entryCount);
+      run_final_steps(context, state, entryCount);
       return 0;
     }
   }

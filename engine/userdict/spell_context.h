@@ -162,6 +162,7 @@ struct SfState {
   uint8_t fragmentMatches[kSfFragmentMatchBytes];
   int8_t firstDelivered;
   uint8_t closeWordsDone;        // the close-word step ran for this request
+  uint8_t soundAlikesDone;       // the sound-alike step ran for this request
   int16_t* scores;               // twenty ranking scores
   uint8_t userDictionaryCheck;   // 1: test accepted words against negative entries
   PdWordRequest* userDictionaryRequest;

@@ -471,5 +471,40 @@ TEST(CloseWords, RoomIsLeftAndTheListNeverOverflows) {
   EXPECT_EQ(lex.records.list().size(), 3u);
 }
 
+// The sound-alike step: a word spelt as it sounds, with other first letters
+// than the word meant and more than two edits from it, gets that word after
+// the passes' own proposals, within the list's room, in English only.
+TEST(SoundAlikes, FollowThePassesProposalsWithinTheRoom) {
+  std::vector<std::string> words = {"physics", "fizzes", "fizzle", "fizz"};
+  for (char a = 'a'; a <= 'z'; ++a) words.push_back(std::string("fizics") + a);  // one edit each
+  FragmentRecords fragments{{"f", "ph"}, {"fi", "phy"}, {"z", "s"}};
+  DriverLexicon lex(words, kSingleEdits);
+  fragments.attach(&lex.records.context, &lex.records.state);
+  lex.all("fizics", 0);
+  const std::vector<std::string> passes = lex.records.list();
+  ASSERT_FALSE(passes.empty());
+  EXPECT_EQ(std::count(passes.begin(), passes.end(), "physics"), 0) << "the passes alone find it";
+  lex.records.context.closeWordStep = 1;
+  for (int32_t mode : {0, 1, 2}) {
+    lex.all("fizics", mode);
+    const std::vector<std::string> p = lex.records.list();
+    EXPECT_EQ(std::count(p.begin(), p.end(), "physics"), 1) << "mode " << mode;
+    EXPECT_EQ(p.size(), std::min<std::size_t>(passes.size() + 1, 20)) << "mode " << mode;
+    EXPECT_EQ(p.front(), passes.front()) << "mode " << mode;
+  }
+  // A short list: its last proposal gives way, never beyond its room.
+  lex.records.context.closeWordStep = 0;
+  lex.all("fizics", 0, 3);
+  const std::vector<std::string> shortPasses = lex.records.list();
+  lex.records.context.closeWordStep = 1;
+  lex.all("fizics", 0, 3);
+  ASSERT_EQ(shortPasses.size(), 3u);
+  EXPECT_EQ(lex.records.list(), (std::vector<std::string>{shortPasses[0], shortPasses[1], "physics"}));
+  // Other languages have no such step.
+  lex.records.context.language = 5;
+  lex.all("fizics", 0);
+  EXPECT_EQ(std::count(lex.records.list().begin(), lex.records.list().end(), std::string("physics")), 0);
+}
+
 }  // namespace
 }  // namespace lingu::test

@@ -104,6 +104,11 @@ struct English {
   }
 };
 
+struct EditCase {
+  const char* typed;
+  const char* meant;
+};
+
 bool lists_present() { return std::ifstream(kAmerican).good() && std::ifstream(kBritish).good(); }
 
 std::vector<std::string> plain_words(std::size_t minLength) {
@@ -166,6 +171,26 @@ TEST(CorrectionRoundTrip, AFixedCorrectionComesFirst) {
   ASSERT_FALSE(p.empty());
   EXPECT_EQ(p.front(), "the");
   EXPECT_EQ(std::count(p.begin(), p.end(), "the"), 1);
+}
+
+// Words spelt as they sound begin with other letters than the words meant;
+// the passes' proposals keep their places and the word meant follows.
+TEST(CorrectionRoundTrip, WordsSpeltAsTheySoundGetTheWordMeant) {
+  if (!lists_present()) GTEST_SKIP() << "word lists not installed";
+  English en;
+  ASSERT_TRUE(en.open);
+  for (const EditCase& c : {EditCase{"fizics", "physics"}, EditCase{"sikology", "psychology"},
+                            EditCase{"filosofy", "philosophy"}, EditCase{"fotograf", "photograph"}}) {
+    for (int32_t mode : {0, 1, 2}) {
+      const auto p = en.proposals(c.typed, mode);
+      EXPECT_EQ(std::count(p.begin(), p.end(), c.meant), 1) << c.typed << " mode " << mode << ": "
+                                                             << testing::PrintToString(p);
+    }
+  }
+  // A word the passes find first stays first.
+  const auto p = en.proposals("fone");
+  ASSERT_FALSE(p.empty());
+  EXPECT_EQ(p.front(), "phone");
 }
 
 TEST(CorrectionRoundTrip, TheModesDeliverTheSameProposalsOnce) {
