@@ -231,7 +231,12 @@ void run_language(benchmark::State& state, int index) {
       }
     }
     f.worst64 = worst;
-    // Proposals for single edits.
+    // Proposals for single edits. LINGU_BENCH_SEED draws another set of
+    // edits (tune on one, report on another); LINGU_BENCH_MISSES=1 prints
+    // the edits whose word lingu does not propose among its first five.
+    if (const char* seed = std::getenv("LINGU_BENCH_SEED"))
+      random.seed(static_cast<std::mt19937::result_type>(std::strtoul(seed, nullptr, 10)));
+    const bool misses = std::getenv("LINGU_BENCH_MISSES") != nullptr;
     f.edits = f.editsCompounds = f.tested = 0;
     f.linguTop1 = f.linguTop5 = f.aspellTop1 = f.aspellTop5 = 0;
     for (unsigned k = 0; f.tested < 300 && k < 20000 && !hostList.empty(); ++k) {
@@ -253,7 +258,14 @@ void run_language(benchmark::State& state, int index) {
       const std::vector<std::string> p = fresh.propose(wrong);
       const auto at = std::find(p.begin(), p.end(), word);
       if (at == p.begin() && !p.empty()) ++f.linguTop1;
-      if (at != p.end() && at - p.begin() < 5) ++f.linguTop5;
+      if (at != p.end() && at - p.begin() < 5) {
+        ++f.linguTop5;
+      } else if (misses) {
+        std::string shown;
+        for (size_t i = 0; i < p.size() && i < 5; ++i) shown += " " + utf8_of(p[i]);
+        std::printf("miss: %s -> %s:%s\n", utf8_of(wrong).c_str(), utf8_of(word).c_str(),
+                    shown.c_str());
+      }
 #if LINGU_HAVE_ASPELL
       if (a != nullptr) {
         const AspellWordList* sl =

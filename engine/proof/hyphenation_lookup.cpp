@@ -121,7 +121,11 @@ int ScrambleAndFind(const PaddedCore& padded, const unsigned char* core, int cor
   facts.restore(request);
   request->changed = 1;
   std::memcpy(request->changedWord, changed, static_cast<size_t>(changedLength) + 1);
-  request->changedMask.bits[0] = request->mask.bits[0];
+  // The changed spelling breaks where the rule breaks it, also where the
+  // patterns, made from words written the ordinary way, see no break (kk is
+  // rare in them: Brükke). The rule's break stands before the letters it
+  // adds, at the same place in both spellings.
+  request->changedMask.bits[0] = request->mask.bits[0] | shift_right32(rule, j);
   request->mask.bits[0] = shift_right32(rule, j);
   return 2;
 }

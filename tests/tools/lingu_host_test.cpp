@@ -325,6 +325,30 @@ TEST(LinguHost, DialectWordOfTheCommandLine) {
   }
 }
 
+// A word written with hyphens is hyphenated part by part; where a part's
+// spelling changes at a break, the whole word is printed as written and then
+// as broken, every part in its place.
+TEST(LinguHost, HyphenatesPartsOfAHyphenatedWord) {
+  if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/49-ohyph.dat").good())
+    GTEST_SKIP() << "the German data was not built";
+  const struct {
+    const char* token;
+    const char* printed;
+  } cases[] = {
+      {"Zucker", "Zucker: Zuk-ker"},
+      {"Haus-Zucker", "Haus-Zucker: Haus-Zuk-ker"},
+      {"Zucker-Haus", "Zucker-Haus: Zuk-ker-Haus"},
+      {"Haus-Zucker-Schiffahrt", "Haus-Zucker-Schiffahrt: Haus-Zuk-ker-Schiff-fahrt"},
+      {"Baum-Haus", "Baum-Haus"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r =
+        run_status(kLingu + " hyphenate --lang de-DE -- " + c.token + " 2>&1");
+    EXPECT_EQ(r.status, 0) << c.token << ": " << r.out;
+    EXPECT_EQ(r.out, std::string(c.printed) + "\n") << c.token;
+  }
+}
+
 }  // namespace
 
 TEST(LinguHostVerdictMemo, RemembersReplacesAndForgetsVerdicts) {

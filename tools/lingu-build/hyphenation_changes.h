@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,18 @@ struct SpellingChange {
   int breakAfter = 1;   // letters of `broken` before the break
 };
 
+// What the source says of words written with two of three equal letters.
+struct ThreeLetterSettings {
+  bool derive = false;               // "three-letters": find them in the list
+  std::set<std::string> excluded;    // "not WORD ...": never such a word (lower case, engine set)
+};
+
 // Lines "WRITTEN BROKEN" ('#' comments, blank lines), BROKEN holding one '-'.
-// WRITTEN has two letters. False with a message naming the line.
+// WRITTEN has two letters. With `threes`, also the lines "three-letters" and
+// "not WORD ...". False with a message naming the line.
 bool parse_spelling_changes(const std::string& text, const std::string& name, int16_t language,
-                            std::vector<SpellingChange>& changes, std::string& error);
+                            std::vector<SpellingChange>& changes, std::string& error,
+                            ThreeLetterSettings* threes = nullptr);
 
 // Adds one spelling-change entry per rule and following letter of the
 // language (every small letter of its set) to `blocks`, under the key of the

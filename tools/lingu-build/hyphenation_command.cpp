@@ -10,6 +10,7 @@
 #include "tools/lingu-build/hyphenation_changes.h"
 #include "tools/lingu-build/hyphenation_compiler.h"
 #include "tools/lingu-build/hyphenation_liang.h"
+#include "tools/lingu-build/hyphenation_triples.h"
 #include "tools/lingu-build/output_file.h"
 #include "tools/lingu-build/word_list.h"
 
@@ -135,12 +136,27 @@ int run_hyphenation_command(const std::vector<std::string>& args) {
   if (arguments.has("changes")) {
     const std::string changes = *arguments.value("changes");
     std::vector<SpellingChange> rules;
+    ThreeLetterSettings threes;
     if (!read_whole_file(changes, text, error) ||
-        !parse_spelling_changes(text, changes, lang, rules, error)) {
+        !parse_spelling_changes(text, changes, lang, rules, error, &threes)) {
       std::fprintf(stderr, "lingu-build hyphenation: %s\n", error.c_str());
       return 1;
     }
     add_spelling_changes(rules, lang, source.extraEntries);
+    if (threes.derive) {
+      const std::vector<ThreeLetterBreak> found =
+          find_three_letter_breaks(source.words, lang, threes.excluded);
+      const std::vector<std::string>* words = &source.words;
+      source.layoutEntries = [found, words, lang, quiet](
+                                 const HyphenationFileSpec& spec,
+                                 std::map<uint32_t, std::vector<HyphenationEntry>>& blocks) {
+        const std::size_t added = add_three_letter_breaks(found, *words, lang, spec, blocks);
+        if (!quiet)
+          std::printf("  %zu list words written with two of three equal letters, %zu of them "
+                      "changed at the break\n",
+                      found.size(), added);
+      };
+    }
   }
   HyphenationCompileOptions options;
   options.window = static_cast<int>(window);

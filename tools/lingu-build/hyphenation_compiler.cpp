@@ -449,6 +449,7 @@ HyphenationCompileResult compile_hyphenation(const HyphenationSource& source,
   }
   for (const auto& [key, entries] : source.extraEntries)
     for (const HyphenationEntry& e : entries) spec.blocks[key].push_back(e);
+  if (source.layoutEntries) source.layoutEntries(spec, spec.blocks);
   result.file = write_hyphenation_file(spec, &result.stats);
 
   std::vector<std::string> listed;

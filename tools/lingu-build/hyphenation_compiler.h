@@ -37,6 +37,9 @@ struct HyphenationSource {
   const LiangHyphenator* tex = nullptr;
   // Entries added to the compiled ones (spelling changes at a break).
   std::map<uint32_t, std::vector<HyphenationEntry>> extraEntries;
+  // Adds entries that depend on the file's layout (window and margins).
+  using Blocks = std::map<uint32_t, std::vector<HyphenationEntry>>;
+  std::function<void(const HyphenationFileSpec&, Blocks&)> layoutEntries;
 };
 
 struct HyphenationCompileOptions {

@@ -233,10 +233,12 @@ int run_check(Session& session, const CommandLine& c) {
   return r.wrong > 0 && !r.list ? 1 : 0;
 }
 
-// The breaks of one word (without a hyphen of its own) as printed; false
-// when it was printed unchanged.
+// The breaks of one word (without a hyphen of its own) as printed, in the
+// spelling it takes at a break when that differs (`changed` is then set);
+// false when it was printed unchanged.
 bool hyphenated(WordChecker& speller, const Word& w, const CommandLine& c, bool& unavailableNoted,
-                std::string& out) {
+                std::string& out, bool& changed) {
+  changed = false;
   const Speller::Breaks b =
       c.maxLeading > 0 ? speller.hyphenate_before(w.host, c.maxLeading) : speller.hyphenate(w.host);
   switch (b.kind) {
@@ -245,8 +247,10 @@ bool hyphenated(WordChecker& speller, const Word& w, const CommandLine& c, bool&
         out = b.marked;
       else if (b.changed.empty())
         out = lingu::host::with_breaks_utf8(w.utf8, b.mask);
-      else
-        out = w.utf8 + ": " + lingu::host::with_breaks_host(b.changed, b.changedMask);
+      else {
+        out = lingu::host::with_breaks_host(b.changed, b.changedMask);
+        changed = true;
+      }
       return true;
     case Speller::Breaks::Kind::kUnavailable:
       if (!unavailableNoted) {
@@ -269,7 +273,9 @@ bool hyphenated(WordChecker& speller, const Word& w, const CommandLine& c, bool&
 
 // Prints the words of one line with their breaks, a word with hyphens of
 // its own (well-known) on one line with its hyphens kept; answers false when
-// a word was printed unchanged.
+// a word was printed unchanged. A word whose spelling (or a part's) changes
+// at a break is printed as written, then the whole word as broken
+// (Haus-Zucker: Haus-Zuk-ker).
 bool hyphenate_line(Session& session, const std::string& line, const CommandLine& c,
                     bool& unavailableNoted) {
   bool ok = true;
@@ -278,6 +284,7 @@ bool hyphenate_line(Session& session, const std::string& line, const CommandLine
     std::string text;
     size_t hostFrom = 0;
     size_t utf8From = 0;
+    bool anyChanged = false;
     for (;;) {
       const size_t hostTo = w.host.find('-', hostFrom);
       const size_t utf8To = w.utf8.find('-', utf8From);
@@ -286,15 +293,17 @@ bool hyphenate_line(Session& session, const std::string& line, const CommandLine
       part.utf8 = w.utf8.substr(utf8From, utf8To == std::string::npos ? utf8To : utf8To - utf8From);
       part.offset = 0;
       std::string marked = part.utf8;
+      bool changed = false;
       if (!part.host.empty())
-        ok = hyphenated(session.speller(), part, c, unavailableNoted, marked) && ok;
+        ok = hyphenated(session.speller(), part, c, unavailableNoted, marked, changed) && ok;
+      anyChanged = anyChanged || changed;
       text += marked;
       if (hostTo == std::string::npos || utf8To == std::string::npos) break;
       text += '-';
       hostFrom = hostTo + 1;
       utf8From = utf8To + 1;
     }
-    session.write_line(text);
+    session.write_line(anyChanged ? w.utf8 + ": " + text : text);
   }
   return ok;
 }

@@ -131,15 +131,20 @@ std::string with_breaks(const std::string& word, const HyphenMask& mask) {
   return out;
 }
 
-// Listed words whose "ck" is broken as "k-k"; the word's end keeps its
-// spelling.
+// Listed words whose "ck" is broken as "k-k", also before the word's last
+// letter, and listed compounds that write two of three equal consonants
+// taking the third at the break.
 TEST_F(German, CkBreaksAsKK) {
   open("49-ospell.dat", 128, "49-ohyph.dat");
   struct Case {
     const char* word;
     const char* changed;  // the spelling at the break with its breaks, or null
   };
-  const Case cases[] = {{"Zucker", "Zuk-ker"}, {"B\xE4" "cker", "B\xE4k-ker"}, {"Glocke", nullptr}};
+  const Case cases[] = {{"Zucker", "Zuk-ker"},         {"B\xE4" "cker", "B\xE4k-ker"},
+                        {"Glocke", "Glok-ke"},         {"Ecke", "Ek-ke"},
+                        {"Br\xFC" "cke", "Br\xFCk-ke"},  {"Schiffahrt", "Schiff-fahrt"},
+                        {"Bettuch", "Bett-tuch"},      {"Stock", nullptr},
+                        {"Ballast", nullptr},          {"Griffels", nullptr}};
   for (const Case& c : cases) {
     text_ = c.word;
     io_.word = reinterpret_cast<unsigned char*>(text_.data());
