@@ -14,6 +14,11 @@
 // Set-up: bench/setup-further-languages.sh (the Aspell dictionaries) and the
 // data of tools/build-data --lang TAG. Run
 //   build/release/bench/further_languages_bench [--benchmark_filter=TAG]
+// LINGU_BENCH_SEED=N draws other words and edits (default 2026), so that
+// data can be tuned on one seed and measured on another;
+// LINGU_BENCH_PROPOSALS_ONLY=1 skips the speed part and LINGU_BENCH_MISSES=1
+// prints each edit whose word lingu does not propose first (word, edit and
+// lingu's first five proposals, in UTF-8).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -146,6 +151,17 @@ struct Figures {
 
 Figures g_figures[kCount];
 
+unsigned long env_number(const char* name, unsigned long fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && v[0] != 0 ? std::strtoul(v, nullptr, 10) : fallback;
+}
+
+void print_miss(const std::string& word, const std::string& wrong, const std::vector<std::string>& p) {
+  std::printf("miss %s <- %s :", lingu::host::to_utf8(word).c_str(), lingu::host::to_utf8(wrong).c_str());
+  for (size_t k = 0; k < p.size() && k < 5; ++k) std::printf(" %s", lingu::host::to_utf8(p[k]).c_str());
+  std::printf("\n");
+}
+
 void run_language(benchmark::State& state, int index) {
   const Language& l = kLanguages[index];
   Figures& f = g_figures[index];
@@ -177,7 +193,9 @@ void run_language(benchmark::State& state, int index) {
   }
   f.listWords = host.size();
   for (auto _ : state) {
-    std::mt19937 random(2026);
+    std::mt19937 random(static_cast<std::mt19937::result_type>(env_number("LINGU_BENCH_SEED", 2026)));
+    const bool speed = env_number("LINGU_BENCH_PROPOSALS_ONLY", 0) == 0;
+    const bool misses = env_number("LINGU_BENCH_MISSES", 0) != 0;
     std::vector<std::string> tokens, tokensUtf8;
     for (int k = 0; k < 200000; ++k) {
       const size_t pick = random() % host.size();
@@ -188,13 +206,14 @@ void run_language(benchmark::State& state, int index) {
     }
     f.tokens = tokens.size();
     Lingu fresh(l);
-    f.linguSeconds = seconds_of([&] {
-      for (const std::string& w : tokens) fresh.check(w);
-    });
+    if (speed)
+      f.linguSeconds = seconds_of([&] {
+        for (const std::string& w : tokens) fresh.check(w);
+      });
 #if LINGU_HAVE_ASPELL
     AspellSpeller* a = aspell(l);
     f.aspellRan = a != nullptr;
-    if (a != nullptr)
+    if (a != nullptr && speed)
       f.aspellSeconds = seconds_of([&] {
         for (const std::string& w : tokensUtf8)
           aspell_speller_check(a, w.c_str(), static_cast<int>(w.size()));
@@ -217,6 +236,7 @@ void run_language(benchmark::State& state, int index) {
       const auto at = std::find(p.begin(), p.end(), word);
       if (at == p.begin() && !p.empty()) ++f.linguTop1;
       if (at != p.end() && at - p.begin() < 5) ++f.linguTop5;
+      if (misses && at != p.begin()) print_miss(word, wrong, p);
 #if LINGU_HAVE_ASPELL
       const AspellWordList* sl =
           aspell_speller_suggest(a, wrongUtf8.c_str(), static_cast<int>(wrongUtf8.size()));
@@ -243,9 +263,10 @@ void print(const Language& l, const Figures& f) {
   if (f.tokens == 0) return;
   std::printf("\n%s: %zu words drawn from the list's %zu, 5 %% with a single edit\n", l.tag, f.tokens,
               f.listWords);
-  std::printf("  lingu check:  %.0f words/s of processor time (one pass of a fresh database)\n",
-              f.tokens / f.linguSeconds);
-  if (f.aspellSeconds > 0) {
+  if (f.linguSeconds > 0)
+    std::printf("  lingu check:  %.0f words/s of processor time (one pass of a fresh database)\n",
+                f.tokens / f.linguSeconds);
+  if (f.aspellSeconds > 0 && f.linguSeconds > 0) {
     std::printf("  aspell check: %.0f words/s (Debian's %s)\n", f.tokens / f.aspellSeconds,
                 l.aspellMaster);
     std::printf("  check ratio lingu/aspell: %.2f (above 1: lingu is faster)\n",
