@@ -92,6 +92,16 @@ bool strips_accent(unsigned char code, uint8_t language, const uint32_t* table, 
   return (a & kAccentMask) != 0 && !(spanishRule && (a & lingu::kAttrDiaeresis) != 0);
 }
 
+// While verifying, an accent variant stands for the word itself: of the
+// accent pass's limits only the accent changes stay (no vowel or consonant
+// edit, no change of length), else a capital word one slip away from a
+// listed form would verify.
+void only_accents(SfState* state) {
+  state->bruteLimits[0] = 0;  // length difference
+  state->bruteLimits[2] = 0;  // vowel edits
+  state->bruteLimits[3] = 0;  // consonant edits
+}
+
 }  // namespace
 
 int32_t SFbasechr(uint8_t code, uint8_t language, const uint32_t* attributeTable) {
@@ -195,6 +205,7 @@ int32_t SFaccent(const unsigned char* word, int16_t length, SfContext* context, 
       load_pass_rows(context, state, state->passNumber);
       if (state->method == 4) break;
     }
+    if constexpr (!lingu::kReferenceInstance) only_accents(state);
   }
   end_key_list(state);
   state->lastKey = state->methodKeyCount > 0 ? state->methodKeys[0] : nullptr;

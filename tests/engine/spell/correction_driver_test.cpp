@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -412,6 +413,31 @@ TEST(Accents, VariantsWhenCalledWhileVerifying) {
   s.requestCode = 3;
   EXPECT_EQ(SFaccent(u("xyz"), 3, &lex.records.context, &s), 0);
   EXPECT_EQ(s.methodKeyCount, 0);
+}
+
+TEST(Accents, WhileVerifyingOnlyTheAccentsMayDiffer) {
+  // An accent pass that lets two edits through: while verifying, a form
+  // with another letter or length is no accent variant of the word.
+  std::vector<Pass> table = {{4, 0, {2, 1, 1, 2, 1}, {2, 1, 1, 2}}};
+  DriverLexicon lex({kCafes, "cafeteria", "cage"}, table);
+  FragmentRecords records{{"e", "\xE9"}};
+  records.attach(&lex.records.context, &lex.records.state);
+  SfState& s = lex.records.state;
+  for (const EditCase& c : {EditCase{"cafe", ""}, EditCase{"cafes", "caf\xE9s"}, EditCase{"cafex", ""},
+                            EditCase{"cefas", ""}, EditCase{"caffes", ""}}) {
+    lex.begin();
+    s.requestCode = 3;
+    s.wordFlags = 0;
+    SFaccent(u(c.typed), static_cast<int16_t>(std::strlen(c.typed)), &lex.records.context, &s);
+    const std::vector<std::string> p = lex.records.list();
+    if (c.meant[0] == 0)
+      EXPECT_TRUE(p.empty()) << c.typed;
+    else
+      EXPECT_EQ(p, std::vector<std::string>{c.meant}) << c.typed;
+  }
+  // Proposals keep the pass's limits.
+  lex.all("cafe", 2);
+  EXPECT_EQ(lex.records.list(), std::vector<std::string>{kCafes});
 }
 
 TEST(Accents, ABaseLetterPerCode) {
