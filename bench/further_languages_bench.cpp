@@ -9,11 +9,18 @@
 //     transposition, with letters of the language) of list words that
 //     neither dictionary holds; the share whose word is the first proposal
 //     (top-1) or among the first five (top-5), for PRword 8 (after the
-//     error's own alternatives) and for Aspell.
+//     error's own alternatives) and for Aspell. A Russian word with ё counts
+//     as found when lingu proposes it as its default dialect writes it
+//     (with е); the share against the list's own spelling is printed too.
 //
 // Set-up: bench/setup-further-languages.sh (the Aspell dictionaries) and the
 // data of tools/build-data --lang TAG. Run
 //   build/release/bench/further_languages_bench [--benchmark_filter=TAG]
+// LINGU_BENCH_SEED=N draws other words and edits (default 2026), so that
+// data can be tuned on one seed and measured on another;
+// LINGU_BENCH_PROPOSALS_ONLY=1 skips the speed part and LINGU_BENCH_MISSES=1
+// prints each edit whose word lingu does not propose first (word, edit and
+// lingu's first five proposals, in UTF-8).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -141,10 +148,35 @@ struct Figures {
   size_t tokens = 0, listWords = 0;
   double linguSeconds = 0, aspellSeconds = 0;
   size_t tested = 0, linguTop1 = 0, linguTop5 = 0, aspellTop1 = 0, aspellTop5 = 0;
+  size_t linguTop1Listed = 0, linguTop5Listed = 0;  // against the list's own spelling
   bool aspellRan = false;
 };
 
 Figures g_figures[kCount];
+
+unsigned long env_number(const char* name, unsigned long fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && v[0] != 0 ? std::strtoul(v, nullptr, 10) : fallback;
+}
+
+// The list word as lingu's default dialect spells it: Russian writes е for
+// ё there (the ё spellings are its other dialect), so a list word it rejects
+// is looked for with е.
+std::string dialect_spelling(const Language& l, const std::string& word, Lingu& lingu) {
+  if (l.hostSet != 5 || lingu.check(word) == 0) return word;
+  std::string e = word;
+  for (char& c : e) {
+    if (static_cast<unsigned char>(c) == 0xF1) c = static_cast<char>(0xD5);  // ё -> е
+    if (static_cast<unsigned char>(c) == 0xA1) c = static_cast<char>(0xB5);  // Ё -> Е
+  }
+  return lingu.check(e) == 0 ? e : word;
+}
+
+void print_miss(const std::string& word, const std::string& wrong, const std::vector<std::string>& p) {
+  std::printf("miss %s <- %s :", lingu::host::to_utf8(word).c_str(), lingu::host::to_utf8(wrong).c_str());
+  for (size_t k = 0; k < p.size() && k < 5; ++k) std::printf(" %s", lingu::host::to_utf8(p[k]).c_str());
+  std::printf("\n");
+}
 
 void run_language(benchmark::State& state, int index) {
   const Language& l = kLanguages[index];
@@ -177,7 +209,9 @@ void run_language(benchmark::State& state, int index) {
   }
   f.listWords = host.size();
   for (auto _ : state) {
-    std::mt19937 random(2026);
+    std::mt19937 random(static_cast<std::mt19937::result_type>(env_number("LINGU_BENCH_SEED", 2026)));
+    const bool speed = env_number("LINGU_BENCH_PROPOSALS_ONLY", 0) == 0;
+    const bool misses = env_number("LINGU_BENCH_MISSES", 0) != 0;
     std::vector<std::string> tokens, tokensUtf8;
     for (int k = 0; k < 200000; ++k) {
       const size_t pick = random() % host.size();
@@ -188,13 +222,14 @@ void run_language(benchmark::State& state, int index) {
     }
     f.tokens = tokens.size();
     Lingu fresh(l);
-    f.linguSeconds = seconds_of([&] {
-      for (const std::string& w : tokens) fresh.check(w);
-    });
+    if (speed)
+      f.linguSeconds = seconds_of([&] {
+        for (const std::string& w : tokens) fresh.check(w);
+      });
 #if LINGU_HAVE_ASPELL
     AspellSpeller* a = aspell(l);
     f.aspellRan = a != nullptr;
-    if (a != nullptr)
+    if (a != nullptr && speed)
       f.aspellSeconds = seconds_of([&] {
         for (const std::string& w : tokensUtf8)
           aspell_speller_check(a, w.c_str(), static_cast<int>(w.size()));
@@ -214,9 +249,14 @@ void run_language(benchmark::State& state, int index) {
 #endif
       ++f.tested;
       const std::vector<std::string> p = fresh.propose(wrong);
-      const auto at = std::find(p.begin(), p.end(), word);
+      const auto listed = std::find(p.begin(), p.end(), word);
+      if (listed == p.begin() && !p.empty()) ++f.linguTop1Listed;
+      if (listed != p.end() && listed - p.begin() < 5) ++f.linguTop5Listed;
+      const std::string spelled = dialect_spelling(l, word, fresh);
+      const auto at = std::find(p.begin(), p.end(), spelled);
       if (at == p.begin() && !p.empty()) ++f.linguTop1;
       if (at != p.end() && at - p.begin() < 5) ++f.linguTop5;
+      if (misses && at != p.begin()) print_miss(spelled, wrong, p);
 #if LINGU_HAVE_ASPELL
       const AspellWordList* sl =
           aspell_speller_suggest(a, wrongUtf8.c_str(), static_cast<int>(wrongUtf8.size()));
@@ -243,9 +283,10 @@ void print(const Language& l, const Figures& f) {
   if (f.tokens == 0) return;
   std::printf("\n%s: %zu words drawn from the list's %zu, 5 %% with a single edit\n", l.tag, f.tokens,
               f.listWords);
-  std::printf("  lingu check:  %.0f words/s of processor time (one pass of a fresh database)\n",
-              f.tokens / f.linguSeconds);
-  if (f.aspellSeconds > 0) {
+  if (f.linguSeconds > 0)
+    std::printf("  lingu check:  %.0f words/s of processor time (one pass of a fresh database)\n",
+                f.tokens / f.linguSeconds);
+  if (f.aspellSeconds > 0 && f.linguSeconds > 0) {
     std::printf("  aspell check: %.0f words/s (Debian's %s)\n", f.tokens / f.aspellSeconds,
                 l.aspellMaster);
     std::printf("  check ratio lingu/aspell: %.2f (above 1: lingu is faster)\n",
@@ -255,6 +296,9 @@ void print(const Language& l, const Figures& f) {
   if (f.tested > 0) {
     std::printf("    lingu  top-1 %.1f%%, top-5 %.1f%%\n", 100.0 * f.linguTop1 / f.tested,
                 100.0 * f.linguTop5 / f.tested);
+    if (f.linguTop1Listed != f.linguTop1 || f.linguTop5Listed != f.linguTop5)
+      std::printf("    lingu  top-1 %.1f%%, top-5 %.1f%% against the list's spelling (ё kept)\n",
+                  100.0 * f.linguTop1Listed / f.tested, 100.0 * f.linguTop5Listed / f.tested);
     if (f.aspellRan)
       std::printf("    aspell top-1 %.1f%%, top-5 %.1f%%\n", 100.0 * f.aspellTop1 / f.tested,
                   100.0 * f.aspellTop5 / f.tested);

@@ -25,11 +25,49 @@ constexpr unsigned char Lat_1_acc[31] = {
 constexpr uint8_t kGreek = 15;
 constexpr uint8_t kSpanish = 8;
 
+constexpr uint8_t kCzech = 1;
+
+// The letters of the Central European set carry no accent bits: a Czech
+// marked letter (acute, caron, ring) is told by its base letter. Capitals
+// of the rows the set moves (S, T, Z with caron) stand at 0x99, 0x9B, 0x9E.
+unsigned char czech_base(unsigned char code) {
+  switch (code) {
+    case 0xE1: return 'a';
+    case 0xE8: return 'c';
+    case 0xEF: return 'd';
+    case 0xE9: case 0xEC: return 'e';
+    case 0xED: return 'i';
+    case 0xF2: return 'n';
+    case 0xF3: return 'o';
+    case 0xF8: return 'r';
+    case 0xB9: return 's';
+    case 0xBB: return 't';
+    case 0xFA: case 0xF9: return 'u';
+    case 0xFD: return 'y';
+    case 0xBE: return 'z';
+    case 0xC1: return 'A';
+    case 0xC8: return 'C';
+    case 0xCF: return 'D';
+    case 0xC9: case 0xCC: return 'E';
+    case 0xCD: return 'I';
+    case 0xD2: return 'N';
+    case 0xD3: return 'O';
+    case 0xD8: return 'R';
+    case 0x99: return 'S';
+    case 0x9B: return 'T';
+    case 0xDA: case 0xD9: return 'U';
+    case 0xDD: return 'Y';
+    case 0x9E: return 'Z';
+    default: return code;
+  }
+}
+
 uint32_t attributes_of(const uint32_t* table, int code) {
   return table != nullptr ? table[code & 0xFF] : 0;
 }
 
 unsigned char base_letter(unsigned char code, uint8_t language, const uint32_t* table) {
+  if (language == kCzech && !lingu::kReferenceInstance) return czech_base(code);
   if (language == kGreek && !lingu::kReferenceInstance) {
     if (code != 1 && (attributes_of(table, code) & (lingu::kAttrAcute | lingu::kAttrGrave)) != 0)
       return static_cast<unsigned char>(code - 1);
@@ -37,6 +75,31 @@ unsigned char base_letter(unsigned char code, uint8_t language, const uint32_t* 
   }
   if (code >= 0xE1 && code <= 0xFE && Lat_1_acc[code - 0xE0] != 0) return Lat_1_acc[code - 0xE0];
   return code;
+}
+
+// True when `accented` is `letter` with another accent: the letter the
+// accent variants may put in its place.
+bool other_accent(unsigned char letter, unsigned char accented, uint8_t language, const uint32_t* table) {
+  if (!lingu::kReferenceInstance && language == kCzech)
+    return accented != letter && czech_base(accented) == czech_base(letter);
+  return (attributes_of(table, accented) & kAccentMask) != (attributes_of(table, letter) & kAccentMask);
+}
+
+// True when the accent variants compare the word with `code` unmarked.
+bool strips_accent(unsigned char code, uint8_t language, const uint32_t* table, bool spanishRule) {
+  if (!lingu::kReferenceInstance && language == kCzech) return czech_base(code) != code;
+  const uint32_t a = attributes_of(table, code);
+  return (a & kAccentMask) != 0 && !(spanishRule && (a & lingu::kAttrDiaeresis) != 0);
+}
+
+// While verifying, an accent variant stands for the word itself: of the
+// accent pass's limits only the accent changes stay (no vowel or consonant
+// edit, no change of length), else a capital word one slip away from a
+// listed form would verify.
+void only_accents(SfState* state) {
+  state->bruteLimits[0] = 0;  // length difference
+  state->bruteLimits[2] = 0;  // vowel edits
+  state->bruteLimits[3] = 0;  // consonant edits
 }
 
 }  // namespace
@@ -58,8 +121,7 @@ int32_t SFaccent(const unsigned char* word, int16_t length, SfContext* context, 
   int n = length > 0 ? length : 0;
   unsigned char* plain = state->work->compareBuffer;
   for (int i = 0; i < n; ++i) {
-    uint32_t a = attributes_of(table, word[i]);
-    bool strip = (a & kAccentMask) != 0 && !(spanishRule && (a & lingu::kAttrDiaeresis) != 0);
+    bool strip = strips_accent(word[i], context->language, table, spanishRule);
     plain[i] = strip ? base_letter(word[i], context->language, table) : word[i];
   }
   plain[n] = 0;
@@ -84,7 +146,7 @@ int32_t SFaccent(const unsigned char* word, int16_t length, SfContext* context, 
       if (fragment[0] != plain[s]) continue;
       unsigned char accented = fragments.replacement(r)[0];
       uint32_t a = attributes_of(table, accented);
-      if ((a & kAccentMask) == (attributes_of(table, plain[s]) & kAccentMask)) continue;
+      if (!other_accent(plain[s], accented, context->language, table)) continue;
       if (spanishRule && (a & lingu::kAttrDiaeresis) != 0) continue;
       if (used + 2 > 2 * kMatchPairs) break;
       matches[used++] = static_cast<uint8_t>(n - s);
@@ -143,6 +205,7 @@ int32_t SFaccent(const unsigned char* word, int16_t length, SfContext* context, 
       load_pass_rows(context, state, state->passNumber);
       if (state->method == 4) break;
     }
+    if constexpr (!lingu::kReferenceInstance) only_accents(state);
   }
   end_key_list(state);
   state->lastKey = state->methodKeyCount > 0 ? state->methodKeys[0] : nullptr;

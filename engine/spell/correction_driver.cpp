@@ -115,8 +115,7 @@ Run run_method(SfContext* ctx, SfState* state, int shortWordSwitch) {
       if (method == 4 || state->userDictionaryMode == 1) {
         // The reference instance's word lists offer accent variants only
         // with the decoder kind that keeps entry numbers (2).
-        bool offered = lingu::kReferenceInstance ? state->listAll == 2
-                                                 : ctx->language != kCzech && ctx->language != kRussian;
+        bool offered = lingu::kReferenceInstance ? state->listAll == 2 : ctx->language != kRussian;
         if (offered) SFaccent(word, static_cast<int16_t>(length), ctx, state);
       } else if (SFcorrig(word, ctx, state) == 10) {
         state->firstDelivered = 1;
@@ -150,6 +149,11 @@ Run run_pass(SfContext* ctx, SfState* state, int shortWordSwitch) {
           word[1] = 'e';
           state->wordLength = static_cast<int16_t>(state->wordLength + 2);
           state->neStripped = 0;
+          // The whole word lists beginnings of its own: those of the word
+          // without "ne" would take the room of its own and be decoded
+          // against it, and the words it differs from only by a swap or a
+          // letter behind its "ne" would be lost.
+          state->methodKeyCount = 0;
         }
       }
     }
@@ -163,6 +167,26 @@ Run run_pass(SfContext* ctx, SfState* state, int shortWordSwitch) {
   }
 }
 
+// True when a Czech proposal differs from the word only in its marks: a word
+// typed without its acutes, carons and rings has its marked form close
+// however many marks it lacks, and the close-word step is not needed.
+bool has_marked_form(const unsigned char* word, int16_t length, const SfContext* ctx,
+                     const SfState* state) {
+  if (ctx->language != kCzech || state->listText == nullptr || state->listOffsets == nullptr)
+    return false;
+  for (int k = 0; k < state->listWords; ++k) {
+    const uint16_t at = state->listOffsets[k];
+    if (at >= state->listSize || state->listSize - at <= length) continue;
+    const unsigned char* p = state->listText + at;
+    int i = 0;
+    while (i < length && SFbasechr(p[i], kCzech, ctx->attributeTable) ==
+                             SFbasechr(word[i], kCzech, ctx->attributeTable))
+      ++i;
+    if (i == length && p[length] == 0) return true;
+  }
+  return false;
+}
+
 // The close-word step, once per request, when no proposal lies within two
 // edits of the word. What it finds moves to the front of the list when the
 // caller has seen none of the list yet (`delivered` proposals were handed
@@ -173,7 +197,9 @@ bool run_close_words(SfContext* ctx, SfState* state, int16_t delivered) {
   state->closeWordsDone = 1;
   const unsigned char* word = state->work->wordBuffer;
   const int16_t length = state->wordLength;
-  if (length < 3 || has_close_proposal(word, length, state, ctx->attributeTable, 2)) return true;
+  if (length < 3 || has_close_proposal(word, length, state, ctx->attributeTable, 2) ||
+      has_marked_form(word, length, ctx, state))
+    return true;
   // A list the caller has not seen yet makes room for the close words.
   if (delivered == 0 && state->listWords > state->listMax - kCloseWordsAdded)
     keep_first_proposals(state, static_cast<int16_t>(std::max(0, state->listMax - kCloseWordsAdded)));

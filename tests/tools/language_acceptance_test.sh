@@ -7,7 +7,8 @@
 #   language_acceptance_test.sh LINGU DATA-DIR CASES-DIR TAG
 #
 # A case line is "WORD<TAB>ok", "WORD<TAB>wrong" or "WORD<TAB>wrong<TAB>PROPOSAL"
-# (the proposal must be among lingu's) or "WORD<TAB>hyphenate<TAB>BREAKS" (as
+# (the proposal must be among lingu's) or "WORD<TAB>first<TAB>PROPOSAL" (the
+# word is wrong and PROPOSAL is lingu's first) or "WORD<TAB>hyphenate<TAB>BREAKS" (as
 # TeX's patterns break the word: co-sti-tu-zio-ne) or "TEXT<TAB>grammar<TAB>LINE"
 # (lingu grammar prints LINE for TEXT); "#" starts a comment. An expectation
 # written "ok@64" (wrong@64 ...) is checked with lingu --dialect 64.
@@ -107,6 +108,10 @@ while IFS=$'\t' read -r word expect proposal; do
         echo "FAIL: $word should be wrong in $tag (status $status): $answer"; failures=$((failures + 1))
       elif [ -n "${proposal:-}" ] && ! grep -q -- "[:,] $proposal\(,\|\$\)" <<<"$answer"; then
         echo "FAIL: $word should propose $proposal in $tag: $answer"; failures=$((failures + 1))
+      fi ;;
+    first)
+      if [ "$status" != 1 ] || [ "${answer#*: }" = "$answer" ] || [ "$(sed 's/^[^:]*: //; s/, .*//' <<<"$answer")" != "$proposal" ]; then
+        echo "FAIL: $word should be wrong in $tag with $proposal first: $answer"; failures=$((failures + 1))
       fi ;;
     hyphenate)
       answer="$("$lingu" hyphenate --lang "$tag" --data "$data" -- "$word" 2>&1)"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -345,10 +346,45 @@ TEST(Accents, VariantsThroughTheDriver) {
   records.attach(&lex.records.context, &lex.records.state);
   lex.all("cafe", 2);
   EXPECT_EQ(lex.records.list(), std::vector<std::string>{kCafe});
-  // Czech and Russian words get none.
-  lex.records.context.language = 1;
+  // Russian words get none.
+  lex.records.context.language = 2;
   lex.all("cafe", 2);
   EXPECT_TRUE(lex.records.list().empty());
+}
+
+// Czech letters in the engine's Central European set: the marks carry no
+// attribute bits there. r caron F8, i acute ED, s caron B9, z caron BE,
+// u acute FA, y acute FD, e caron EC, c caron E8.
+const std::string kPrilis = "p\xF8\xEDli\xB9";
+const std::string kSkola = "\xB9kola";
+const std::string kZluty = "\xBElut\xFD";
+
+TEST(Czech, AWordTypedWithoutItsMarksGetsTheMarkedWordFirst) {
+  const std::vector<Pass> table = {{4, 0, {4, 0, 0, 4, 1}, {4, 0, 0, 4}}, {1, 0, kOneEdit, kOneKeyEdit},
+                                   {2, 3, kOneEdit, kOneKeyEdit}, {2, 2, kOneEdit, kOneKeyEdit},
+                                   {2, 1, kOneEdit, kOneKeyEdit}, {2, 0, kOneEdit, kOneKeyEdit}};
+  const std::vector<std::string> words = {kPrilis, "prales", "prolis", kSkola, "sklo", "skoba",
+                                          kZluty,  "zlaty",  "zuty",   "pr\xECli"};
+  FragmentRecords fragments{{"c", "\xE8"}, {"e", "\xEC"}, {"i", "\xED"}, {"r", "\xF8"},
+                            {"s", "\xB9"}, {"u", "\xFA"}, {"y", "\xFD"}, {"z", "\xBE"}};
+  struct Case {
+    const char* typed;
+    std::string meant;
+  };
+  for (const Case& c : {Case{"skola", kSkola}, Case{"prilis", kPrilis}, Case{"zluty", kZluty},
+                        Case{"pr\xEDlis", kPrilis}, Case{"zl\xFAty", kZluty}}) {
+    for (uint8_t closeWords : {0, 1}) {
+      std::array<unsigned char, 7> rec = record(0);
+      rec[0] = 0x18;  // usage bits of both variants
+      DriverLexicon lex(words, table, 1, rec);
+      fragments.attach(&lex.records.context, &lex.records.state);
+      lex.records.context.closeWordStep = closeWords;
+      lex.all(c.typed, 0);
+      const std::vector<std::string> p = lex.records.list();
+      ASSERT_FALSE(p.empty()) << c.typed;
+      EXPECT_EQ(p[0], c.meant) << c.typed << " close words " << int{closeWords};
+    }
+  }
 }
 
 TEST(Accents, VariantsWhenCalledWhileVerifying) {
@@ -377,6 +413,31 @@ TEST(Accents, VariantsWhenCalledWhileVerifying) {
   s.requestCode = 3;
   EXPECT_EQ(SFaccent(u("xyz"), 3, &lex.records.context, &s), 0);
   EXPECT_EQ(s.methodKeyCount, 0);
+}
+
+TEST(Accents, WhileVerifyingOnlyTheAccentsMayDiffer) {
+  // An accent pass that lets two edits through: while verifying, a form
+  // with another letter or length is no accent variant of the word.
+  std::vector<Pass> table = {{4, 0, {2, 1, 1, 2, 1}, {2, 1, 1, 2}}};
+  DriverLexicon lex({kCafes, "cafeteria", "cage"}, table);
+  FragmentRecords records{{"e", "\xE9"}};
+  records.attach(&lex.records.context, &lex.records.state);
+  SfState& s = lex.records.state;
+  for (const EditCase& c : {EditCase{"cafe", ""}, EditCase{"cafes", "caf\xE9s"}, EditCase{"cafex", ""},
+                            EditCase{"cefas", ""}, EditCase{"caffes", ""}}) {
+    lex.begin();
+    s.requestCode = 3;
+    s.wordFlags = 0;
+    SFaccent(u(c.typed), static_cast<int16_t>(std::strlen(c.typed)), &lex.records.context, &s);
+    const std::vector<std::string> p = lex.records.list();
+    if (c.meant[0] == 0)
+      EXPECT_TRUE(p.empty()) << c.typed;
+    else
+      EXPECT_EQ(p, std::vector<std::string>{c.meant}) << c.typed;
+  }
+  // Proposals keep the pass's limits.
+  lex.all("cafe", 2);
+  EXPECT_EQ(lex.records.list(), std::vector<std::string>{kCafes});
 }
 
 TEST(Accents, ABaseLetterPerCode) {
