@@ -459,8 +459,10 @@ TEST_F(LinguProgram, EncodingsAndVersion) {
   EXPECT_NE(v.out.find("(but really lingu "), std::string::npos);
   // Emacs speaks UTF-8 only with programs that answer as Aspell does.
   EXPECT_NE(v.out.find("(but really Aspell 0.60"), std::string::npos);
-  EXPECT_EQ(run(lingu_ + " dicts").out, "ca\nca_ES\nda\nda_DK\nde\nde_DE\nen\nen_GB\nen_US\nfi\nfi_FI\nfr\nfr_FR\nhu\nhu_HU\n"
-            "it\nit_IT\nnb\nnb_NO\nnl\nnl_NL\nnn\nnn_NO\npl\npl_PL\nsv\nsv_SE\n");
+  EXPECT_EQ(run(lingu_ + " dicts").out,
+            "ca\nca_ES\ncs\ncs_CZ\nda\nda_DK\nde\nde_CH\nde_DE\nel\nel_GR\nen\nen_GB\nen_US\nes\nes_ES\n"
+            "fi\nfi_FI\nfr\nfr_FR\nhu\nhu_HU\nit\nit_IT\nnb\nnb_NO\nnl\nnl_NL\nnn\nnn_NO\npl\npl_PL\n"
+            "pt\npt_BR\npt_PT\nru\nru_RU\nsv\nsv_SE\n");
   EXPECT_EQ(run(lingu_ + " config dict-dir").out, std::string(LINGU_TEST_DATA) + "/editors\n");
   EXPECT_EQ(read_file(std::string(LINGU_TEST_DATA) + "/editors/en.dat"), "special ' -*-\n");
 }

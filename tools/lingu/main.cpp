@@ -390,8 +390,7 @@ int main(int argc, char** argv) {
     return finish(0);
   }
   if (c.command == "dicts") {
-    std::printf("ca\nca_ES\nda\nda_DK\nde\nde_DE\nen\nen_GB\nen_US\nfi\nfi_FI\nfr\nfr_FR\nhu\nhu_HU\n"
-                "it\nit_IT\nnb\nnb_NO\nnl\nnl_NL\nnn\nnn_NO\npl\npl_PL\nsv\nsv_SE\n");
+    for (const std::string& name : lingu::host::language_names()) std::printf("%s\n", name.c_str());
     return finish(0);
   }
   if (c.command == "config") return finish(run_config(c));
