@@ -329,8 +329,10 @@ std::string data_directory(const CommandLine& c) {
 }
 
 // What is wrong with the data when the engine cannot open it, which file,
-// and how to rebuild it.
-std::string data_problem(const std::string& dir, const std::string& file, const std::string& engine) {
+// and how to rebuild it (English is built by default, another language by
+// its tag).
+std::string data_problem(const std::string& dir, const std::string& file, const std::string& engine,
+                         const std::string& tag) {
   const std::string path = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + file;
   struct stat st;
   std::string what;
@@ -342,7 +344,8 @@ std::string data_problem(const std::string& dir, const std::string& file, const 
     what = path + " is not a regular file";
   else
     what = path + " is damaged or not a data file of this version";
-  return what + " (" + engine + "); ./run rebuilds the data (tools/build-data --out " + dir + ")";
+  const std::string lang = tag == "en-US" || tag == "en-GB" ? "" : " --lang " + tag;
+  return what + " (" + engine + "); ./run rebuilds the data (tools/build-data" + lang + " --out " + dir + ")";
 }
 
 // lingu config KEY: the settings Aspell's clients ask for.
@@ -444,7 +447,7 @@ int main(int argc, char** argv) {
   if (checker == nullptr) {
     const bool noDialect = error.find(" has no dialect ") != std::string::npos;
     std::fprintf(stderr, "lingu: %s\n",
-                 noDialect ? error.c_str() : data_problem(data, files->lexicon, error).c_str());
+                 noDialect ? error.c_str() : data_problem(data, files->lexicon, error, files->tag).c_str());
     return 2;
   }
   lingu::host::PersonalDictionary personal;
