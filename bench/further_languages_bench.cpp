@@ -15,10 +15,12 @@
 //     error's own alternatives) and for Aspell.
 //
 // Brazilian Portuguese is beside an Aspell dictionary made from wbrazilian,
-// the list lingu's pt-BR data is built from.
+// the list lingu's pt-BR data is built from; French and German (their
+// manual pages too) beside the French and German bench's Aspell
+// dictionaries, made from the word lists of lingu's data.
 //
 // Set-up: bench/setup-further-languages.sh (the Aspell dictionaries and the
-// manual pages) and the
+// manual pages), bench/setup-language-bench.sh (French and German) and the
 // data of tools/build-data --lang TAG. Run
 //   build/release/bench/further_languages_bench [--benchmark_filter=TAG]
 #include <benchmark/benchmark.h>
@@ -55,6 +57,11 @@ struct Language {
   const char* file;
   const char* aspellMaster;  // the .multi file of Debian's dictionary
   int hostSet;  // ISO 8859 part of the host set (0: Windows-1252)
+  // French and German: the text and the Aspell files of the French and
+  // German bench (bench/setup-language-bench.sh), in the bench cache.
+  const char* text = nullptr;
+  const char* aspellDir = nullptr;
+  const char* aspellLang = nullptr;
 };
 
 const Language kLanguages[] = {
@@ -65,6 +72,8 @@ const Language kLanguages[] = {
     {"da-DK", 10, "45-spell.dat", "da", 0},         {"nl-NL", 11, "31-spell.dat", "nl", 0},
     {"sv-SE", 7, "46-spell.dat", "sv", 0},          {"nb-NO", 13, "47-spell.dat", "nb", 0},
     {"el-GR", 15, "30-spell.dat", "el", 7},
+    {"fr-FR", 5, "33-spell.dat", "fr.rws", 0, "language/manpages-fr.txt", "language/aspell", "fr"},
+    {"de-DE", 6, "49-ospell.dat", "de.rws", 0, "language/manpages-de.txt", "language/aspell", "de-1901"},
 };
 constexpr int kCount = sizeof kLanguages / sizeof kLanguages[0];
 
@@ -100,11 +109,14 @@ class Lingu : public lingu::bench::LanguageWordCaller {
 
 #if LINGU_HAVE_ASPELL
 AspellSpeller* aspell(const Language& l) {
-  const std::string dir = cache_dir() + "/bench/further/aspell";
+  const std::string dir = cache_dir() + "/bench/" + (l.aspellDir != nullptr ? l.aspellDir : "further/aspell");
   AspellConfig* config = new_aspell_config();
+  if (l.aspellLang != nullptr) aspell_config_replace(config, "lang", l.aspellLang);
   aspell_config_replace(config, "data-dir", dir.c_str());
   aspell_config_replace(config, "dict-dir", dir.c_str());
-  aspell_config_replace(config, "master", (std::string(l.aspellMaster) + ".multi").c_str());
+  const std::string master = l.aspellLang != nullptr ? dir + "/" + l.aspellMaster
+                                                     : std::string(l.aspellMaster) + ".multi";
+  aspell_config_replace(config, "master", master.c_str());
   aspell_config_replace(config, "encoding", "utf-8");
   aspell_config_replace(config, "sug-mode", "normal");
   AspellCanHaveError* made = new_aspell_speller(config);
@@ -147,11 +159,16 @@ std::string edit(const std::string& w, unsigned k, const std::string& letters, s
   return t;
 }
 
+std::string text_path(const Language& l) {
+  return cache_dir() + "/bench/" +
+         (l.text != nullptr ? std::string(l.text) : "further/manpages-" + std::string(l.tag) + ".txt");
+}
+
 // The words of the language's manual pages, if they are in the cache: host
 // bytes and UTF-8 as written.
 bool manual_page_words(const Language& l, std::vector<std::string>& host,
                        std::vector<std::string>& utf8) {
-  std::ifstream in(cache_dir() + "/bench/further/manpages-" + l.tag + ".txt");
+  std::ifstream in(text_path(l));
   if (!in) return false;
   for (std::string line; std::getline(in, line);)
     for (lingu::host::Word& w : lingu::host::split_words(line)) {
@@ -272,7 +289,7 @@ void run_language(benchmark::State& state, int index) {
 void print(const Language& l, const Figures& f) {
   if (f.tokens == 0) return;
   if (f.manualPages)
-    std::printf("\n%s: %zu words of manpages-%s.txt\n", l.tag, f.tokens, l.tag);
+    std::printf("\n%s: %zu words of %s\n", l.tag, f.tokens, text_path(l).c_str());
   else
     std::printf("\n%s: %zu words drawn from the list's %zu, 5 %% with a single edit (no manual pages)\n",
                 l.tag, f.tokens, f.listWords);
@@ -280,7 +297,10 @@ void print(const Language& l, const Figures& f) {
               f.tokens / f.linguSeconds, f.linguOpen * 1e3);
   if (f.aspellSeconds > 0) {
     std::printf("  aspell check: %.0f words/s (%s %s; open %.1f ms)\n", f.tokens / f.aspellSeconds,
-                std::strcmp(l.tag, "pt-BR") == 0 ? "made from wbrazilian:" : "Debian's", l.aspellMaster,
+                std::strcmp(l.tag, "pt-BR") == 0 ? "made from wbrazilian:"
+                : l.aspellLang != nullptr        ? "made from lingu's word list:"
+                                                 : "Debian's",
+                l.aspellMaster,
                 f.aspellOpen * 1e3);
     std::printf("  check ratio lingu/aspell: %.2f (above 1: lingu is faster)\n",
                 f.aspellSeconds / f.linguSeconds);
