@@ -2,9 +2,12 @@
 // language's Debian dictionary, one thread each, in one run:
 //
 //   - words per second (of the thread's processor time) through PRword
-//     function 3 over 200,000 words drawn from the language's list, 5 % of
-//     them with a single edit (one pass of a fresh database, as a user meets
-//     it), Aspell's words per second over the same words, and the ratio;
+//     function 3 over the words of Debian's manual pages in the language,
+//     rendered as text (lingu's word finder in the language's host set;
+//     without such pages, 200,000 words drawn from the language's list, 5 %
+//     of them with a single edit), one pass of a fresh database as a user
+//     meets it, Aspell's words per second over the same words, and the
+//     ratio; the time each takes to open its dictionary is printed apart;
 //   - proposals: single edits (insertion, omission, substitution,
 //     transposition, with letters of the language) of list words that
 //     neither dictionary holds; the share whose word is the first proposal
@@ -13,7 +16,13 @@
 //     as found when lingu proposes it as its default dialect writes it
 //     (with е); the share against the list's own spelling is printed too.
 //
-// Set-up: bench/setup-further-languages.sh (the Aspell dictionaries) and the
+// Brazilian Portuguese is beside an Aspell dictionary made from wbrazilian,
+// the list lingu's pt-BR data is built from; French and German (their
+// manual pages too) beside the French and German bench's Aspell
+// dictionaries, made from the word lists of lingu's data.
+//
+// Set-up: bench/setup-further-languages.sh (the Aspell dictionaries and the
+// manual pages), bench/setup-language-bench.sh (French and German) and the
 // data of tools/build-data --lang TAG. Run
 //   build/release/bench/further_languages_bench [--benchmark_filter=TAG]
 // LINGU_BENCH_SEED=N draws other words and edits (default 2026), so that
@@ -29,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,6 +49,7 @@
 #include "engine/proof/string_list.h"
 #include "engine/proof/word_call.h"
 #include "tools/lingu/encoding.h"
+#include "tools/lingu/words.h"
 #include "bench/language_word_caller.h"
 
 #if LINGU_HAVE_ASPELL
@@ -53,15 +64,23 @@ struct Language {
   const char* file;
   const char* aspellMaster;  // the .multi file of Debian's dictionary
   int hostSet;  // ISO 8859 part of the host set (0: Windows-1252)
+  // French and German: the text and the Aspell files of the French and
+  // German bench (bench/setup-language-bench.sh), in the bench cache.
+  const char* text = nullptr;
+  const char* aspellDir = nullptr;
+  const char* aspellLang = nullptr;
 };
 
 const Language kLanguages[] = {
     {"cs-CZ", 1, "42-spell.dat", "cs", 2},          {"ru-RU", 2, "07-spell.dat", "ru", 5},
     {"it-IT", 9, "39-spell.dat", "it", 0},          {"ca-ES", 3, "34c-spell.dat", "ca-general", 0},
     {"es-ES", 8, "34-spell.dat", "es", 0},          {"pt-PT", 12, "03-spell.dat", "pt_PT", 0},
+    {"pt-BR", 12, "55-spell.dat", "pt_BR", 0},
     {"da-DK", 10, "45-spell.dat", "da", 0},         {"nl-NL", 11, "31-spell.dat", "nl", 0},
     {"sv-SE", 7, "46-spell.dat", "sv", 0},          {"nb-NO", 13, "47-spell.dat", "nb", 0},
     {"el-GR", 15, "30-spell.dat", "el", 7},
+    {"fr-FR", 5, "33-spell.dat", "fr.rws", 0, "language/manpages-fr.txt", "language/aspell", "fr"},
+    {"de-DE", 6, "49-ospell.dat", "de.rws", 0, "language/manpages-de.txt", "language/aspell", "de-1901"},
 };
 constexpr int kCount = sizeof kLanguages / sizeof kLanguages[0];
 
@@ -97,11 +116,14 @@ class Lingu : public lingu::bench::LanguageWordCaller {
 
 #if LINGU_HAVE_ASPELL
 AspellSpeller* aspell(const Language& l) {
-  const std::string dir = cache_dir() + "/bench/further/aspell";
+  const std::string dir = cache_dir() + "/bench/" + (l.aspellDir != nullptr ? l.aspellDir : "further/aspell");
   AspellConfig* config = new_aspell_config();
+  if (l.aspellLang != nullptr) aspell_config_replace(config, "lang", l.aspellLang);
   aspell_config_replace(config, "data-dir", dir.c_str());
   aspell_config_replace(config, "dict-dir", dir.c_str());
-  aspell_config_replace(config, "master", (std::string(l.aspellMaster) + ".multi").c_str());
+  const std::string master = l.aspellLang != nullptr ? dir + "/" + l.aspellMaster
+                                                     : std::string(l.aspellMaster) + ".multi";
+  aspell_config_replace(config, "master", master.c_str());
   aspell_config_replace(config, "encoding", "utf-8");
   aspell_config_replace(config, "sug-mode", "normal");
   AspellCanHaveError* made = new_aspell_speller(config);
@@ -144,9 +166,30 @@ std::string edit(const std::string& w, unsigned k, const std::string& letters, s
   return t;
 }
 
+std::string text_path(const Language& l) {
+  return cache_dir() + "/bench/" +
+         (l.text != nullptr ? std::string(l.text) : "further/manpages-" + std::string(l.tag) + ".txt");
+}
+
+// The words of the language's manual pages, if they are in the cache: host
+// bytes and UTF-8 as written.
+bool manual_page_words(const Language& l, std::vector<std::string>& host,
+                       std::vector<std::string>& utf8) {
+  std::ifstream in(text_path(l));
+  if (!in) return false;
+  for (std::string line; std::getline(in, line);)
+    for (lingu::host::Word& w : lingu::host::split_words(line)) {
+      host.push_back(std::move(w.host));
+      utf8.push_back(std::move(w.utf8));
+    }
+  return !host.empty();
+}
+
 struct Figures {
   size_t tokens = 0, listWords = 0;
+  bool manualPages = false;
   double linguSeconds = 0, aspellSeconds = 0;
+  double linguOpen = 0, aspellOpen = 0;
   size_t tested = 0, linguTop1 = 0, linguTop5 = 0, aspellTop1 = 0, aspellTop5 = 0;
   size_t linguTop1Listed = 0, linguTop5Listed = 0;  // against the list's own spelling
   bool aspellRan = false;
@@ -213,7 +256,8 @@ void run_language(benchmark::State& state, int index) {
     const bool speed = env_number("LINGU_BENCH_PROPOSALS_ONLY", 0) == 0;
     const bool misses = env_number("LINGU_BENCH_MISSES", 0) != 0;
     std::vector<std::string> tokens, tokensUtf8;
-    for (int k = 0; k < 200000; ++k) {
+    f.manualPages = manual_page_words(l, tokens, tokensUtf8);
+    for (int k = 0; !f.manualPages && k < 200000; ++k) {
       const size_t pick = random() % host.size();
       std::string w = host[pick];
       if (random() % 20 == 0) w = edit(w, static_cast<unsigned>(random()), letters, random);
@@ -221,13 +265,16 @@ void run_language(benchmark::State& state, int index) {
       tokensUtf8.push_back(lingu::host::to_utf8(w));
     }
     f.tokens = tokens.size();
-    Lingu fresh(l);
+    std::unique_ptr<Lingu> opened;
+    f.linguOpen = seconds_of([&] { opened = std::make_unique<Lingu>(l); });
+    Lingu& fresh = *opened;
     if (speed)
       f.linguSeconds = seconds_of([&] {
         for (const std::string& w : tokens) fresh.check(w);
       });
 #if LINGU_HAVE_ASPELL
-    AspellSpeller* a = aspell(l);
+    AspellSpeller* a = nullptr;
+    f.aspellOpen = seconds_of([&] { a = aspell(l); });
     f.aspellRan = a != nullptr;
     if (a != nullptr && speed)
       f.aspellSeconds = seconds_of([&] {
@@ -281,14 +328,21 @@ void run_language(benchmark::State& state, int index) {
 
 void print(const Language& l, const Figures& f) {
   if (f.tokens == 0) return;
-  std::printf("\n%s: %zu words drawn from the list's %zu, 5 %% with a single edit\n", l.tag, f.tokens,
-              f.listWords);
+  if (f.manualPages)
+    std::printf("\n%s: %zu words of %s\n", l.tag, f.tokens, text_path(l).c_str());
+  else
+    std::printf("\n%s: %zu words drawn from the list's %zu, 5 %% with a single edit (no manual pages)\n",
+                l.tag, f.tokens, f.listWords);
   if (f.linguSeconds > 0)
-    std::printf("  lingu check:  %.0f words/s of processor time (one pass of a fresh database)\n",
-                f.tokens / f.linguSeconds);
+    std::printf("  lingu check:  %.0f words/s of processor time (one pass of a fresh database; open %.1f ms)\n",
+                f.tokens / f.linguSeconds, f.linguOpen * 1e3);
   if (f.aspellSeconds > 0 && f.linguSeconds > 0) {
-    std::printf("  aspell check: %.0f words/s (Debian's %s)\n", f.tokens / f.aspellSeconds,
-                l.aspellMaster);
+    std::printf("  aspell check: %.0f words/s (%s %s; open %.1f ms)\n", f.tokens / f.aspellSeconds,
+                std::strcmp(l.tag, "pt-BR") == 0 ? "made from wbrazilian:"
+                : l.aspellLang != nullptr        ? "made from lingu's word list:"
+                                                 : "Debian's",
+                l.aspellMaster,
+                f.aspellOpen * 1e3);
     std::printf("  check ratio lingu/aspell: %.2f (above 1: lingu is faster)\n",
                 f.aspellSeconds / f.linguSeconds);
   }

@@ -438,16 +438,25 @@ TEST_F(LinguProgram, LanguagesWithoutDataSayWhy) {
   EXPECT_NE(r.out.find("no data is built for"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Afrikaans word list"), std::string::npos) << r.out;
   // Czech and Russian have data of their own, which a data directory
-  // without it names.
+  // without it names, with the build of that language's data (by its full
+  // tag, whatever name the language was asked by; English is the default).
   lingu::test::TempDir empty;
-  const std::pair<const char*, const char*> files[] = {{"cs-CZ", "42-spell.dat"},
-                                                       {"ru-RU", "07-spell.dat"}};
-  for (const auto& [tag, file] : files) {
+  struct Missing {
+    const char* asked;
+    const char* file;
+    const char* build;
+  };
+  const Missing files[] = {{"cs-CZ", "42-spell.dat", "tools/build-data --lang cs-CZ --out "},
+                           {"ru", "07-spell.dat", "tools/build-data --lang ru-RU --out "},
+                           {"brazilian", "55-spell.dat", "tools/build-data --lang pt-BR --out "},
+                           {"en_GB", "44-spell.dat", "tools/build-data --out "}};
+  for (const Missing& m : files) {
     const Outcome missing = run(std::string(LINGU_HOST_PATH) + " --data " + empty.path() +
-                                " check --lang " + tag + " word 2>&1");
-    EXPECT_EQ(missing.status, 2) << tag;
-    EXPECT_NE(missing.out.find(std::string(file) + " is missing"), std::string::npos)
-        << tag << ": " << missing.out;
+                                " check --lang " + m.asked + " word 2>&1");
+    EXPECT_EQ(missing.status, 2) << m.asked;
+    EXPECT_NE(missing.out.find(std::string(m.file) + " is missing"), std::string::npos)
+        << m.asked << ": " << missing.out;
+    EXPECT_NE(missing.out.find(m.build + empty.path()), std::string::npos) << m.asked << ": " << missing.out;
   }
 }
 
@@ -459,8 +468,10 @@ TEST_F(LinguProgram, EncodingsAndVersion) {
   EXPECT_NE(v.out.find("(but really lingu "), std::string::npos);
   // Emacs speaks UTF-8 only with programs that answer as Aspell does.
   EXPECT_NE(v.out.find("(but really Aspell 0.60"), std::string::npos);
-  EXPECT_EQ(run(lingu_ + " dicts").out, "ca\nca_ES\nda\nda_DK\nde\nde_DE\nen\nen_GB\nen_US\nfi\nfi_FI\nfr\nfr_FR\nhu\nhu_HU\n"
-            "it\nit_IT\nnb\nnb_NO\nnl\nnl_NL\nnn\nnn_NO\npl\npl_PL\nsv\nsv_SE\n");
+  EXPECT_EQ(run(lingu_ + " dicts").out,
+            "ca\nca_ES\ncs\ncs_CZ\nda\nda_DK\nde\nde_CH\nde_DE\nel\nel_GR\nen\nen_GB\nen_US\nes\nes_ES\n"
+            "fi\nfi_FI\nfr\nfr_FR\nhu\nhu_HU\nit\nit_IT\nnb\nnb_NO\nnl\nnl_NL\nnn\nnn_NO\npl\npl_PL\n"
+            "pt\npt_BR\npt_PT\nru\nru_RU\nsv\nsv_SE\n");
   EXPECT_EQ(run(lingu_ + " config dict-dir").out, std::string(LINGU_TEST_DATA) + "/editors\n");
   EXPECT_EQ(read_file(std::string(LINGU_TEST_DATA) + "/editors/en.dat"), "special ' -*-\n");
 }

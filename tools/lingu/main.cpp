@@ -338,8 +338,10 @@ std::string data_directory(const CommandLine& c) {
 }
 
 // What is wrong with the data when the engine cannot open it, which file,
-// and how to rebuild it.
-std::string data_problem(const std::string& dir, const std::string& file, const std::string& engine) {
+// and how to rebuild it (English is built by default, another language by
+// its tag).
+std::string data_problem(const std::string& dir, const std::string& file, const std::string& engine,
+                         const std::string& tag) {
   const std::string path = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + file;
   struct stat st;
   std::string what;
@@ -351,7 +353,8 @@ std::string data_problem(const std::string& dir, const std::string& file, const 
     what = path + " is not a regular file";
   else
     what = path + " is damaged or not a data file of this version";
-  return what + " (" + engine + "); ./run rebuilds the data (tools/build-data --out " + dir + ")";
+  const std::string lang = tag == "en-US" || tag == "en-GB" ? "" : " --lang " + tag;
+  return what + " (" + engine + "); ./run rebuilds the data (tools/build-data" + lang + " --out " + dir + ")";
 }
 
 // lingu config KEY: the settings Aspell's clients ask for.
@@ -399,8 +402,7 @@ int main(int argc, char** argv) {
     return finish(0);
   }
   if (c.command == "dicts") {
-    std::printf("ca\nca_ES\nda\nda_DK\nde\nde_DE\nen\nen_GB\nen_US\nfi\nfi_FI\nfr\nfr_FR\nhu\nhu_HU\n"
-                "it\nit_IT\nnb\nnb_NO\nnl\nnl_NL\nnn\nnn_NO\npl\npl_PL\nsv\nsv_SE\n");
+    for (const std::string& name : lingu::host::language_names()) std::printf("%s\n", name.c_str());
     return finish(0);
   }
   if (c.command == "config") return finish(run_config(c));
@@ -454,7 +456,7 @@ int main(int argc, char** argv) {
   if (checker == nullptr) {
     const bool noDialect = error.find(" has no dialect ") != std::string::npos;
     std::fprintf(stderr, "lingu: %s\n",
-                 noDialect ? error.c_str() : data_problem(data, files->lexicon, error).c_str());
+                 noDialect ? error.c_str() : data_problem(data, files->lexicon, error, files->tag).c_str());
     return 2;
   }
   lingu::host::PersonalDictionary personal;

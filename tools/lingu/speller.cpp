@@ -108,6 +108,20 @@ const char* without_data(const std::string& tag) {
   return nullptr;
 }
 
+std::vector<std::string> language_names() {
+  std::vector<std::string> names;
+  for (const LanguageFiles& files : kLanguages) {
+    std::string tag = files.tag;
+    std::replace(tag.begin(), tag.end(), '-', '_');
+    names.push_back(tag);
+    const std::string shortName = tag.substr(0, tag.find('_'));
+    if (language_of(shortName) == &files) names.push_back(shortName);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
 std::unique_ptr<Speller> Speller::open(const std::string& dataDir, const LanguageFiles& files,
                                        std::string& error, bool withHyphenation) {
   std::unique_ptr<Speller> s(new Speller());

@@ -30,6 +30,10 @@ const LanguageFiles* language_of(const std::string& tag);
 // Why an engine language lingu knows has no data files (Afrikaans: Debian
 // has no word list of independent origin), or null.
 const char* without_data(const std::string& tag);
+// The names of every language lingu has data for, as Aspell's clients list
+// dictionaries: each tag with "_" (en_US) and its short name when that
+// names it (en), sorted.
+std::vector<std::string> language_names();
 
 class Speller : public WordChecker {
  public:
