@@ -76,7 +76,7 @@ std::string padded_key(const std::string& letters) {
 
 // Decodes the whole file with the test reader (both readings of header bit
 // 7) and compares every entry, block key and jump target.
-void expect_round_trip(const EntrySet& set, const BuiltLexicon& built) {
+void expect_round_trip(const EntrySet& set, const BuiltLexicon& built, std::size_t anchorLimit = 4) {
   for (bool combine : {false, true}) {
     FormatReader reader(built.bytes, western(), combine);
     std::size_t n = 0;
@@ -98,10 +98,10 @@ void expect_round_trip(const EntrySet& set, const BuiltLexicon& built) {
         ++n;
       }
       if (reader.directories()) {
-        EXPECT_EQ(reader.block(k)[reader.block_size() - 1], 4);
+        EXPECT_EQ(reader.block(k)[reader.block_size() - 1], anchorLimit);
         std::vector<std::size_t> anchors;
         for (std::size_t i = 0; i < entries.size(); ++i)
-          if (entries[i].kept < 4) anchors.push_back(i);
+          if (entries[i].kept < anchorLimit) anchors.push_back(i);
         const std::vector<ReadEntry> targets = reader.jump_targets(k, entries, error);
         ASSERT_TRUE(error.empty()) << "block " << k << ": " << error;
         ASSERT_EQ(targets.size() + 1, anchors.size()) << k;
@@ -165,6 +165,7 @@ struct LayoutCase {
   std::size_t blockSize;
   bool directories;
   int width;
+  std::size_t anchorLimit = 4;
 };
 
 class LexiconLayout : public testing::TestWithParam<LayoutCase> {};
@@ -176,6 +177,7 @@ TEST_P(LexiconLayout, EveryEntryReadsBackInOrder) {
   options.blockSize = c.blockSize;
   options.skipDirectories = c.directories;
   options.codeWidth = c.width;
+  options.anchorLimit = c.anchorLimit;
   const BuiltLexicon built = lingu::build::build_lexicon(set.entries, set.records, options);
   const FormatReader r(built.bytes, western());
   EXPECT_EQ(r.u16(388), c.directories ? 6u : 5u);
@@ -185,19 +187,29 @@ TEST_P(LexiconLayout, EveryEntryReadsBackInOrder) {
   EXPECT_GT(built.blocks, 1u);
   // Padding between the last block and the data area stays zero.
   for (std::size_t i = 1024 + built.blocks * c.blockSize; i < r.data_area(); ++i) ASSERT_EQ(built.bytes[i], 0);
-  expect_round_trip(set, built);
+  expect_round_trip(set, built, c.anchorLimit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LexiconLayout,
                          testing::Values(LayoutCase{1024, true, 12}, LayoutCase{1024, false, 12},
                                          LayoutCase{256, true, 9}, LayoutCase{256, false, 10},
                                          LayoutCase{512, true, 11}, LayoutCase{2048, true, 12},
-                                         LayoutCase{4096, true, 9}));
+                                         LayoutCase{4096, true, 9}, LayoutCase{256, true, 10, 5},
+                                         LayoutCase{1024, true, 12, 8}));
 
 TEST(LexiconFile, RefusesWhatTheFormatCannotHold) {
   std::vector<lingu::build::LexiconEntry> none;
   std::vector<lingu::build::AttributeRecord> records;
   EXPECT_THROW(lingu::build::build_lexicon(none, records, LexiconOptions{}), std::runtime_error);
+  // An anchor limit below 4 would let a reader skip entries that do not
+  // share the letters it compared; one above 8 is not offered.
+  const EntrySet set = fixture_entries();
+  for (std::size_t limit : {3, 9}) {
+    LexiconOptions options;
+    options.anchorLimit = limit;
+    EXPECT_THROW(lingu::build::build_lexicon(set.entries, set.records, options), std::runtime_error)
+        << limit;
+  }
   lingu::build::HeaderValues v;
   v.blockIndexSize = 70000;
   unsigned char header[1024];

@@ -25,8 +25,9 @@ std::size_t write_codes(const std::vector<uint16_t>& codes, int width, unsigned 
   return (bit + 7) / 8;
 }
 
-std::string coded_text(const std::vector<LexiconEntry>& entries, bool skipDirectories) {
-  const std::size_t limit = skipDirectories ? kAnchorLimit : 0;
+std::string coded_text(const std::vector<LexiconEntry>& entries, bool skipDirectories,
+                       std::size_t anchorLimit) {
+  const std::size_t limit = skipDirectories ? anchorLimit : 0;
   std::string text;
   CodingState previous;
   CodingState anchor;
@@ -65,7 +66,7 @@ void write_block(const std::vector<PlacedEntry>& placed, const Tokenizer& tokeni
   if (!layout.skipDirectories) return;
 
   const std::size_t size = layout.blockSize;
-  block[size - 1] = static_cast<unsigned char>(kAnchorLimit);
+  block[size - 1] = static_cast<unsigned char>(layout.anchorLimit);
   std::vector<std::size_t> anchors;
   for (std::size_t k = 0; k < placed.size(); ++k)
     if (placed[k].anchor) anchors.push_back(k);
@@ -94,7 +95,9 @@ PackedBlocks pack_blocks(const std::vector<LexiconEntry>& entries, const CodeTab
   PackedBlocks out;
   const std::size_t size = layout.blockSize;
   const bool directories = layout.skipDirectories;
-  const std::size_t limit = directories ? kAnchorLimit : 0;
+  if (layout.anchorLimit < kAnchorLimit || layout.anchorLimit > kMaxAnchorLimit)
+    throw std::runtime_error("anchor limit out of range");
+  const std::size_t limit = directories ? layout.anchorLimit : 0;
   bool literal[256] = {};
   for (std::size_t c = 1; c < table.texts.size(); ++c)
     if (table.texts[c].size() == 1) literal[static_cast<unsigned char>(table.texts[c][0])] = true;

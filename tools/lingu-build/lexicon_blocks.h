@@ -29,8 +29,10 @@ namespace lingu::build {
 // Anchor limit written into blocks with a skip directory. A reader that jumps
 // from an anchor compares up to 4 letters (5 when T is 5 or more) before it
 // skips to the next anchor, so every entry it skips must share those letters
-// with the anchor: T may not be below 4.
+// with the anchor: T may not be below 4. A larger T makes more anchors (and
+// shorter walks between them) at 3 directory bytes each.
 inline constexpr std::size_t kAnchorLimit = 4;
+inline constexpr std::size_t kMaxAnchorLimit = 8;
 // A code index has 10 bits.
 inline constexpr std::size_t kMaxDirectoryCodes = 1023;
 // Letters of a block key.
@@ -39,6 +41,7 @@ inline constexpr std::size_t kIndexKeyLength = 4;
 struct BlockLayout {
   std::size_t blockSize = 1024;
   bool skipDirectories = true;
+  std::size_t anchorLimit = kAnchorLimit;  // T, kAnchorLimit to kMaxAnchorLimit
 };
 
 struct PackedBlocks {
@@ -61,7 +64,8 @@ PackedBlocks pack_blocks(const std::vector<LexiconEntry>& entries, const CodeTab
 
 // The front-coded byte sequence of all entries as one run (no block
 // boundaries), the text that pair codes are trained on.
-std::string coded_text(const std::vector<LexiconEntry>& entries, bool skipDirectories);
+std::string coded_text(const std::vector<LexiconEntry>& entries, bool skipDirectories,
+                       std::size_t anchorLimit = kAnchorLimit);
 
 // Writes `codes` of `width` bits, most significant bit first, into `out`
 // from bit 0; answers the number of bytes touched.

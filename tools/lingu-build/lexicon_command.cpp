@@ -49,6 +49,8 @@ constexpr const char* kHelp =
     "  --code-width N           bits per code, 9 to 12 (default: the width that\n"
     "                           gives the smallest file)\n"
     "  --block-size N           bytes per block, 256 to 16384 (default 1024)\n"
+    "  --anchor-limit N         entries sharing fewer than N letters with the one\n"
+    "                           before are skip-directory anchors, 4 to 8 (default 4)\n"
     "  --supported-options N    the options the lexicon supports (default 128)\n"
     "  --en-mark C|M|none       the mark \"EN\" + C or M at byte 405 (default C for\n"
     "                           English, none for other languages)\n"
@@ -86,6 +88,7 @@ const std::vector<OptionSpec> kOptions = {
     {"help", false},          {"language", true},           {"list", true},
     {"out", true},            {"dialect", true},            {"other-dialect-list", true},
     {"no-skip-directories", false}, {"code-width", true},   {"block-size", true},
+    {"anchor-limit", true},
     {"supported-options", true},    {"en-mark", true},      {"quiet", false},
     {"corrections", true},    {"clitics", true},            {"compounds", true},
     {"both-dialects", false}, {"features", true},
@@ -165,6 +168,11 @@ int run_lexicon_command(const std::vector<std::string>& args) {
     if (!parse_integer(*a.value("block-size"), 256, 16384, number))
       return usage_error("--block-size must be 256 to 16384");
     options.blockSize = static_cast<std::size_t>(number);
+  }
+  if (a.has("anchor-limit")) {
+    if (!parse_integer(*a.value("anchor-limit"), 4, 8, number))
+      return usage_error("--anchor-limit must be 4 to 8");
+    options.anchorLimit = static_cast<std::size_t>(number);
   }
   if (a.has("supported-options")) {
     if (!parse_integer(*a.value("supported-options"), 0, 0xFFFF, number))

@@ -163,8 +163,9 @@ BuiltLexicon build_lexicon(const std::vector<LexiconEntry>& entries,
   BlockLayout layout;
   layout.blockSize = options.blockSize;
   layout.skipDirectories = options.skipDirectories;
+  layout.anchorLimit = options.anchorLimit;
 
-  const std::string text = coded_text(entries, options.skipDirectories);
+  const std::string text = coded_text(entries, options.skipDirectories, options.anchorLimit);
   // Header bytes of a block's first entry (nothing kept) always get literals.
   std::string extra = {'\x00', '\x40', static_cast<char>(0x80), static_cast<char>(0xC0)};
   const int lowest = options.codeWidth == 0 ? kMinCodeWidth : options.codeWidth;

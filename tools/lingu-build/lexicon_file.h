@@ -54,6 +54,7 @@ struct LexiconOptions {
   bool skipDirectories = true;     // lexicon version 6; else 5
   int codeWidth = 0;               // 9 to 12; 0 picks the width that gives the smallest file
   std::size_t blockSize = 1024;
+  std::size_t anchorLimit = 4;      // T of the skip directories (4 to 8)
   uint16_t supportedOptions = 128;  // header 478
   std::string mark;                 // 'C' or 'M' after "EN" at 405; empty for none
   // The correction sections (word beginnings, fragments with their place

@@ -1,7 +1,8 @@
 // The full American word list through the data builder and back through the
 // lexicon reader: every word is found with its case code and capital map,
 // British-only spellings and mutilated words are not, and lexicons with and
-// without skip directories answer alike. The builder and the reader share
+// without skip directories (and with anchors kept for entries sharing fewer
+// than five letters with the one before) answer alike. The builder and the reader share
 // only the file format, so a fault in either shows here.
 #include <gtest/gtest.h>
 
@@ -67,10 +68,10 @@ struct Lexicon {
   SpellRecords records;
   std::vector<unsigned char> block;
 
-  Lexicon(bool skipDirectories, bool holdBlocks) {
+  Lexicon(bool skipDirectories, bool holdBlocks, const std::string& extra = "") {
     std::string command = std::string(LINGU_BUILD_PATH) + " lexicon --language 16 --dialect us --quiet" +
                           " --list " + kAmerican + " --other-dialect-list " + kBritish + " --out " +
-                          dir.file("01-spell.dat") + (skipDirectories ? "" : " --no-skip-directories");
+                          dir.file("01-spell.dat") + (skipDirectories ? "" : " --no-skip-directories") + extra;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     uint32_t failure = 0;
     uint8_t language = kEnglish;
@@ -135,6 +136,7 @@ TEST(LexiconRoundTrip, TheAmericanListReadsBackWordForWord) {
 
   Lexicon withDirectories(true, true);
   Lexicon plain(false, false);
+  Lexicon moreAnchors(true, true, " --anchor-limit 5");
   ASSERT_EQ(withDirectories.records.context.lexiconVersion, 6);
   ASSERT_NE(plain.records.context.lexiconVersion, 6);
 
@@ -152,12 +154,14 @@ TEST(LexiconRoundTrip, TheAmericanListReadsBackWordForWord) {
     if (spellings.size() > 1) ++homographs;
     if (!right && ++wrong <= 10) ADD_FAILURE() << "word " << low << " answered " << a.result;
     if (!(plain.verify(low) == a) && ++wrong <= 10) ADD_FAILURE() << "directories differ on " << low;
+    if (!(moreAnchors.verify(low) == a) && ++wrong <= 10) ADD_FAILURE() << "anchor limits differ on " << low;
   }
   EXPECT_GT(homographs, 1000u);
   for (const std::string& m : misses) {
     Answer a = withDirectories.verify(m);
     if (a.result != 11 && ++wrong <= 20) ADD_FAILURE() << "non-word " << m << " answered " << a.result;
     if (!(plain.verify(m) == a) && ++wrong <= 20) ADD_FAILURE() << "directories differ on " << m;
+    if (!(moreAnchors.verify(m) == a) && ++wrong <= 20) ADD_FAILURE() << "anchor limits differ on " << m;
   }
   EXPECT_EQ(wrong, 0u);
 }

@@ -1,0 +1,169 @@
+// The answers of the word call over the further languages' benchmark words
+// (the same 200,000 words of bench/further_languages_bench.cpp: list words,
+// 5 % of them with a single edit; French and German drawn alike from their
+// lists), for speed work that must leave every
+// answer as it was and for instruction counts of the checking alone:
+//
+//   further_languages_answers TAG hash [PROPOSALS]
+//       prints a digest of every PRword 3 answer (status and the error's
+//       alternatives) and of the proposals (PRword 8) for the first
+//       PROPOSALS wrong words (default 2,000)
+//   further_languages_answers TAG check
+//       only the PRword 3 calls (run under callgrind to see where the
+//       checking's instructions go)
+//
+// Needs the language's data (tools/build-data --lang TAG) and its list; the
+// data directory may be given as LINGU_ANSWERS_DATA (to compare two builds
+// of a language's file).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+// The data directory the word caller opens its file in.
+const char* answers_data() {
+  const char* dir = std::getenv("LINGU_ANSWERS_DATA");
+  return dir != nullptr && dir[0] != 0 ? dir : LINGU_DEFAULT_DATA;
+}
+#define LINGU_BENCH_DATA answers_data()
+#include "bench/language_word_caller.h"
+#include "tools/lingu/encoding.h"
+
+namespace {
+
+struct Language {
+  const char* tag;
+  int16_t number;
+  const char* file;
+  int hostSet;  // ISO 8859 part of the host set (0: Windows-1252)
+};
+
+const Language kLanguages[] = {
+    {"cs-CZ", 1, "42-spell.dat", 2},  {"ru-RU", 2, "07-spell.dat", 5},
+    {"it-IT", 9, "39-spell.dat", 0},  {"ca-ES", 3, "34c-spell.dat", 0},
+    {"es-ES", 8, "34-spell.dat", 0},  {"pt-PT", 12, "03-spell.dat", 0},
+    {"da-DK", 10, "45-spell.dat", 0}, {"nl-NL", 11, "31-spell.dat", 0},
+    {"sv-SE", 7, "46-spell.dat", 0},  {"nb-NO", 13, "47-spell.dat", 0},
+    {"el-GR", 15, "30-spell.dat", 7}, {"fr-FR", 5, "33-spell.dat", 0},
+    {"de-DE", 6, "49-ospell.dat", 0},
+};
+
+std::string cache_dir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  return (xdg != nullptr && xdg[0] != 0 ? std::string(xdg)
+                                        : std::string(home != nullptr ? home : ".") + "/.cache") +
+         "/lingu";
+}
+
+std::string host_of(const std::string& utf8) {
+  std::string out;
+  for (size_t at = 0; at < utf8.size();) {
+    const lingu::host::Decoded d = lingu::host::decode_one(utf8, at);
+    if (d.byte == 0) return std::string();
+    out += static_cast<char>(d.byte);
+    at += static_cast<size_t>(d.size);
+  }
+  return out;
+}
+
+// The benchmark's single edit, drawn the same way.
+std::string edit(const std::string& w, unsigned k, const std::string& letters, std::mt19937& random) {
+  std::string t = w;
+  const size_t at = 1 + random() % (w.size() - 2);
+  const char letter = letters[random() % letters.size()];
+  switch (k % 4) {
+    case 0: t.insert(at, 1, letter); break;
+    case 1: t.erase(at, 1); break;
+    case 2: t[at] = letter; break;
+    default: std::swap(t[at], t[at + 1]); break;
+  }
+  return t;
+}
+
+// 64-bit FNV-1a over the answers in order.
+struct Digest {
+  uint64_t value = 1469598103934665603ull;
+  void add(const void* data, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 1099511628211ull;
+  }
+  void add(const std::string& s) { add(s.data(), s.size() + 1); }
+  void add(int32_t v) { add(&v, sizeof v); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: further_languages_answers TAG hash [PROPOSALS] | TAG check\n");
+    return 2;
+  }
+  const Language* l = nullptr;
+  for (const Language& k : kLanguages)
+    if (std::strcmp(k.tag, argv[1]) == 0) l = &k;
+  if (l == nullptr) {
+    std::fprintf(stderr, "unknown language %s\n", argv[1]);
+    return 2;
+  }
+  const bool hash = std::strcmp(argv[2], "hash") == 0;
+  const long proposals = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 2000;
+  lingu::host::use_code_page_8859_2(l->hostSet == 2);
+  lingu::host::use_code_page_8859_5(l->hostSet == 5);
+  lingu::host::use_code_page_8859_7(l->hostSet == 7);
+
+  std::vector<std::string> host;
+  std::string letters;
+  bool seen[256] = {};
+  std::ifstream in(cache_dir() + "/sources/" + l->tag + "/words.txt");
+  for (std::string line; std::getline(in, line);) {
+    const std::string h = host_of(line);
+    if (h.size() < 5 || h.size() > 40 || h.find_first_of("-'. ") != std::string::npos) continue;
+    for (char c : h) {
+      const auto b = static_cast<unsigned char>(c);
+      if (!seen[b] && b >= 'a') letters += c;
+      seen[b] = true;
+    }
+    host.push_back(h);
+  }
+  lingu::bench::LanguageWordCaller caller(l->file, l->number);
+  if (!caller.ok() || host.empty()) {
+    std::fprintf(stderr, "no data or no word list for %s\n", l->tag);
+    return 1;
+  }
+  std::mt19937 random(2026);
+  std::vector<std::string> tokens;
+  for (int k = 0; k < 200000; ++k) {
+    std::string w = host[random() % host.size()];
+    if (random() % 20 == 0) w = edit(w, static_cast<unsigned>(random()), letters, random);
+    tokens.push_back(w);
+  }
+  if (!hash) {
+    long wrong = 0;
+    for (const std::string& w : tokens) wrong += caller.check(w) != 0;
+    std::printf("%s: %zu words, %ld not verified\n", l->tag, tokens.size(), wrong);
+    return 0;
+  }
+  Digest checks, offered;
+  std::vector<const std::string*> wrong;
+  for (const std::string& w : tokens) {
+    const int32_t rc = caller.check(w);
+    checks.add(rc);
+    if (rc != 0) wrong.push_back(&w);
+  }
+  long proposed = 0;
+  for (const std::string* w : wrong) {
+    if (proposed >= proposals) break;
+    ++proposed;
+    offered.add(*w);
+    for (const std::string& p : caller.propose(*w)) offered.add(p);
+  }
+  std::printf("%s: %zu words, %zu not verified, check %016llx, proposals for %ld %016llx\n",
+              l->tag, tokens.size(), wrong.size(), static_cast<unsigned long long>(checks.value),
+              proposed, static_cast<unsigned long long>(offered.value));
+  return 0;
+}
