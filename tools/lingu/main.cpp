@@ -159,7 +159,7 @@ struct Report {
   bool failed = false;
 };
 
-void check_line(Session& session, const std::string& line, size_t lineNumber, Report& r) {
+void check_line(Session& session, std::string_view line, size_t lineNumber, Report& r) {
   for (const Word& w : session.line_words(line)) {
     const Speller::Verdict v = session.check(w, !r.list);
     if (v.kind == Speller::Kind::kCorrect) continue;
@@ -184,7 +184,7 @@ void check_line(Session& session, const std::string& line, size_t lineNumber, Re
 }
 
 void check_stream(Session& session, std::FILE* in, Report& r) {
-  std::string line;
+  std::string_view line;
   size_t number = 0;
   while (session.read_line(in, line)) check_line(session, line, ++number, r);
 }

@@ -90,6 +90,19 @@ bool Session::read_line(std::FILE* in, std::string& line) {
   return true;
 }
 
+bool Session::read_line(std::FILE* in, std::string_view& line) {
+  const ssize_t n = getline(&lineData_, &lineCapacity_, in);
+  if (n < 0) return false;
+  line = std::string_view(lineData_, static_cast<size_t>(n));
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (latin1_) {
+    converted_ = latin1_to_utf8(line);
+    line = converted_;
+  }
+  return true;
+}
+
 void Session::write_line(std::string_view utf8) {
   buffer_.assign(latin1_ ? utf8_to_latin1(utf8) : std::string(utf8));
   buffer_ += '\n';

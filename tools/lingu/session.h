@@ -67,6 +67,8 @@ class Session {
 
   // One line of input in UTF-8, without its line end; false at the end.
   bool read_line(std::FILE* in, std::string& line);
+  // The same without a copy: `line` is valid until the next read.
+  bool read_line(std::FILE* in, std::string_view& line);
   // Writes a UTF-8 line and its line end in the run's encoding.
   void write_line(std::string_view utf8);
 
@@ -86,6 +88,7 @@ class Session {
   std::unordered_map<std::string, Remembered> verdicts_;
   VerdictMemo memo_;
   std::string buffer_;
+  std::string converted_;  // a line read in ISO-8859-1, in UTF-8
   std::vector<Word> lineWords_;
   char* lineData_ = nullptr;  // getline's buffer
   size_t lineCapacity_ = 0;

@@ -23,7 +23,7 @@ uint32_t load32(const char* p) {
 // Eight letters at a time, each step mixed by a multiplication; the last
 // one to seven letters in two overlapping reads (or three single ones),
 // without a loop: most words take one or two steps.
-uint32_t VerdictMemo::hash_of(std::string_view word) {
+inline uint32_t VerdictMemo::hash_of(std::string_view word) {
   const char* p = word.data();
   const size_t n = word.size();
   uint64_t h = 0x9E3779B97F4A7C15u ^ n;
@@ -44,7 +44,7 @@ uint32_t VerdictMemo::hash_of(std::string_view word) {
   return static_cast<uint32_t>(h ^ (h >> 29) ^ (h >> 47));
 }
 
-size_t VerdictMemo::slot_of(std::string_view word, uint32_t hash) const {
+inline size_t VerdictMemo::slot_of(std::string_view word, uint32_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
