@@ -149,10 +149,9 @@ Run run_pass(SfContext* ctx, SfState* state, int shortWordSwitch) {
           word[1] = 'e';
           state->wordLength = static_cast<int16_t>(state->wordLength + 2);
           state->neStripped = 0;
-          // The whole word lists beginnings of its own: those of the word
-          // without "ne" would take the room of its own and be decoded
-          // against it, and the words it differs from only by a swap or a
-          // letter behind its "ne" would be lost.
+          // The whole word lists its beginnings from the first: appended
+          // to those of the word without "ne", the words it differs from by
+          // a swap or a letter behind its "ne" were not found.
           state->methodKeyCount = 0;
         }
       }
