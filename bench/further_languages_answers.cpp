@@ -31,9 +31,14 @@ const char* answers_data() {
 }
 #define LINGU_BENCH_DATA answers_data()
 #include "bench/language_word_caller.h"
+#include "bench/language_sample.h"
 #include "tools/lingu/encoding.h"
 
 namespace {
+
+using lingu::bench::cache_dir;
+using lingu::bench::host_of;
+using lingu::bench::single_edit;
 
 struct Language {
   const char* tag;
@@ -51,39 +56,6 @@ const Language kLanguages[] = {
     {"el-GR", 15, "30-spell.dat", 7}, {"fr-FR", 5, "33-spell.dat", 0},
     {"de-DE", 6, "49-ospell.dat", 0},
 };
-
-std::string cache_dir() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  return (xdg != nullptr && xdg[0] != 0 ? std::string(xdg)
-                                        : std::string(home != nullptr ? home : ".") + "/.cache") +
-         "/lingu";
-}
-
-std::string host_of(const std::string& utf8) {
-  std::string out;
-  for (size_t at = 0; at < utf8.size();) {
-    const lingu::host::Decoded d = lingu::host::decode_one(utf8, at);
-    if (d.byte == 0) return std::string();
-    out += static_cast<char>(d.byte);
-    at += static_cast<size_t>(d.size);
-  }
-  return out;
-}
-
-// The benchmark's single edit, drawn the same way.
-std::string edit(const std::string& w, unsigned k, const std::string& letters, std::mt19937& random) {
-  std::string t = w;
-  const size_t at = 1 + random() % (w.size() - 2);
-  const char letter = letters[random() % letters.size()];
-  switch (k % 4) {
-    case 0: t.insert(at, 1, letter); break;
-    case 1: t.erase(at, 1); break;
-    case 2: t[at] = letter; break;
-    default: std::swap(t[at], t[at + 1]); break;
-  }
-  return t;
-}
 
 // 64-bit FNV-1a over the answers in order.
 struct Digest {
@@ -139,7 +111,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> tokens;
   for (int k = 0; k < 200000; ++k) {
     std::string w = host[random() % host.size()];
-    if (random() % 20 == 0) w = edit(w, static_cast<unsigned>(random()), letters, random);
+    if (random() % 20 == 0) w = single_edit(w, static_cast<unsigned>(random()), letters, random);
     tokens.push_back(w);
   }
   if (!hash) {

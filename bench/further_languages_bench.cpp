@@ -50,6 +50,7 @@
 #include "engine/proof/word_call.h"
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/words.h"
+#include "bench/language_sample.h"
 #include "bench/language_word_caller.h"
 
 #if LINGU_HAVE_ASPELL
@@ -57,6 +58,10 @@
 #endif
 
 namespace {
+
+using lingu::bench::cache_dir;
+using lingu::bench::host_of;
+using lingu::bench::single_edit;
 
 struct Language {
   const char* tag;
@@ -84,29 +89,10 @@ const Language kLanguages[] = {
 };
 constexpr int kCount = sizeof kLanguages / sizeof kLanguages[0];
 
-std::string cache_dir() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  return (xdg != nullptr && xdg[0] != 0 ? std::string(xdg)
-                                        : std::string(home != nullptr ? home : ".") + "/.cache") +
-         "/lingu";
-}
-
 void use_host_set(const Language& l) {
   lingu::host::use_code_page_8859_2(l.hostSet == 2);
   lingu::host::use_code_page_8859_5(l.hostSet == 5);
   lingu::host::use_code_page_8859_7(l.hostSet == 7);
-}
-
-std::string host_of(const std::string& utf8) {
-  std::string out;
-  for (size_t at = 0; at < utf8.size();) {
-    const lingu::host::Decoded d = lingu::host::decode_one(utf8, at);
-    if (d.byte == 0) return std::string();  // outside the host set
-    out += static_cast<char>(d.byte);
-    at += static_cast<size_t>(d.size);
-  }
-  return out;
 }
 
 class Lingu : public lingu::bench::LanguageWordCaller {
@@ -149,21 +135,6 @@ double seconds_of(F&& f) {
   const double start = cpu_seconds();
   f();
   return cpu_seconds() - start;
-}
-
-// One single edit of a word (host bytes), of the kind k, with a letter
-// drawn from the language's letters.
-std::string edit(const std::string& w, unsigned k, const std::string& letters, std::mt19937& random) {
-  std::string t = w;
-  const size_t at = 1 + random() % (w.size() - 2);
-  const char letter = letters[random() % letters.size()];
-  switch (k % 4) {
-    case 0: t.insert(at, 1, letter); break;
-    case 1: t.erase(at, 1); break;
-    case 2: t[at] = letter; break;
-    default: std::swap(t[at], t[at + 1]); break;
-  }
-  return t;
 }
 
 std::string text_path(const Language& l) {
@@ -260,7 +231,7 @@ void run_language(benchmark::State& state, int index) {
     for (int k = 0; !f.manualPages && k < 200000; ++k) {
       const size_t pick = random() % host.size();
       std::string w = host[pick];
-      if (random() % 20 == 0) w = edit(w, static_cast<unsigned>(random()), letters, random);
+      if (random() % 20 == 0) w = single_edit(w, static_cast<unsigned>(random()), letters, random);
       tokens.push_back(w);
       tokensUtf8.push_back(lingu::host::to_utf8(w));
     }
@@ -286,7 +257,7 @@ void run_language(benchmark::State& state, int index) {
     for (unsigned k = 0; f.tested < 300 && k < 20000; ++k) {
       const size_t pick = random() % host.size();
       const std::string& word = host[pick];
-      const std::string wrong = edit(word, k, letters, random);
+      const std::string wrong = single_edit(word, k, letters, random);
       if (fresh.check(wrong) == 0) continue;
       const std::string wrongUtf8 = lingu::host::to_utf8(wrong);
 #if LINGU_HAVE_ASPELL

@@ -38,6 +38,7 @@
 #include "engine/proof/word_context.h"
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/words.h"
+#include "bench/language_sample.h"
 #include "bench/language_word_caller.h"
 
 #if LINGU_HAVE_ASPELL
@@ -45,6 +46,8 @@
 #endif
 
 namespace {
+
+using lingu::bench::cache_dir;
 
 struct Language {
   const char* name;
@@ -60,14 +63,6 @@ const Language kLanguages[] = {
     {"French", 5, "33-spell.dat", "manpages-fr.txt", "fr-FR", "fr", "fr.rws"},
     {"German", 6, "49-ospell.dat", "manpages-de.txt", "de-DE", "de-1901", "de.rws"},
 };
-
-std::string cache_dir() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  return (xdg != nullptr && xdg[0] != 0 ? std::string(xdg)
-                                        : std::string(home != nullptr ? home : ".") + "/.cache") +
-         "/lingu";
-}
 
 std::vector<std::string> lines_of(const std::string& path) {
   std::vector<std::string> out;

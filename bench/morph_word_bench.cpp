@@ -32,6 +32,7 @@
 #include "engine/proof/word_context.h"
 #include "modules/hungarian/module_state.h"
 #include "modules/hungarian/speller.h"
+#include "bench/language_sample.h"
 #include "tools/lingu/encoding.h"
 
 #if LINGU_HAVE_ASPELL
@@ -40,10 +41,7 @@
 
 namespace {
 
-std::string cache_dir() {
-  const char* x = std::getenv("XDG_CACHE_HOME");
-  return (x != nullptr && x[0] != 0 ? std::string(x) : std::string(std::getenv("HOME")) + "/.cache") + "/lingu";
-}
+using lingu::bench::cache_dir;
 
 std::vector<std::string> words_of(const char* name, std::vector<std::string>* utf8 = nullptr) {
   std::vector<std::string> out;
