@@ -191,11 +191,7 @@ XDictionaryEntryRef DicList::findEntry(const HqString& word, int16_t language, D
   // answer may change the list.
   for (size_t i = 0; i < parts_.size(); ++i) {
     const XDictionary1Ref dic = parts_[i];
-    if (!dic.is() || !dic->isActive()) continue;
-    const uint16_t dicLanguage = static_cast<uint16_t>(dic->getLanguage());
-    if (dicLanguage != static_cast<uint16_t>(language) && dicLanguage != kLanguageNone) continue;
-    if (dic->getDictionaryType() != wanted) continue;
-    XDictionaryEntryRef entry = dic->getEntry(word);
+    XDictionaryEntryRef entry = EntryIfMatching(dic, word, language, wanted);
     if (entry.is()) return entry;
   }
   return nullptr;

@@ -65,15 +65,19 @@ XDictionaryEntryRef CheckDics(const XDictionaryListRef& list, DicList* own, cons
   if (own != nullptr) return own->findEntry(word, language, wanted);
   const Sequence<XDictionaryRef> dictionaries = list->getDictionaries();
   for (const XDictionaryRef& d : dictionaries) {
-    XDictionary1Ref dic(d);
-    if (!dic.is() || !dic->isActive()) continue;
-    const uint16_t dicLanguage = static_cast<uint16_t>(dic->getLanguage());
-    if (dicLanguage != static_cast<uint16_t>(language) && dicLanguage != kLanguageNone) continue;
-    if (dic->getDictionaryType() != wanted) continue;
-    XDictionaryEntryRef entry = dic->getEntry(word);
+    XDictionaryEntryRef entry = EntryIfMatching(XDictionary1Ref(d), word, language, wanted);
     if (entry.is()) return entry;
   }
   return nullptr;
+}
+
+XDictionaryEntryRef EntryIfMatching(const XDictionary1Ref& dic, const HqString& word, int16_t language,
+                                    DictionaryType wanted) {
+  if (!dic.is() || !dic->isActive()) return nullptr;
+  const uint16_t dicLanguage = static_cast<uint16_t>(dic->getLanguage());
+  if (dicLanguage != static_cast<uint16_t>(language) && dicLanguage != kLanguageNone) return nullptr;
+  if (dic->getDictionaryType() != wanted) return nullptr;
+  return dic->getEntry(word);
 }
 
 String GetPathToKeyModule(const String& fileName, bool withDelimiter, int pathKey) {

@@ -37,6 +37,10 @@ XDictionaryEntryRef CheckDics(const XDictionaryListRef& list, const HqString& wo
 class DicList;
 XDictionaryEntryRef CheckDics(const XDictionaryListRef& list, DicList* own, const HqString& word,
                               int16_t language, bool searchPositive);
+// The entry of `dic` for the word when the dictionary is active, of the
+// wanted type and of the language (or of none); else null.
+XDictionaryEntryRef EntryIfMatching(const XDictionary1Ref& dic, const HqString& word, int16_t language,
+                                    DictionaryType wanted);
 // The component's own dictionary list behind `list`, or null.
 DicList* OwnDicList(const XDictionaryListRef& list);
 
