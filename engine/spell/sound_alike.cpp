@@ -378,6 +378,7 @@ int32_t sound_alike_step(const unsigned char* word, int16_t length, SfContext* c
   int count = 0;
   for (int k = 0; k < own.words && count < kSoundAlikeAdded; ++k) {
     const uint16_t at = own.offsets[k];
+    if (at >= own.size) continue;
     const unsigned char* p = own.text + at;
     int pl = 0;
     while (at + pl < own.size && pl <= kLongest && p[pl] != 0) ++pl;
