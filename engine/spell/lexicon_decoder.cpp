@@ -1436,6 +1436,24 @@ const SfBlockAnchors* build_block_anchors(const SfContext* context) {
 }
 
 void free_block_anchors(const SfBlockAnchors* anchors) { delete anchors; }
+
+BlockAnchorFigures block_anchor_figures(const SfBlockAnchors* anchors) {
+  BlockAnchorFigures f{0, 0, 0, 0, 0};
+  if (anchors == nullptr) return f;
+  const auto blocks = static_cast<std::size_t>(anchors->blockCount);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    if (anchors->first[b] != kFactsUnread && anchors->count[b] > 0) ++f.factBlocks;
+    if (anchors->pointCount[b] > 0) ++f.pointBlocks;
+    f.points += anchors->pointCount[b];
+  }
+  f.facts = anchors->facts.size();
+  f.bytes = sizeof *anchors + anchors->facts.capacity() * sizeof(SfAnchorFact) +
+            anchors->keys.capacity() * sizeof(uint32_t) + f.points * sizeof(SfResumePoint) +
+            anchors->scratch.capacity() * sizeof(SfResumePoint) +
+            blocks * (2 * sizeof(uint32_t) + 2 * sizeof(uint16_t) +
+                      sizeof(std::unique_ptr<SfResumePoint[]>));
+  return f;
+}
 }  // namespace lingu::LINGU_INSTANCE_NS
 
 int32_t SFdecode(const unsigned char* word, int16_t length, int16_t block, int16_t count,

@@ -3,6 +3,7 @@
 // matching entries of a listing or correction to SFchkwrd.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/support/instance.h"
@@ -40,5 +41,12 @@ unsigned char* expand_every_lexicon_code(const SfContext* context, uint32_t coun
 // stands); null when the lexicon has no skip directories or memory runs out.
 const SfBlockAnchors* build_block_anchors(const SfContext* context);
 void free_block_anchors(const SfBlockAnchors* anchors);
+// What the anchor facts and resume points hold so far: blocks with facts and
+// their facts, blocks with resume points and their points, and the bytes all
+// of it takes (with the per-block tables).
+struct BlockAnchorFigures {
+  std::size_t factBlocks, facts, pointBlocks, points, bytes;
+};
+BlockAnchorFigures block_anchor_figures(const SfBlockAnchors* anchors);
 }  // namespace lingu::LINGU_INSTANCE_NS
 #endif
