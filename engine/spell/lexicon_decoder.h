@@ -41,11 +41,10 @@ unsigned char* expand_every_lexicon_code(const SfContext* context, uint32_t coun
 // stands); null when the lexicon has no skip directories or memory runs out.
 const SfBlockAnchors* build_block_anchors(const SfContext* context);
 void free_block_anchors(const SfBlockAnchors* anchors);
-// What the anchor facts and resume points hold so far: blocks with facts and
-// their facts, blocks with resume points and their points, and the bytes all
-// of it takes (with the per-block tables).
+// What the anchor facts hold so far: blocks with facts, their facts, and the
+// bytes it all takes (with the per-block tables).
 struct BlockAnchorFigures {
-  std::size_t factBlocks, facts, pointBlocks, points, bytes;
+  std::size_t factBlocks, facts, bytes;
 };
 BlockAnchorFigures block_anchor_figures(const SfBlockAnchors* anchors);
 }  // namespace lingu::LINGU_INSTANCE_NS

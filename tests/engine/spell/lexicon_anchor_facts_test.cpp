@@ -154,7 +154,13 @@ TEST_P(AnchorFacts, LookupsLeaveTheSameStateWithFactsAsWithout) {
   ASSERT_GT(f.image.blocks.size(), 2u);
   const SfBlockAnchors* anchors = build_block_anchors(&f.records.context);
   ASSERT_NE(anchors, nullptr);
+  EXPECT_EQ(block_anchor_figures(anchors).facts, 0u);
   EXPECT_EQ(f.difference(anchors), "");
+  // Every block was read: each has facts, and they are counted in the bytes.
+  const auto figures = block_anchor_figures(anchors);
+  EXPECT_EQ(figures.factBlocks, f.image.blocks.size());
+  EXPECT_GE(figures.facts, figures.factBlocks);
+  EXPECT_GT(figures.bytes, figures.facts * sizeof(uint64_t));
   free_block_anchors(anchors);
 }
 
@@ -175,24 +181,6 @@ TEST_P(AnchorFacts, DamagedBlocksAnswerAsWithoutFacts) {
     EXPECT_EQ(f.difference(anchors), "") << "block " << block << " byte " << at;
     free_block_anchors(anchors);
   }
-}
-
-// A block read often gets resume points; lookups that take the walk up at
-// them answer as walks from the block's start.
-TEST_P(AnchorFacts, BlocksReadOftenGetResumePointsThatAnswerAsWithout) {
-  const Layout l = GetParam();
-  Fixture f(l.blockSize, l.anchorLimit, l.pairs);
-  const SfBlockAnchors* anchors = build_block_anchors(&f.records.context);
-  ASSERT_NE(anchors, nullptr);
-  EXPECT_EQ(block_anchor_figures(anchors).points, 0u);
-  EXPECT_EQ(f.difference(anchors), "");
-  const auto figures = block_anchor_figures(anchors);
-  EXPECT_GT(figures.pointBlocks, 0u);
-  EXPECT_GT(figures.points, figures.pointBlocks);
-  EXPECT_GT(figures.bytes, figures.points * sizeof(uint32_t));
-  // Asked again with every point in place.
-  EXPECT_EQ(f.difference(anchors), "");
-  free_block_anchors(anchors);
 }
 
 // Words of every byte value, at the places the packed letters cover, empty
@@ -221,7 +209,7 @@ TEST_P(AnchorFacts, WordsOfAnyBytesAndLengthAnswerAsWithout) {
 }
 
 // Several bytes changed at once, anywhere in up to four blocks; the facts
-// and resume points are worked out from the damaged blocks.
+// are worked out from the damaged blocks.
 TEST_P(AnchorFacts, BlocksDamagedInSeveralPlacesAnswerAsWithout) {
   const Layout l = GetParam();
   Fixture f(l.blockSize, l.anchorLimit, l.pairs);
