@@ -11,6 +11,9 @@
 //   - the same through Aspell (aspell_speller_check, aspell_speller_suggest)
 //     with a master dictionary made from the US list by "aspell create
 //     master", and the ratios;
+//   - the open time of the US lexicon (median of database opens) and what
+//     the lexicon builds in memory as it reads (the blocks' anchor facts)
+//     after a fresh database's first pass over the text;
 //   - at the end, the checking ratio as the median of rounds that alternate
 //     the two on one core (so that a change in the machine's speed hits both
 //     alike): once for a fresh database's first pass over the text, once for
@@ -36,6 +39,7 @@
 #include "engine/proof/word_answers.h"
 #include "engine/proof/word_call.h"
 #include "engine/proof/word_context.h"
+#include "engine/spell/lexicon_decoder.h"
 #include "tools/lingu/encoding.h"
 #include "tools/lingu/words.h"
 
@@ -135,6 +139,14 @@ class Lingu {
     return db != nullptr && db->request != nullptr && db->request->context != nullptr
                ? db->request->context->wordState
                : 0;
+  }
+  // What the lexicon has built in memory so far.
+  lingu::LINGU_INSTANCE_NS::BlockAnchorFigures anchor_figures() const {
+    const PrDbElem* db = PRGetDbElem(app_.appId, db_.dbId);
+    const SfBlockAnchors* anchors = db != nullptr && db->request != nullptr && db->request->context != nullptr
+                                        ? db->request->context->lexicon.anchors
+                                        : nullptr;
+    return lingu::LINGU_INSTANCE_NS::block_anchor_figures(anchors);
   }
   // Calls answered from the database's kept answers so far.
   uint64_t recalled() const {
@@ -293,6 +305,27 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The open of the US lexicon (with the application and database calls
+// around it), and what it holds in memory after a first pass.
+void open_figures() {
+  const Corpus& c = corpus();
+  std::vector<double> opens;
+  for (int round = 0; round < 15; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    Lingu fresh;
+    opens.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (!fresh.ok()) return;
+  }
+  Lingu fresh;
+  if (!fresh.ok()) return;
+  for (const std::string& w : c.host) fresh.check(w);
+  const auto f = fresh.anchor_figures();
+  std::printf("US lexicon open: %.2f ms (median of %zu opens); after a first pass over the text: "
+              "%zu blocks with anchor facts (%zu facts), %.1f KB\n",
+              median(opens) * 1e3, opens.size(), f.factBlocks, f.facts,
+              static_cast<double>(f.bytes) / 1024);
+}
+
 // Rounds of Aspell's pass, a fresh database's first pass and its second
 // pass, one after the other; the ratios are taken round by round.
 void alternating_rounds() {
@@ -346,6 +379,7 @@ int main(int argc, char** argv) {
     std::printf("proposal ratio lingu/aspell: %.2f (above 1: lingu is faster)\n",
                 g_aspellPropose / g_linguPropose);
 #if LINGU_HAVE_ASPELL
+  open_figures();
   alternating_rounds();
 #endif
   return 0;

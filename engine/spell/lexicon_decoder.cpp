@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -33,20 +32,6 @@ struct SfAnchorFact {
   // header has capitals, 0 past the end), then a spare byte, the number of
   // letters (at most 64) and 1 when the header carries capitals.
   uint64_t packed;
-};
-// A place inside a block where a verification can take up the walk: the
-// entry's header lies at byte `skip` of the text of code `codeIndex` (1-based),
-// `anchorsBefore` anchors come before it, and the entry before it, which has
-// no capitals, begins with the letters packed in `before` (eight, from the top
-// byte down, 0 past the end) and has `beforeLength` letters.
-struct SfResumePoint {
-  // From the top byte down: the entry before's first seven letters (0 past
-  // the end), then its number of letters.
-  uint32_t beforeHigh;
-  uint32_t beforeLow;
-  uint16_t codeIndex;
-  uint8_t anchorsBefore;
-  uint8_t skip;
 };
 namespace {
 
@@ -617,22 +602,6 @@ inline uint32_t anchor_key(const Reader& r, int prevLength) {
          (static_cast<uint32_t>(skip) << 16) | codeIndex;
 }
 
-// Resume points (see SfResumePoint) stand at every kResumeStride-th entry
-// that follows one without capitals.
-constexpr int kResumeStride = 4;
-constexpr int kResumeLetters = 7;  // letters of the entry before a point kept
-
-// The first seven letters of `text` packed as a resume point packs them,
-// with `length` in the low byte.
-inline uint64_t pack_seven(const unsigned char* text, int length) {
-  uint64_t v = static_cast<uint64_t>(length & 0xFF);
-  for (int k = 0; k < kResumeLetters && k < length; ++k) v |= uint64_t{text[k]} << (56 - 8 * k);
-  return v;
-}
-inline uint64_t point_before(const SfResumePoint& p) {
-  return (uint64_t{p.beforeHigh} << 32) | p.beforeLow;
-}
-
 // Works out the facts of one block, appending them to `out` and each
 // anchor's key (anchor_key) to `keys`. False (nothing kept) unless the
 // anchors the directory leads to can all be read in full, stand in order and
@@ -679,95 +648,6 @@ bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfA
   return true;
 }
 
-
-// Notes the resume points of a block whose anchor facts were kept, walking
-// every entry as a verification reads them, into `points`. False (none
-// kept) when the walk does not reach the block's end cleanly, when the
-// anchors it meets are not the very ones the directory leads to (`keys`,
-// `keyCount` of them), or when an entry may sort below the one before it, as
-// the decoder compares them: the walk may take up at a point only because a
-// verification would reach it passing over entries that all sort below the
-// word.
-bool block_points(const SfContext* ctx, const unsigned char* blk, const uint32_t* keys,
-                  int keyCount, std::vector<SfResumePoint>& points) {
-  const int size = ctx->blockSize;
-  const int limit = blk[size - 1];
-  if (limit < 1) return false;
-  // The entry being read and the one before, taking turns.
-  unsigned char letters[2][kSfMaxWord + 1];
-  int current = 0;
-  Reader s;
-  unsigned char own[kCodeTextMax];
-  int beforeLength = -1;  // no entry read yet
-  bool beforeCapitals = true;
-  int sincePoint = 0;
-  uint32_t anchorsBefore = 0;
-  int anchorsMet = 0;
-  points.clear();
-  int dirPos = size - 2;
-  start_reader(s, ctx, blk, dirPos, own);
-  int prevLength = 0;
-  for (;;) {
-    // Where the header lies: in the current code's text, or at the next code.
-    const bool inText = s.p < s.e;
-    const uint32_t codeIndex = s.bitPos / s.width + (inText ? 0 : 1);
-    const std::ptrdiff_t skip = inText ? s.p - s.text : 0;
-    const int header = next_byte(s);
-    if (header == kEnd) break;
-    if (header < 0) return false;
-    const int drop = header & 63;
-    if (drop > prevLength) return false;
-    const int kept = prevLength - drop;
-    if (kept > kSfMaxWord) return false;
-    const bool anchor = kept < limit;
-    if (anchor) {
-      if (anchorsMet >= keyCount || anchor_key(s, prevLength) != keys[anchorsMet]) return false;
-      ++anchorsMet;
-    }
-    const unsigned char* before = letters[1 - current];
-    unsigned char* buf = letters[current];
-    ++sincePoint;
-    if (beforeLength >= 0 && !beforeCapitals && sincePoint > kResumeStride && codeIndex <= 0xFFFF &&
-        skip >= 0 && skip <= 0xFF && anchorsBefore <= 0xFF) {
-      const uint64_t packed = pack_seven(before, beforeLength);
-      points.push_back(SfResumePoint{static_cast<uint32_t>(packed >> 32),
-                                     static_cast<uint32_t>(packed),
-                                     static_cast<uint16_t>(codeIndex),
-                                     static_cast<uint8_t>(anchorsBefore),
-                                     static_cast<uint8_t>(skip)});
-      sincePoint = 1;
-    }
-    // The entry keeps its first letters from the one before.
-    std::memcpy(buf, before, sizeof letters[0]);
-    const uint32_t* attributes = (header & 0x40) != 0 ? ctx->attributeTable : nullptr;
-    uint32_t map[2] = {0, 0};
-    int pos = kept;
-    int status = read_letters(s, buf, &pos, kSfMaxWord, attributes, map, -1);
-    if (status == kEnd) break;
-    if (status != 0) return false;
-    if (anchor) {
-      dirPos -= 3;
-      set_end_mark(s, dirPos);
-      ++anchorsBefore;
-    }
-    int markByte, low;
-    status = read_tail(s, &markByte, &low);
-    if (status == kEnd) break;
-    if (status != 0) return false;
-    if (beforeLength >= 0) {
-      int k = kept;
-      const int shorter = pos < beforeLength ? pos : beforeLength;
-      while (k < shorter && buf[k] == before[k]) ++k;
-      if (k < shorter ? buf[k] < before[k] : pos < beforeLength) return false;
-    }
-    current = 1 - current;
-    beforeLength = pos;
-    beforeCapitals = (header & 0x40) != 0;
-    prevLength = pos < 63 ? pos : 63;
-  }
-  return anchorsMet == keyCount;
-}
-
 }  // namespace
 
 // The anchor facts of a lexicon's blocks, each block's worked out the first
@@ -789,62 +669,22 @@ struct SfBlockAnchors {
   mutable std::vector<uint32_t> first;
   mutable std::vector<uint32_t> count;
   mutable std::vector<SfAnchorFact> facts;
-  // Block b's resume points, in the order of its entries: pointCount[b] of
-  // them at points[b]. They are noted when kPointsAfterVisits verifications
-  // have read the block (visits[b] counts them up to there): noting them
-  // costs about as much as a dozen walks without them.
-  mutable std::vector<uint16_t> visits;
-  mutable std::vector<uint16_t> pointCount;
-  mutable std::vector<std::unique_ptr<SfResumePoint[]>> points;
-  mutable std::vector<SfResumePoint> scratch;
   mutable std::vector<uint32_t> keys;  // each fact's anchor_key
 };
 
 namespace {
 
 constexpr uint32_t kFactsUnread = ~uint32_t{0};
-constexpr uint16_t kFactsAfterVisits = 1;
-constexpr uint16_t kPointsAfterVisits = 16;
 
-// Notes block b's resume points (at `blk`), once.
-__attribute__((noinline)) void note_points(const SfBlockAnchors* table, const SfContext* ctx,
-                                           const unsigned char* blk, std::size_t b) {
-  try {
-    if (block_points(ctx, blk, table->keys.data() + table->first[b],
-                     static_cast<int>(table->count[b]), table->scratch) &&
-        !table->scratch.empty() &&
-        table->scratch.size() <= 0xFFFF) {
-      const std::size_t n = table->scratch.size();
-      std::unique_ptr<SfResumePoint[]> kept(new SfResumePoint[n]);
-      std::copy(table->scratch.begin(), table->scratch.end(), kept.get());
-      table->points[b] = std::move(kept);
-      table->pointCount[b] = static_cast<uint16_t>(n);
-    }
-  } catch (const std::bad_alloc&) {
-    // Without points the block is walked from its anchors.
-  }
-}
-
-// Block `block`'s facts (at `blk`) and resume points, worked out now when it
-// was not read before; null when it has no facts (and then no points). Kept
-// out of line: it runs once a block.
+// Block `block`'s facts (at `blk`) and their anchors' keys, worked out now
+// when it was not read before; null when it has none. Kept out of line: it
+// runs once a block.
 __attribute__((noinline)) const SfAnchorFact* facts_of_block(const SfBlockAnchors* table,
                                                              const SfContext* ctx,
                                                              const unsigned char* blk, int block,
                                                              int* factCount,
-                                                             const uint32_t** keys,
-                                                             const SfResumePoint** points,
-                                                             int* pointCount) {
+                                                             const uint32_t** keys) {
   const auto b = static_cast<std::size_t>(block);
-  const uint16_t visits = table->visits[b];
-  if (visits < kPointsAfterVisits) table->visits[b] = static_cast<uint16_t>(visits + 1);
-  if (visits + 1 < kFactsAfterVisits) {
-    *factCount = 0;
-    *keys = nullptr;
-    *pointCount = 0;
-    *points = nullptr;
-    return nullptr;
-  }
   if (table->first[b] == kFactsUnread) {
     const std::size_t before = table->facts.size();
     bool kept = false;
@@ -861,71 +701,10 @@ __attribute__((noinline)) const SfAnchorFact* facts_of_block(const SfBlockAnchor
     table->count[b] = static_cast<uint32_t>(table->facts.size() - before);
   }
   *factCount = static_cast<int>(table->count[b]);
-  if (*factCount > 0 && visits + 1 == kPointsAfterVisits) note_points(table, ctx, blk, b);
-  *pointCount = *factCount > 0 ? table->pointCount[b] : 0;
-  *points = *pointCount > 0 ? table->points[b].get() : nullptr;
   *keys = *factCount > 0 ? table->keys.data() + table->first[b] : nullptr;
   return *factCount > 0 ? table->facts.data() + table->first[b] : nullptr;
 }
 
-
-// Moves a verification's walk, at the block's start, on to the last resume
-// point whose entry before sorts below the word as far as its eight letters
-// tell: every entry passed over sorts below the word too, since the block's
-// entries ascend. Sets what the walk would know there (the directory entry,
-// the letters kept, agreement with the word; the entry before has no
-// capitals, so the capital map starts empty). Leaves the walk where it is
-// (prevLength 0) when no point helps or the word's first letters are not all
-// letters. Answers kResumed, kStayed, or kLost when the reader cannot be
-// placed.
-enum class Resume { kResumed, kStayed, kLost };
-Resume resume_walk(Reader& r, int blockSize, const unsigned char* word, int wordLength,
-                   const SfResumePoint* points, int pointCount, int* dirPos, int* prevLength,
-                   int* agree, bool* below) {
-  if (wordLength < 1) return Resume::kStayed;
-  for (int k = 0; k < wordLength && k < kResumeLetters; ++k)
-    if (word[k] < 8) return Resume::kStayed;
-  const uint64_t key = pack_seven(word, wordLength) & ~uint64_t{0xFF};
-  // How a point's entry before sorts against the word: its agreement, and
-  // whether it is known to sort below.
-  auto sorts_before_word = [&](const SfResumePoint& p, int* same) {
-    const uint64_t before = point_before(p);
-    const uint64_t x = (before ^ key) & ~uint64_t{0xFF};
-    const int lcp = x == 0 ? kResumeLetters : std::countl_zero(x) / 8;
-    const int length = static_cast<int>(before & 0xFF);
-    if (lcp < kResumeLetters && lcp < length && lcp < wordLength) {
-      *same = lcp;
-      return ((before >> (56 - 8 * lcp)) & 0xFF) < ((key >> (56 - 8 * lcp)) & 0xFF);
-    }
-    if (length < wordLength && lcp >= length) {
-      *same = length;  // a beginning of the word
-      return true;
-    }
-    return false;  // not below, or not told by eight letters
-  };
-  int lo = 0, hi = pointCount;
-  int same = 0;
-  while (lo < hi) {
-    const int mid = lo + (hi - lo) / 2;
-    if (sorts_before_word(points[mid], &same)) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  if (lo == 0) return Resume::kStayed;
-  const SfResumePoint& p = points[lo - 1];
-  sorts_before_word(p, &same);
-  *dirPos = blockSize - 2 - 3 * p.anchorsBefore;
-  if (*dirPos < 0) return Resume::kLost;
-  set_end_mark(r, *dirPos);
-  if (!jump_to(r, p.codeIndex, p.skip)) return Resume::kLost;
-  const int length = static_cast<int>(p.beforeLow & 0xFF);
-  *prevLength = length < 63 ? length : 63;
-  *agree = same;
-  *below = same < length;
-  return Resume::kResumed;
-}
 
 // Decodes one block for the decoder's request. A verification (kVerify)
 // passes over the entries it can tell sort below the word without their
@@ -977,15 +756,13 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
   const uint32_t* factKeys = nullptr;
   uint32_t anchorKey = 0;  // the key of the anchor being read (with facts)
   int factCount = 0;
-  const SfResumePoint* points = nullptr;
-  int pointCount = 0;
   if constexpr (kVerify) {
     const SfBlockAnchors* table = ctx->blockAnchors;
     if (table != nullptr && jumps && capacity == kSfMaxWord && table->blockData == ctx->blockData &&
         table->codeTable == ctx->codeTable && table->attributeTable == ctx->attributeTable &&
         table->blockSize == blockSize && block >= 0 && block < table->blockCount &&
         blk == ctx->blockData + static_cast<std::size_t>(block) * static_cast<std::size_t>(blockSize)) {
-      facts = facts_of_block(table, ctx, blk, block, &factCount, &factKeys, &points, &pointCount);
+      facts = facts_of_block(table, ctx, blk, block, &factCount, &factKeys);
     }
   }
   // An anchor sorts below the word within its first `compared` letters (the
@@ -1002,28 +779,6 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
     if (facts != nullptr) comparedMask = ~uint64_t{0} << (64 - 8 * compared);
   }
   const uint64_t wordCut = wordKey & comparedMask;
-  if constexpr (kVerify) {
-    if (points != nullptr) {
-      const Resume resumed = resume_walk(r, blockSize, word, wordLength, points, pointCount,
-                                         &dirPos, &prevLength, &agree, &below);
-      if (resumed == Resume::kLost) {
-        // A place that does not read as it did: the walk starts over.
-        start_reader(r, ctx, blk, blockSize - 2, own);
-        dirPos = blockSize - 2;
-        prevLength = 0;
-        agree = 0;
-        below = false;
-      } else if (resumed == Resume::kResumed) {
-        // The block's first entry sorts below the word as well: a search
-        // that reads it goes on to the next block, or walks this one.
-        if (d.searchPhase) {
-          if (searchLeft > 0) return Outcome::kNextBlock;
-          d.searchPhase = false;
-        }
-        firstEntry = false;
-      }
-    }
-  }
   // Jumps from the anchor being read (`capitals`: its header's flag) to the
   // next one. With facts, a verification goes straight on to the first anchor
   // it would not jump from, or to the block's end: the anchors passed over all
@@ -1420,9 +1175,6 @@ const SfBlockAnchors* build_block_anchors(const SfContext* context) {
     const auto count = static_cast<std::size_t>(context->blockCount);
     table->first.assign(count, kFactsUnread);
     table->count.assign(count, 0);
-    table->visits.assign(count, 0);
-    table->pointCount.assign(count, 0);
-    table->points.resize(count);
   } catch (const std::bad_alloc&) {
     delete table;
     return nullptr;
@@ -1436,6 +1188,18 @@ const SfBlockAnchors* build_block_anchors(const SfContext* context) {
 }
 
 void free_block_anchors(const SfBlockAnchors* anchors) { delete anchors; }
+
+BlockAnchorFigures block_anchor_figures(const SfBlockAnchors* anchors) {
+  BlockAnchorFigures f{0, 0, 0};
+  if (anchors == nullptr) return f;
+  const auto blocks = static_cast<std::size_t>(anchors->blockCount);
+  for (std::size_t b = 0; b < blocks; ++b)
+    if (anchors->first[b] != kFactsUnread && anchors->count[b] > 0) ++f.factBlocks;
+  f.facts = anchors->facts.size();
+  f.bytes = sizeof *anchors + anchors->facts.capacity() * sizeof(SfAnchorFact) +
+            anchors->keys.capacity() * sizeof(uint32_t) + blocks * 2 * sizeof(uint32_t);
+  return f;
+}
 }  // namespace lingu::LINGU_INSTANCE_NS
 
 int32_t SFdecode(const unsigned char* word, int16_t length, int16_t block, int16_t count,

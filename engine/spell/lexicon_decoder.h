@@ -3,6 +3,7 @@
 // matching entries of a listing or correction to SFchkwrd.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/support/instance.h"
@@ -40,5 +41,11 @@ unsigned char* expand_every_lexicon_code(const SfContext* context, uint32_t coun
 // stands); null when the lexicon has no skip directories or memory runs out.
 const SfBlockAnchors* build_block_anchors(const SfContext* context);
 void free_block_anchors(const SfBlockAnchors* anchors);
+// What the anchor facts hold so far: blocks with facts, their facts, and the
+// bytes it all takes (with the per-block tables).
+struct BlockAnchorFigures {
+  std::size_t factBlocks, facts, bytes;
+};
+BlockAnchorFigures block_anchor_figures(const SfBlockAnchors* anchors);
 }  // namespace lingu::LINGU_INSTANCE_NS
 #endif

@@ -33,16 +33,30 @@ void lookups(const LexiconFile& file, bool fromMemory) {
   if (!fromMemory) r.context.blockData = nullptr;
   std::vector<unsigned char> block(r.context.blockSize);
   r.state.blockBuffer = block.data();
-  for (const char* w : kWords) {
-    const auto* word = reinterpret_cast<const unsigned char*>(w);
-    int16_t length = static_cast<int16_t>(std::char_traits<char>::length(w));
-    r.state.requestCode = 3;
-    r.state.slotCount = 0;
-    uint16_t further = 0;
-    int16_t first = SFbisrch(word, 0, static_cast<int16_t>(length - 1), &further, &r.context);
-    int32_t answer = SFdecode(word, length, first, static_cast<int16_t>(further), &r.context, &r.state);
-    if (answer != 10 && answer != 11) std::abort();
-    if (r.state.slotCount < 0 || r.state.slotCount > kSfSlots) std::abort();
+  // Asked often enough for the blocks' resume points to be noted, and each
+  // answer the same as a walk without anchor facts gives.
+  const SfBlockAnchors* anchors = r.context.blockAnchors;
+  for (int round = 0; round < 20; ++round) {
+    for (const char* w : kWords) {
+      const auto* word = reinterpret_cast<const unsigned char*>(w);
+      int16_t length = static_cast<int16_t>(std::char_traits<char>::length(w));
+      int32_t answers[2];
+      int16_t slots[2];
+      for (int with = 0; with < 2; ++with) {
+        if (with == 0 && anchors == nullptr) continue;
+        r.context.blockAnchors = with == 0 ? anchors : nullptr;
+        r.state.requestCode = 3;
+        r.state.slotCount = 0;
+        uint16_t further = 0;
+        int16_t first = SFbisrch(word, 0, static_cast<int16_t>(length - 1), &further, &r.context);
+        answers[with] = SFdecode(word, length, first, static_cast<int16_t>(further), &r.context, &r.state);
+        slots[with] = r.state.slotCount;
+        if (answers[with] != 10 && answers[with] != 11) std::abort();
+        if (r.state.slotCount < 0 || r.state.slotCount > kSfSlots) std::abort();
+      }
+      r.context.blockAnchors = anchors;
+      if (anchors != nullptr && (answers[0] != answers[1] || slots[0] != slots[1])) std::abort();
+    }
   }
   const unsigned char pattern[] = "a*e";
   SFwild(pattern, 3, &r.context, &r.state);

@@ -17,6 +17,7 @@
 namespace lingu::test {
 namespace {
 
+using lingu::LINGU_INSTANCE_NS::block_anchor_figures;
 using lingu::LINGU_INSTANCE_NS::build_block_anchors;
 using lingu::LINGU_INSTANCE_NS::free_block_anchors;
 
@@ -99,9 +100,10 @@ struct Fixture {
     std::memset(&st.hyphenMask, 0, sizeof st.hyphenMask);
     std::memset(records.caseCodes, 0, sizeof records.caseCodes);
     std::memset(records.capitalMaps, 0, sizeof records.capitalMaps);
-    uint16_t further = 0;
+    uint16_t further = 1;
     const int16_t first =
-        SFbisrch(bytes(w), 0, static_cast<int16_t>(w.size() - 1), &further, &records.context);
+        w.empty() ? int16_t{0}
+                  : SFbisrch(bytes(w), 0, static_cast<int16_t>(w.size() - 1), &further, &records.context);
     const int32_t answer = SFdecode(bytes(w), static_cast<int16_t>(w.size()), first,
                                     static_cast<int16_t>(further), &records.context, &st);
     std::vector<uint32_t> out = {static_cast<uint32_t>(answer), static_cast<uint32_t>(st.slotCount),
@@ -152,7 +154,13 @@ TEST_P(AnchorFacts, LookupsLeaveTheSameStateWithFactsAsWithout) {
   ASSERT_GT(f.image.blocks.size(), 2u);
   const SfBlockAnchors* anchors = build_block_anchors(&f.records.context);
   ASSERT_NE(anchors, nullptr);
+  EXPECT_EQ(block_anchor_figures(anchors).facts, 0u);
   EXPECT_EQ(f.difference(anchors), "");
+  // Every block was read: each has facts, and they are counted in the bytes.
+  const auto figures = block_anchor_figures(anchors);
+  EXPECT_EQ(figures.factBlocks, f.image.blocks.size());
+  EXPECT_GE(figures.facts, figures.factBlocks);
+  EXPECT_GT(figures.bytes, figures.facts * sizeof(uint64_t));
   free_block_anchors(anchors);
 }
 
@@ -171,6 +179,54 @@ TEST_P(AnchorFacts, DamagedBlocksAnswerAsWithoutFacts) {
     const SfBlockAnchors* anchors = build_block_anchors(&f.records.context);
     ASSERT_NE(anchors, nullptr);
     EXPECT_EQ(f.difference(anchors), "") << "block " << block << " byte " << at;
+    free_block_anchors(anchors);
+  }
+}
+
+// Words of every byte value, at the places the packed letters cover, empty
+// and 64 or more letters long.
+TEST_P(AnchorFacts, WordsOfAnyBytesAndLengthAnswerAsWithout) {
+  const Layout l = GetParam();
+  Fixture f(l.blockSize, l.anchorLimit, l.pairs);
+  std::vector<std::string> probes = {"", std::string(64, 'q'), std::string(65, 'q'),
+                                     std::string(63, 'q') + "r", "abac" + std::string(60, 'a')};
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    probes.push_back(std::string(1, c));
+    for (const std::string& base : {std::string("abzzal"), std::string("interbed"), std::string("mcdonalds")})
+      for (size_t at : {size_t{0}, size_t{2}, size_t{4}, size_t{6}, base.size() - 1}) {
+        std::string w = base;
+        w[at] = c;
+        probes.push_back(w);
+      }
+  }
+  f.probes = probes;
+  const SfBlockAnchors* anchors = build_block_anchors(&f.records.context);
+  ASSERT_NE(anchors, nullptr);
+  EXPECT_EQ(f.difference(anchors), "");
+  EXPECT_EQ(f.difference(anchors), "");
+  free_block_anchors(anchors);
+}
+
+// Several bytes changed at once, anywhere in up to four blocks; the facts
+// are worked out from the damaged blocks.
+TEST_P(AnchorFacts, BlocksDamagedInSeveralPlacesAnswerAsWithout) {
+  const Layout l = GetParam();
+  Fixture f(l.blockSize, l.anchorLimit, l.pairs);
+  const std::vector<unsigned char> sound = f.blocks;
+  std::mt19937 random(7 * l.blockSize + l.anchorLimit);
+  for (int round = 0; round < 30; ++round) {
+    f.blocks = sound;
+    const int changes = 1 + static_cast<int>(random() % 4);
+    for (int c = 0; c < changes; ++c) {
+      const size_t block = random() % f.image.blocks.size();
+      const size_t at = random() % l.blockSize;
+      f.blocks[block * l.blockSize + at] = static_cast<unsigned char>(random());
+    }
+    const SfBlockAnchors* anchors = build_block_anchors(&f.records.context);
+    ASSERT_NE(anchors, nullptr);
+    EXPECT_EQ(f.difference(anchors), "") << "round " << round;
+    EXPECT_EQ(f.difference(anchors), "") << "round " << round << ", asked again";
     free_block_anchors(anchors);
   }
 }
