@@ -200,6 +200,57 @@ int32_t hyphenated_parts(IcRequest* r, int n) {
   return result;
 }
 
+// German: every part between the word's hyphens is a listed word written
+// with the capitals its entry asks for (Baden-Württemberg,
+// Schleswig-Holstein). Such a token is left to the part-by-part
+// verification rather than proposed joined up.
+bool parts_are_listed_words(IcRequest* r) {
+  IcContext* c = r->context;
+  SfState* s = c->sfState;
+  const uint32_t* attributes = attributes_of(r);
+  const uint8_t keptClass = s->wordCaseClass;
+  const uint32_t keptMap[2] = {s->wordCapitalMap[0], s->wordCapitalMap[1]};
+  unsigned char written[kIcWorkSize];
+  std::memcpy(written, r->word, static_cast<size_t>(r->wordLen) + 1);
+  SLrecap(written, r->wordLen, keptClass, keptMap, 0, attributes);
+  bool listed = true;
+  int from = 0;
+  while (listed && from <= r->wordLen) {
+    int to = from;
+    while (to < r->wordLen && r->word[to] != '-') ++to;
+    const int n = to - from;
+    if (n < 2) {
+      listed = false;
+      break;
+    }
+    uint32_t map[2] = {0, 0};
+    const auto cls = static_cast<uint8_t>(
+        SLcap(written, static_cast<int16_t>(from), static_cast<int16_t>(to - 1), map, attributes));
+    s->wordCaseClass = cls;
+    s->wordCapitalMap[0] = map[0];
+    s->wordCapitalMap[1] = map[1];
+    unsigned char part[kIcWorkSize];
+    std::memcpy(part, r->word + from, static_cast<size_t>(n));
+    part[n] = 0;
+    bool fits = false;
+    if (ICverify(part, static_cast<int16_t>(n), r) == 10) {
+      const int slots = s->slotCount < kSfSlots ? s->slotCount : kSfSlots;
+      for (int i = 0; i < slots && !fits; ++i)
+        fits = SLchk(part, static_cast<int16_t>(n), cls, map, s->slotCaseCodes[i],
+                     s->slotCapitalMaps[i]) == 0;
+    }
+    listed = fits;
+    from = to + 1;
+  }
+  s->wordCaseClass = keptClass;
+  s->wordCapitalMap[0] = keptMap[0];
+  s->wordCapitalMap[1] = keptMap[1];
+  s->hyphenMask = HyphenMask{};
+  s->entryFlags = 0;
+  suggestions_clear(r);
+  return listed;
+}
+
 }  // namespace
 
 int32_t ICcmphhy(IcRequest* r) {
@@ -219,6 +270,8 @@ int32_t ICcmphhy(IcRequest* r) {
     add_first_extra(cmp);
     return parts;
   }
+
+  if (german && parts_are_listed_words(r)) return 11;
 
   // The joined word: a compound that needs no hyphen.
   const int16_t length = r->wordLen;

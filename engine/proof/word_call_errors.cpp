@@ -470,7 +470,9 @@ int32_t PRFillError(PrAppElem* app, PrDbElem* db, TokenNode* token, uint8_t from
           break;
         }
       }
-    } else if (!make(7, 2, false)) {
+    } else if (PRliveRule(app, db, 0, 7, 2, 0, 0) == 0 && !make(7, 2, false)) {
+      // A token found part by part is reported only where the language's
+      // rules hold that rule: none of ours does, so the token is right.
       return 8;
     }
   }

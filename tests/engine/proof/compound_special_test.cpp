@@ -28,7 +28,10 @@ const std::vector<std::string>& words() {
   static const std::vector<std::string> list = {
       "UNO",       "Geb\xE4ude", "Arbeit",     "Markt",       "Amt",    "Zeit",
       "Arbeitsamt", "Arbeitszeit", "Stra\xDF" "e", "Gru\xDF",  "Masse",  "fach",
-      "Haus",      "T\xFCr",       "Bau",        "Hausbau",     "Haust\xFCr", "Zimmer"};
+      "Haus",      "T\xFCr",       "Bau",        "Hausbau",     "Haust\xFCr", "Zimmer",
+      // Proper names, and compounds that make Baden a first part and
+      // Württemberg a last one.
+      "Baden", "W\xFCrttemberg", "Badenhaus", "Badenzeit", "Hausw\xFCrttemberg"};
   return list;
 }
 
@@ -99,6 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
         // (the reformed spelling would rather capitalise the noun).
         Case{T, "Arbeits-zeit", 2, "Arbeitszeit"}, Case{R, "Arbeits-zeit", 2, "Arbeits-Zeit"},
         Case{T, "Haus-bau", 2, "Hausbau"},
+        // Listed words in their own capitals are no joined compound
+        // written apart; the hyphen stays.
+        Case{T, "Baden-W\xFCrttemberg", 10, nullptr}, Case{R, "Baden-W\xFCrttemberg", 10, nullptr},
+        Case{T, "Baden-w\xFCrttemberg", 2, nullptr},
         // A first part that is no word in those capitals.
         Case{R, "Uno-zeit", 2, "UNO-Zeit"}, Case{R, "Zimmer-Geb\xE4udd", 11, nullptr},
         // Digits joined to a word that may follow a number: right as written

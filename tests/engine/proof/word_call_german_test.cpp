@@ -61,6 +61,15 @@ TEST_F(German, Compounds) {
       {"Fetzenstoff", 210, nullptr},
       {"Undhaus", 210, nullptr},
       {"Obwohlzeit", 210, nullptr},
+      // Listed words joined by a hyphen, each in its own capitals, verify
+      // part by part; a hyphen the compound does not need is proposed away.
+      {"Baden-W\xFCrttemberg", 0, nullptr},
+      {"Schleswig-Holstein", 0, nullptr},
+      {"Rheinland-Pfalz", 0, nullptr},
+      {"Schleswig/Holstein", 0, nullptr},
+      {"UNO-Geb\xE4ude", 0, nullptr},
+      {"Arbeits-zeit", 210, "Arbeitszeit"},
+      {"Baden-w\xFCrttemberg", 210, nullptr},
   };
   // The compounds verified here are not words of the list.
   std::vector<std::string> list;
