@@ -113,17 +113,6 @@ class BeginningRows {
   bool thirdFar_ = false;
 };
 
-// Decodes the blocks of the listed keys and empties the key list; false
-// when the decoder failed.
-bool decode_listed(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state) {
-  static unsigned char kBelowEveryKey[4] = {0, 0, 0, 0};
-  end_key_list(state);
-  state->lastKey = kBelowEveryKey;
-  const int32_t answer = decode_key_list(word, length, ctx, state, true, true);
-  state->methodKeyCount = 0;
-  return answer != 8;
-}
-
 // Where the step's own proposals begin: their first slot and the first
 // byte of their texts (the step only appends, so its texts follow these).
 struct StepMark {
@@ -189,13 +178,13 @@ bool decode_close_beginnings(const unsigned char* word, int16_t length, SfContex
       // only after it.
       const bool listed = list_key(state, key);
       if (listed && onlyClose == nullptr) continue;
-      if (!decode_listed(word, length, ctx, state)) return false;
+      if (!decode_listed_keys(word, length, ctx, state)) return false;
       if (onlyClose != nullptr) drop_far_proposals(word, length, *onlyClose, ctx, state, bound);
       if (state->listWords >= state->listMax) return true;
       if (!listed) list_key(state, key);
     }
   }
-  if (!decode_listed(word, length, ctx, state)) return false;
+  if (!decode_listed_keys(word, length, ctx, state)) return false;
   if (onlyClose != nullptr) drop_far_proposals(word, length, *onlyClose, ctx, state, bound);
   return true;
 }

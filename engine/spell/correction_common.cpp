@@ -346,4 +346,13 @@ int32_t decode_key_list(const unsigned char* word, int16_t length, SfContext* ct
   return 10;
 }
 
+bool decode_listed_keys(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state) {
+  static unsigned char kBelowEveryKey[4] = {0, 0, 0, 0};
+  end_key_list(state);
+  state->lastKey = kBelowEveryKey;
+  const int32_t answer = decode_key_list(word, length, ctx, state, true, true);
+  state->methodKeyCount = 0;
+  return answer != 8;
+}
+
 }  // namespace lingu::LINGU_INSTANCE_NS

@@ -291,4 +291,8 @@ int32_t decode_key_list(const unsigned char* word, int16_t length, SfContext* ct
 // Writes the 0 key behind the last listed key.
 void end_key_list(SfState* state);
 
+// Decodes the blocks of the listed keys from below every key, stopping when
+// the list is full, and empties the key list; false when the decoder failed.
+bool decode_listed_keys(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state);
+
 }  // namespace lingu::LINGU_INSTANCE_NS

@@ -225,17 +225,6 @@ class SoundList {
   uint16_t offsets_[kSlots];
 };
 
-// Decodes the blocks of the key list and empties it; false when the
-// decoder failed.
-bool decode_listed(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state) {
-  static unsigned char kBelowEveryKey[4] = {0, 0, 0, 0};
-  end_key_list(state);
-  state->lastKey = kBelowEveryKey;
-  const int32_t answer = decode_key_list(word, length, ctx, state, true, true);
-  state->methodKeyCount = 0;
-  return answer != 8;
-}
-
 bool is_prefix(const unsigned char* part, int partLength, const unsigned char* code, int codeLength) {
   return partLength >= 0 && partLength <= codeLength &&
          std::memcmp(part, code, static_cast<std::size_t>(partLength)) == 0;
@@ -310,7 +299,7 @@ bool find_sound_alikes(const unsigned char* word, int16_t length, const unsigned
       if (key_length(key) < 4 || !sounds_like_start(key, 4, code, codeLength, attributes)) continue;
       state->methodKeyCount = 0;
       list_key(state, key);
-      if (!decode_listed(word, length, ctx, state)) return false;
+      if (!decode_listed_keys(word, length, ctx, state)) return false;
       found->keep_sound_alikes(state, code, codeLength, attributes);
       if (found->full(state) || ++decoded >= kMostBeginnings) return true;
     }
