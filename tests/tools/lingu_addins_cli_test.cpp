@@ -9,23 +9,13 @@
 #include <string>
 
 #include "tests/addins/addin_folder.h"
-#include "tests/support/command_output.h"
-#include "tests/support/temp_dir.h"
+#include "tests/tools/lingu_in_temp_dirs.h"
 
 namespace {
 
 using Outcome = lingu::test::CommandOutcome;
 
-class LinguAddinsCli : public ::testing::Test {
- protected:
-  Outcome run(const std::string& args) {
-    const std::string command = "LINGU_CONFIG='" + dir_.file("registry") + "' LINGU_DICT_DIR='" +
-                                dir_.file("dict") + "' LINGU_DATA='" + dir_.path() + "' '" +
-                                LINGU_HOST_PATH + "' " + args + " 2>&1";
-    return lingu::test::RunCommand(command);
-  }
-  lingu::test::TempDir dir_;
-};
+class LinguAddinsCli : public lingu::test::LinguInTempDirs {};
 
 TEST_F(LinguAddinsCli, ListsOffersAndRefusals) {
   Outcome none = run("addins");
