@@ -20,6 +20,7 @@
 #include "reference/core/registries.h"
 #include "reference/core/token_stream.h"
 #include "tests/fuzz/input_directory.h"
+#include "tests/support/thesaurus_ring_source.h"
 #include "tools/lingu-build/thesaurus_data.h"
 
 namespace {
@@ -38,19 +39,9 @@ lingu::build::ThesaurusData source() {
   lingu::build::ThesaurusData data;
   data.language = 16;
   data.layout2 = true;
-  uint32_t entry = 0;
-  for (const auto& words : std::vector<std::vector<const char*>>{
-           {"large", "huge", "big"}, {"bank"}, {"bank", "depend", "rely", "count"}}) {
-    data.entries.push_back("<DS>x\n");
-    ++entry;
-    for (const char* w : words) {
-      lingu::build::ThesaurusIndexEntry e;
-      e.word = w;
-      e.entry = entry;
-      e.usage = static_cast<uint8_t>(entry);
-      data.index.push_back(e);
-    }
-  }
+  lingu::test::add_ring(data, {"large", "huge", "big"}, 1);
+  lingu::test::add_ring(data, {"bank"}, 2);
+  lingu::test::add_ring(data, {"bank", "depend", "rely", "count"}, 3);
   lingu::build::make_rings(data);
   return data;
 }

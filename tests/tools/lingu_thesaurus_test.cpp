@@ -10,6 +10,7 @@
 
 #include "tests/support/command_output.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thesaurus_ring_source.h"
 #include "tools/lingu-build/thesaurus_data.h"
 #include "tools/lingu-build/thesaurus_sources.h"
 
@@ -51,20 +52,10 @@ TEST(LinguThesaurus, RingMeaningsNameThePartOfSpeech) {
   data.language = 16;
   data.layout2 = true;
   data.strings = {{0, 0, "rings"}, {1, 1, "noun"}, {1, 3, "adjective"}};
-  auto ring = [&](std::initializer_list<const char*> words, uint8_t pos) {
-    data.entries.push_back("<DS>x\n");
-    for (const char* w : words) {
-      lingu::build::ThesaurusIndexEntry e;
-      e.word = w;
-      e.entry = static_cast<uint32_t>(data.entries.size());
-      e.usage = pos;
-      data.index.push_back(e);
-    }
-  };
-  ring({"large", "huge", "big"}, 3);
-  ring({"large"}, 3);
-  ring({"large"}, 1);
-  ring({"bank"}, 2);
+  lingu::test::add_ring(data, {"large", "huge", "big"}, 3);
+  lingu::test::add_ring(data, {"large"}, 3);
+  lingu::test::add_ring(data, {"large"}, 1);
+  lingu::test::add_ring(data, {"bank"}, 2);
   lingu::build::make_rings(data);
   std::vector<unsigned char> bytes = lingu::build::write_thesaurus(data, nullptr);
   lingu::test::TempDir dir;

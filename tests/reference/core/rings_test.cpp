@@ -13,6 +13,7 @@
 #include "reference/core/rings.h"
 #include "reference/core/token_stream.h"
 #include "tests/reference/core/fixture.h"
+#include "tests/support/thesaurus_ring_source.h"
 
 namespace {
 
@@ -26,19 +27,9 @@ lingu::build::ThesaurusData ring_source() {
   data.language = 16;
   data.layout2 = true;
   data.identifier = 1;
-  auto synset = [&](std::initializer_list<const char*> words, uint8_t pos) {
-    data.entries.push_back("<DS>x\n");
-    for (const char* w : words) {
-      lingu::build::ThesaurusIndexEntry e;
-      e.word = w;
-      e.entry = static_cast<uint32_t>(data.entries.size());
-      e.usage = pos;
-      data.index.push_back(e);
-    }
-  };
-  synset({"large", "huge", "big"}, 3);
-  synset({"bank"}, 1);
-  synset({"bank", "depend"}, 2);
+  lingu::test::add_ring(data, {"large", "huge", "big"}, 3);
+  lingu::test::add_ring(data, {"bank"}, 1);
+  lingu::test::add_ring(data, {"bank", "depend"}, 2);
   lingu::build::make_rings(data);
   return data;
 }
