@@ -23,6 +23,7 @@
 #include "engine/proof/token_node.h"
 #include "engine/support/byte_order.h"
 #include "tests/engine/grammar/grammar_fixture.h"
+#include "tests/engine/grammar/linked_tokens.h"
 #include "tools/lingu-build/expression_rules.h"
 #include "tools/lingu-build/file_digest.h"
 #include "tools/lingu-build/regex_automaton.h"
@@ -33,35 +34,8 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // Tokens with texts and trailing blanks, linked and numbered.
-struct Tokens {
-  std::vector<TokenNode> nodes;
-  std::vector<std::string> texts, trails;
-  Tokens(std::initializer_list<std::pair<const char*, const char*>> list) {
-    nodes.resize(list.size());
-    texts.reserve(list.size());
-    trails.reserve(list.size());
-    int16_t offset = 0;
-    size_t k = 0;
-    for (const auto& [text, trail] : list) {
-      texts.emplace_back(text);
-      trails.emplace_back(trail);
-      TokenNode& t = nodes[k];
-      t.number = static_cast<uint16_t>(k);
-      t.text = reinterpret_cast<unsigned char*>(texts.back().data());
-      t.length = static_cast<uint16_t>(texts.back().size());
-      t.offset = offset;
-      if (!trails.back().empty()) {
-        t.trail = reinterpret_cast<unsigned char*>(trails.back().data());
-        t.trailLength = static_cast<uint16_t>(trails.back().size());
-      }
-      offset = static_cast<int16_t>(offset + t.length + t.trailLength);
-      if (k > 0) {
-        t.prev = &nodes[k - 1];
-        nodes[k - 1].next = &t;
-      }
-      ++k;
-    }
-  }
+struct Tokens : LinkedTokens {
+  using LinkedTokens::LinkedTokens;
   TLPOS start(size_t k) {
     TokenNode* t = &nodes[k];
     return TLPOS{t, 0, 0, 1, 0, t->text[0]};

@@ -14,40 +14,16 @@
 #include "engine/proof/error_record.h"
 #include "engine/proof/string_list.h"
 #include "engine/proof/token_node.h"
+#include "tests/engine/grammar/linked_tokens.h"
 
 namespace lingu::test {
 namespace {
 
-struct Sentence {
-  std::vector<TokenNode> nodes;
-  std::vector<std::string> texts, trails;
-  // Texts and the blanks after them; a text of one mark character is a mark.
-  Sentence(std::initializer_list<std::pair<const char*, const char*>> list) {
-    nodes.resize(list.size());
-    texts.reserve(list.size());
-    trails.reserve(list.size());
-    int16_t offset = 0;
-    size_t k = 0;
-    for (const auto& [text, trail] : list) {
-      texts.emplace_back(text);
-      trails.emplace_back(trail);
-      TokenNode& t = nodes[k];
-      t.number = static_cast<uint16_t>(k);
-      t.text = t.normText = reinterpret_cast<unsigned char*>(texts.back().data());
-      t.length = static_cast<uint16_t>(texts.back().size());
-      t.offset = offset;
-      t.type = std::strchr(",.;:)", text[0]) != nullptr ? static_cast<int32_t>(0x80000002u) : 128;
-      if (!trails.back().empty()) {
-        t.trail = reinterpret_cast<unsigned char*>(trails.back().data());
-        t.trailLength = static_cast<uint16_t>(trails.back().size());
-      }
-      offset = static_cast<int16_t>(offset + t.length + t.trailLength);
-      if (k > 0) {
-        t.prev = &nodes[k - 1];
-        nodes[k - 1].next = &t;
-      }
-      ++k;
-    }
+// Texts and the blanks after them; a text of one mark character is a mark.
+struct Sentence : LinkedTokens {
+  Sentence(std::initializer_list<std::pair<const char*, const char*>> list) : LinkedTokens(list) {
+    for (TokenNode& t : nodes)
+      t.type = std::strchr(",.;:)", t.text[0]) != nullptr ? static_cast<int32_t>(0x80000002u) : 128;
   }
 };
 
