@@ -8,6 +8,7 @@
 #include "engine/proof/error_record.h"
 #include "engine/proof/string_list.h"
 #include "engine/proof/token_node.h"
+#include "tests/engine/proof/english_rules_open.h"
 #include "tests/engine/proof/rule_data_fixture.h"
 
 namespace {
@@ -85,19 +86,7 @@ TEST(StringList, FreeSlotQuestions) {
   PRfreeList(list);
 }
 
-class ErrorRecords : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(engine_.open(io_, lingu::test::data_file(lingu::test::english_rules())), 0);
-    app_ = engine_.element();
-    db_ = PRGetDbElem(engine_.app(), io_.dbId);
-  }
-  void TearDown() override { engine_.close(io_); }
-  lingu::test::Engine engine_;
-  _PR_DB_IO io_{};
-  PrAppElem* app_ = nullptr;
-  PrDbElem* db_ = nullptr;
-};
+class ErrorRecords : public lingu::test::EnglishRulesOpen {};
 
 TEST_F(ErrorRecords, ThreeAlternativesFitAndAFourthFails) {
   _PR_ERROR* error = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/proof/error_record.h"
 #include "engine/proof/language_tables.h"
 #include "engine/proof/rule_lookup.h"
+#include "tests/engine/proof/english_rules_open.h"
 #include "tests/engine/proof/rule_data_fixture.h"
 
 namespace {
@@ -64,19 +65,7 @@ TEST(RuleLookup, MapValues) {
   EXPECT_EQ(getMapVal(map, 0, 3), 0u);
 }
 
-class EnglishRules : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(engine_.open(io_, lingu::test::data_file(lingu::test::english_rules())), 0);
-    app_ = engine_.element();
-    db_ = PRGetDbElem(engine_.app(), io_.dbId);
-  }
-  void TearDown() override { engine_.close(io_); }
-  lingu::test::Engine engine_;
-  _PR_DB_IO io_{};
-  PrAppElem* app_ = nullptr;
-  PrDbElem* db_ = nullptr;
-};
+class EnglishRules : public lingu::test::EnglishRulesOpen {};
 
 // Every rule that the word call can raise for English must be known, or the
 // error cannot be made.
