@@ -20,6 +20,23 @@ namespace {
 constexpr int16_t kErrRingStep = -304;
 constexpr uint16_t kRingRequest = 16;
 
+constexpr int32_t kCallGoesOn = -1;
+
+// Checks a ring call's function and command: kReOk for a close, kReError (set
+// in `err`) for an unknown function or command, kCallGoesOn for an open.
+int32_t ring_call_start(RE_err_rec* err, bool functionKnown, uint16_t command) {
+  if (!functionKnown) {
+    REErrAPI(err, kReError, kErrFunction, kModRings);
+    return kReError;
+  }
+  if (command == kCmdClose) return kReOk;
+  if (command != kCmdOpen) {
+    REErrAPI(err, kReError, kErrCommand, kModRings);
+    return kReError;
+  }
+  return kCallGoesOn;
+}
+
 // One member of the ring.
 struct Member {
   std::string word;
@@ -105,15 +122,10 @@ int label_code_text(char* out, uint8_t value, int width) {
 
 int32_t REcircent(RE_rdb* rdb, RE_vdb* vdb, RE_ent_blk* block, uint16_t function, uint16_t command) {
   RE_err_rec* err = block->err;
-  if (function != kFnEntryText && function != kFnEntryTextParse && function != kFnTocPosition) {
-    REErrAPI(err, kReError, kErrFunction, kModRings);
-    return kReError;
-  }
-  if (command == kCmdClose) return kReOk;
-  if (command != kCmdOpen) {
-    REErrAPI(err, kReError, kErrCommand, kModRings);
-    return kReError;
-  }
+  const int32_t start = ring_call_start(
+      err, function == kFnEntryText || function == kFnEntryTextParse || function == kFnTocPosition,
+      command);
+  if (start != kCallGoesOn) return start;
   block->tocPosition = 0;
   block->textLength = 0;
   if (block->text == nullptr || block->chunkSize == 0) {
@@ -232,15 +244,9 @@ class RingTokens {
 
 int32_t REcirctok(RE_rdb* rdb, RE_vdb* vdb, RE_token_blk* block, uint16_t function, uint16_t command) {
   RE_err_rec* err = block->err;
-  if (function != kFnEntryText && function != kFnTokens) {
-    REErrAPI(err, kReError, kErrFunction, kModRings);
-    return kReError;
-  }
-  if (command == kCmdClose) return kReOk;
-  if (command != kCmdOpen) {
-    REErrAPI(err, kReError, kErrCommand, kModRings);
-    return kReError;
-  }
+  const int32_t start =
+      ring_call_start(err, function == kFnEntryText || function == kFnTokens, command);
+  if (start != kCallGoesOn) return start;
   block->delivered = 0;
   block->textUsed = 0;
   if (block->textArea == nullptr || block->tokens == nullptr || block->capacity == 0) {
