@@ -23,21 +23,14 @@
 #include "engine/userdict/dictionaries.h"
 #include "engine/userdict/records.h"
 #include "engine/userdict/replacements.h"
+#include "tests/fuzz/userdict_session.h"
 
 namespace {
 
-struct Session {
-  uint16_t application = 0;
-  std::string dir;
+struct Session : lingu::fuzz::UserdictSession {
   std::string sample;  // a well-formed compressed dictionary
 
   Session() {
-    char pattern[] = "/tmp/lingu-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    dir = std::string(pattern) + "/";
-    PdAppRequest request{};
-    if (PDapp(&request, kPdAppRegister) != 0) std::abort();
-    application = request.application;
     sample = compile(
         "#HEADER START#2#16#0#0#=#0#0#0#3#1#HEADER END#\r\n"
         "#able#0#01\r\n#Abel#0#02\r\n#ba=na=na#0#03\r\n#bandana#1#04#banana\r\n"
@@ -45,11 +38,6 @@ struct Session {
         "#teh#1#09#the\r\n#the#0#0A\r\n#zebra#0#0B\r\n",
         24);
   }
-  ~Session() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-
   std::string read(const std::string& name) const {
     std::ifstream in(dir + name, std::ios::binary);
     std::stringstream all;

@@ -14,26 +14,11 @@
 #include "engine/userdict/applications.h"
 #include "engine/userdict/dictionaries.h"
 #include "engine/userdict/records.h"
+#include "tests/fuzz/userdict_session.h"
 
 namespace {
 
-struct Session {
-  uint16_t application = 0;
-  std::string dir;
-
-  Session() {
-    char pattern[] = "/tmp/lingu-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    dir = std::string(pattern) + "/";
-    PdAppRequest request{};
-    if (PDapp(&request, kPdAppRegister) != 0) std::abort();
-    application = request.application;
-  }
-  ~Session() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-};
+using Session = lingu::fuzz::UserdictSession;
 
 Session& session() {
   static Session s;
