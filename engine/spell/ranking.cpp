@@ -30,6 +30,26 @@ void append_bounded(unsigned char* out, int* used, int room, const unsigned char
   out[*used] = 0;
 }
 
+// Lowers the capitals of NUL-terminated `text` in place.
+void to_small_letters(unsigned char* text, const uint32_t* attributes) {
+  for (; *text != 0; ++text)
+    if ((attributes[*text] & lingu::kAttrCapital) != 0) *text = static_cast<unsigned char>(*text + 32);
+}
+
+// Copies `text` into `out` (kSfMaxWord + 1 bytes) in small letters; false
+// when it is longer than a word.
+bool copy_small(unsigned char* out, const unsigned char* text, const uint32_t* attributes) {
+  int n = 0;
+  while (n <= kSfMaxWord && text[n] != 0) {
+    out[n] = text[n];
+    ++n;
+  }
+  if (n > kSfMaxWord) return false;
+  out[n] = 0;
+  to_small_letters(out, attributes);
+  return true;
+}
+
 }  // namespace
 
 int16_t SFcorval(const unsigned char* typed, const unsigned char* candidate,
@@ -111,6 +131,15 @@ int32_t SFcorsrt(const unsigned char* word, int16_t first, int16_t last, SfConte
   if (clitics != nullptr && clitics->encliticText[0] != 0)
     append_bounded(compare, &used, room, clitics->encliticText);
 
+  // A word written with an initial capital or in capitals has its proposals
+  // raised to its own case, and is asked in small letters: the proposals are
+  // scored in small letters too, so that they rank as the small-letter
+  // word's do (LIBARY: LIBRARY before LIBRA, as library before Libra).
+  const uint32_t* attributes = context->attributeTable;
+  const bool raised = attributes != nullptr && (state->wordCaseClass == 1 || state->wordCaseClass == 2);
+  if (raised) to_small_letters(compare, attributes);
+  unsigned char small[kSfMaxWord + 1];
+
   int n = last - first + 1;
   std::vector<int16_t> scores(static_cast<std::size_t>(n));
   std::vector<uint16_t> offsets(static_cast<std::size_t>(n));
@@ -118,7 +147,8 @@ int32_t SFcorsrt(const unsigned char* word, int16_t first, int16_t last, SfConte
     offsets[i] = state->listOffsets[first + i];
     const unsigned char* text = offsets[i] < state->listSize ? state->listText + offsets[i]
                                                              : reinterpret_cast<const unsigned char*>("");
-    scores[i] = SFcorval(compare, text, context->attributeTable);
+    if (raised && copy_small(small, text, attributes)) text = small;
+    scores[i] = SFcorval(compare, text, attributes);
   }
   for (int sweep = 0; sweep < n - 1; ++sweep) {
     for (int j = 0; j < n - sweep - 1; ++j) {

@@ -73,6 +73,36 @@ TEST(Ranking, ScoresAgainstTheWholeTokenWithItsClitics) {
   EXPECT_EQ(r.list(), (std::vector<std::string>{"d'abri", "abri"}));
 }
 
+// A word asked in small letters for a typed word with an initial capital or
+// in capitals gets its proposals raised to that case: they rank as the
+// small-letter word's do (LIBARY once got LIBRA before LIBRARY: its stretch
+// and final letter compared capitals with small letters).
+TEST(Ranking, RaisedProposalsRankAsTheirSmallLetters) {
+  const std::vector<std::string> small = {"libra", "library", "libby", "liberty"};
+  const std::vector<std::string> ranked = {"library", "libby", "liberty", "libra"};
+  auto raise = [](std::string w, uint8_t caseClass) {
+    for (std::size_t i = 0; i < w.size(); ++i)
+      if (caseClass == 2 || i == 0) w[i] = static_cast<char>(w[i] - 32);
+    return w;
+  };
+  for (uint8_t caseClass : {0, 1, 2}) {
+    RankRecords r;
+    r.state.wordCaseClass = caseClass;
+    for (const std::string& w : small) r.add(raise(w, caseClass).c_str());
+    SFcorsrt(u("libary"), 0, 3, &r.context, &r.state);
+    std::vector<std::string> expected;
+    for (const std::string& w : ranked) expected.push_back(raise(w, caseClass));
+    EXPECT_EQ(r.list(), expected) << "case class " << int{caseClass};
+  }
+  // A mixed word's proposals keep the case-true comparison.
+  RankRecords mixed;
+  mixed.state.wordCaseClass = 3;
+  mixed.add("Abc");
+  mixed.add("abc");
+  SFcorsrt(u("abc"), 0, 1, &mixed.context, &mixed.state);
+  EXPECT_EQ(mixed.list(), (std::vector<std::string>{"abc", "Abc"}));
+}
+
 struct FixedRecords : SpellRecords {
   std::vector<unsigned char> pairs;
   FixedRecords(std::initializer_list<std::pair<std::string, std::string>> given) {
