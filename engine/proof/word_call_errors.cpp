@@ -302,11 +302,15 @@ int32_t PRfillOne(PrAppElem* app, PrDbElem* db, IcRequest* r, TokenNode* token,
       } else if (subtype == 2) {
         HyphenMask changed{{r->changedMask[0], r->changedMask[1]}};
         text_copy(text, r->changedWord, kIcWordSize);
-        PRmoveHyphen(text, &changed, connector, 0);
+        // Without a character to write breaks with, the texts go as they
+        // are: a break marked with 0 would cut them at the break.
+        if (connector != 0) PRmoveHyphen(text, &changed, connector, 0);
         alts.add(text);
-        text_copy(text, r->word, kIcWordSize);
-        PRmoveHyphen(text, &mask, connector, 0);
-        alts.add(text);
+        if (connector != 0) {
+          text_copy(text, r->word, kIcWordSize);
+          PRmoveHyphen(text, &mask, connector, 0);
+          alts.add(text);
+        }
       } else if (subtype == 3) {
         text_copy(text, firstOrEmpty, kIcWordSize);
         const uint16_t split = r->context != nullptr ? r->context->summary->lastBegin : 0;

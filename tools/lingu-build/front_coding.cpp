@@ -58,7 +58,8 @@ CodedEntry code_entry(const LexiconEntry& entry, const CodingState& previous,
   const std::string& source = storedCapitals ? entry.spelling : entry.letters;
   out.bytes.append(source, kept, std::string::npos);
   out.bytes.push_back(static_cast<char>(kLettersEnd));
-  out.bytes.push_back(static_cast<char>((entry.attributeNumber >> 8) & 7));
+  out.bytes.push_back(
+      static_cast<char>(((entry.breakMark & 31) << 3) | ((entry.attributeNumber >> 8) & 7)));
   out.bytes.push_back(static_cast<char>(entry.attributeNumber & 0xFF));
 
   out.state.letters = letters;

@@ -81,11 +81,16 @@ void add_spelling_changes(const std::vector<SpellingChange>& changes, int16_t la
                           std::map<uint32_t, std::vector<HyphenationEntry>>& blocks) {
   const uint32_t* attributes = SLLngToA(static_cast<uint8_t>(language));
   if (attributes == nullptr) return;
-  std::vector<char> small;
-  for (int letter = 33; letter < 256; ++letter)
-    if ((attributes[letter] & kAttrSmall) != 0) small.push_back(static_cast<char>(letter));
+  std::vector<char> small, vowels;
+  for (int letter = 33; letter < 256; ++letter) {
+    if ((attributes[letter] & kAttrSmall) == 0) continue;
+    small.push_back(static_cast<char>(letter));
+    if ((attributes[letter] & kAttrVowel) != 0) vowels.push_back(static_cast<char>(letter));
+  }
   for (const SpellingChange& change : changes) {
-    for (const char letter : small) {
+    // The break after the changed letters begins a syllable: a vowel follows
+    // them (Zuk-ker, Glok-ke), never a consonant (Rück-grat, Ruck-sack).
+    for (const char letter : vowels) {
       const uint32_t key = hyphenation_key(static_cast<unsigned char>(change.written[0]),
                                            static_cast<unsigned char>(change.written[1]),
                                            static_cast<unsigned char>(letter));

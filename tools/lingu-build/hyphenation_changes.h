@@ -34,9 +34,9 @@ bool parse_spelling_changes(const std::string& text, const std::string& name, in
                             std::vector<SpellingChange>& changes, std::string& error,
                             ThreeLetterSettings* threes = nullptr);
 
-// Adds one spelling-change entry per rule and following letter of the
-// language (every small letter of its set) to `blocks`, under the key of the
-// rule's two letters and that letter.
+// Adds one spelling-change entry per rule and following vowel of the
+// language (every small vowel of its set) to `blocks`, under the key of the
+// rule's two letters and that vowel.
 void add_spelling_changes(const std::vector<SpellingChange>& changes, int16_t language,
                           std::map<uint32_t, std::vector<HyphenationEntry>>& blocks);
 

@@ -8,6 +8,7 @@
 
 #include "engine/support/charset.h"
 #include "tools/lingu-build/arguments.h"
+#include "tools/lingu-build/break_spellings.h"
 #include "tools/lingu-build/clitic_sources.h"
 #include "tools/lingu-build/greek_facts.h"
 #include "tools/lingu-build/russian_yo.h"
@@ -67,6 +68,13 @@ constexpr const char* kHelp =
     "  --features FILE          French, Spanish, Italian, Portuguese (with --clitics):\n"
     "                           gender, number and noun-phrase roles of listed\n"
     "                           words (see data/README.md)\n"
+    "  --changes FILE           spelling changes at a break (data/hyphenation), with\n"
+    "  --patterns FILE          the hyphenation patterns that place the breaks (and\n"
+    "  --exceptions FILE        their exception list): also write an entry, flagged\n"
+    "                           with its break, for every spelling a word takes\n"
+    "                           where a line breaks it (Zucker: Zuk-ker)\n"
+    "  --left-min N, --right-min N\n"
+    "                           letters such a break leaves on each side (default 2)\n"
     "  --quiet                  print nothing but errors\n"
     "\n"
     "Each word is converted to the host's 8-bit set (Windows-1252), the\n"
@@ -92,6 +100,8 @@ const std::vector<OptionSpec> kOptions = {
     {"supported-options", true},    {"en-mark", true},      {"quiet", false},
     {"corrections", true},    {"clitics", true},            {"compounds", true},
     {"both-dialects", false}, {"features", true},
+    {"changes", true},        {"patterns", true},           {"exceptions", true},
+    {"left-min", true},       {"right-min", true},
 };
 
 int usage_error(const std::string& message) {
@@ -292,6 +302,49 @@ int run_lexicon_command(const std::vector<std::string>& args) {
                    "less productive ones left out\n",
                    compoundFacts.firstParts, compoundFacts.firstPartsLeftOut);
   }
+  BreakSpellingFacts breakFacts;
+  const bool breakSpellings = a.has("changes");
+  if (breakSpellings) {
+    if (!a.has("patterns")) return usage_error("--changes needs --patterns");
+    const int16_t lang = options.language;
+    std::string text;
+    std::vector<SpellingChange> rules;
+    ThreeLetterSettings threes;
+    const std::string changes = *a.value("changes");
+    if (!read_whole_file(changes, text, error) ||
+        !parse_spelling_changes(text, changes, lang, rules, error, &threes))
+      return failure(error);
+    LiangHyphenator tex(lang);
+    const std::string patterns = *a.value("patterns");
+    if (!read_whole_file(patterns, text, error) || !tex.add_patterns(text, patterns, error))
+      return failure(error);
+    if (a.has("exceptions")) {
+      const std::string exceptions = *a.value("exceptions");
+      if (!read_whole_file(exceptions, text, error) || !tex.add_exceptions(text, exceptions, error))
+        return failure(error);
+    }
+    long leftMin = 2, rightMin = 2;
+    for (const auto& [name, value] : {std::pair{"left-min", &leftMin}, std::pair{"right-min", &rightMin}}) {
+      if (a.has(name) && !parse_integer(*a.value(name), 1, kMaxBreakMark, *value))
+        return usage_error(std::string("--") + name + " must be 1 to 31");
+    }
+    std::vector<ThreeLetterBreak> found;
+    if (threes.derive) {
+      std::vector<std::string> words;
+      words.reserve(set.entries.size());
+      for (const LexiconEntry& e : set.entries)
+        if (e.breakMark == 0) words.push_back(e.spelling);
+      found = find_three_letter_breaks(words, lang, threes.excluded);
+    }
+    breakFacts = add_break_spellings(rules, found, tex, static_cast<int>(leftMin),
+                                     static_cast<int>(rightMin), set.entries, lang);
+    set.records.clear();
+    try {
+      finish_entries(set.entries, set.records, options.language);
+    } catch (const std::exception& e) {
+      return failure(e.what());
+    }
+  }
   BuiltLexicon built = build_lexicon(set.entries, set.records, options);
   append_digest(built.bytes);
   if (!write_file_atomically(out, built.bytes, error)) return failure(error);
@@ -320,6 +373,12 @@ int run_lexicon_command(const std::vector<std::string>& args) {
                 "parts; filter of %zu cells\n",
                 "compounds", compoundFacts.firstParts, compoundFacts.extraEntries,
                 compoundFacts.lastParts, compoundSections.filter.size());
+  }
+  if (breakSpellings) {
+    std::printf("  %-20s %zu by a rule, %zu with two of three equal letters (%zu listed as words "
+                "already, %zu breaking after letter %d left out)\n",
+                "spellings at a break", breakFacts.ruleSpellings, breakFacts.threeLetters,
+                breakFacts.alreadyListed, breakFacts.beyondMark, kMaxBreakMark);
   }
   if (options.clitics != nullptr) {
     std::printf("  %-20s %zu clitics (%zu bytes)\n", "clitic table", clitics.clitics.size(),

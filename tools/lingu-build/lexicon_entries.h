@@ -36,6 +36,9 @@ struct LexiconEntry {
   // facts), ORed into its attribute record.
   std::array<uint8_t, 7> branchBits{};
   uint8_t article = 0;        // English: the article it takes (english_articles.h)
+  // The mark of the entry's tail (0 to 31): for a spelling at a break
+  // (break_spellings.h), the letters before its break.
+  uint8_t breakMark = 0;
 };
 
 // Capitalisation class and capital map of an engine word, as the engine's

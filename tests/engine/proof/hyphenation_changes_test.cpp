@@ -43,7 +43,9 @@ TEST(HyphenationChanges, CkIsBrokenAsKK) {
                         Case{"glocke", "glok-ke"}, Case{"Ecke", "Ek-ke"},
                         Case{"s\xE4" "cke", "s\xE4k-ke"}, Case{"ecken", "ek-ken"},
                         Case{"br\xFC" "cke", "br\xFCk-ke"},
-                        Case{"stuck", ""}, Case{"kabel", ""}, Case{"cke", ""}}) {
+                        Case{"stuck", ""}, Case{"kabel", ""}, Case{"cke", ""},
+                        // Before a consonant "ck" stays (Ruck-sack, Rück-grat).
+                        Case{"rucksack", ""}, Case{"ruckgrat", ""}}) {
     h.hyphenate(c.word);
     if (*c.changed == 0) {
       EXPECT_EQ(h.request().changed, 0) << c.word;

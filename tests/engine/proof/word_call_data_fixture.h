@@ -89,6 +89,7 @@ class WordCallData : public ::testing::Test {
     std::strcpy(spec_.path, dir.c_str());
     db_.appId = app_.appId;
     db_.special[3] = 255;
+    db_.special[4] = ignore_;
     db_.extraByte = 1;
     db_.extraWord = 30;
     db_.numberFormat = 6;
@@ -117,6 +118,9 @@ class WordCallData : public ::testing::Test {
     PRdb(&db_, 2, 0);
     PRapp(&app_, 2, 0);
   }
+  // The character a user writes at a break (a soft hyphen), 0 for none;
+  // set before opening.
+  unsigned char ignore_ = 0;
   int32_t verify(std::string word) {
     text_ = std::move(word);
     io_.word = reinterpret_cast<unsigned char*>(text_.data());

@@ -211,3 +211,50 @@ TEST_F(German, CompoundsBreakAtTheirSeams) {
 }
 
 }  // namespace
+
+// The lexicon holds the spellings words take at a break ("Zukker" for
+// Zucker broken as Zuk-ker), each with its break. Written with a soft hyphen
+// ('=' here) at that break such a spelling is right and gives the word's
+// ordinary spelling back; written without one, or broken elsewhere, it is
+// wrong, with the ordinary spelling proposed first.
+TEST_F(German, SpellingsAtABreak) {
+  ignore_ = '=';
+  open("49-ospell.dat", 128);
+  struct Case {
+    const char* token;
+    int32_t answer;        // 0 right, 210 an error list
+    const char* ordinary;  // the changed spelling it gives, or its first alternative
+  };
+  const Case cases[] = {
+      {"Zuk=ker", 0, "Zucker"},
+      {"B\xE4k=kerei", 0, "B\xE4" "ckerei"},
+      {"Glok=ke", 0, "Glocke"},
+      {"Schiff=fahrt", 0, "Schiffahrt"},
+      {"Zuk=kerdose", 0, "Zuckerdose"},
+      {"Zukker", 210, "Zucker"},
+      {"Zu=kker", 210, "Zucker"},
+      {"Schifffahrt", 210, "Schiffahrt"},
+      // In the traditional spelling "ck" is no break of its own.
+      {"Zu=cker", 210, "Zucker"},
+      // A "ck" at a seam keeps its spelling (Stock-ente), and so does one
+      // before a consonant (Ruck-sack).
+      {"Stok=kente", 210, nullptr},
+      {"Ruk=ksack", 210, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(verify(c.token), c.answer) << c.token;
+    const std::string changed(reinterpret_cast<const char*>(io_.changedSpelling),
+                              strnlen(reinterpret_cast<const char*>(io_.changedSpelling),
+                                      sizeof io_.changedSpelling));
+    std::vector<std::string> alternatives;
+    if (io_.errorList != nullptr) alternatives = list_texts(io_.errorList->alternatives);
+    if (c.ordinary == nullptr) {
+      EXPECT_TRUE(changed.empty()) << c.token << ": " << changed;
+    } else if (c.answer == 0) {
+      EXPECT_EQ(changed, c.ordinary) << c.token;
+    } else {
+      ASSERT_FALSE(alternatives.empty()) << c.token;
+      EXPECT_EQ(alternatives[0], c.ordinary) << c.token;
+    }
+  }
+}
