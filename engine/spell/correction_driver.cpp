@@ -14,6 +14,7 @@
 #include "engine/spell/correction_methods.h"
 #include "engine/spell/ranking.h"
 #if !LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
+#include "engine/spell/edit_cost_ranking.h"
 #include "engine/spell/sound_alike.h"
 #endif
 #include "engine/support/text.h"
@@ -244,6 +245,31 @@ bool run_final_steps(SfContext* ctx, SfState* state, int16_t delivered) {
   return run_sound_alikes(ctx, state, delivered);
 }
 
+// True when the request's proposals are ranked over the whole list by edit
+// cost (edit_cost_ranking.h): every pass the default mode would run goes
+// before the caller sees the list.
+bool ranks_whole_list(const SfContext* ctx, const SfState* state, uint16_t mode) {
+#if !LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
+  return mode == 0 && state->userDictionaryMode != 1 && ranks_by_edit_cost(ctx->language);
+#else
+  (void)ctx;
+  (void)state;
+  (void)mode;
+  return false;
+#endif
+}
+
+void rank_whole_list(const unsigned char* word, int16_t first, const SfContext* ctx, SfState* state) {
+#if !LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
+  rank_by_edit_cost(word, first, ctx, state);
+#else
+  (void)word;
+  (void)first;
+  (void)ctx;
+  (void)state;
+#endif
+}
+
 }  // namespace
 
 int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, SfState* state) {
@@ -274,6 +300,11 @@ int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, Sf
       rankMark = state->listWords;
     }
   };
+  const bool whole = ranks_whole_list(context, state, m);
+  bool limited = false;  // the last pass is set by the first pass that found proposals
+  auto rank_whole = [&]() {
+    if (whole) rank_whole_list(word, entryCount, context, state);
+  };
   if (state->passNumber >= passes - 1 || state->passNumber == state->lastPass) {
     rank_new();
     run_final_steps(context, state, entryCount);
@@ -291,15 +322,17 @@ int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, Sf
     bool full = state->listWords >= state->listMax;
     if (!(m == 2 && !full)) rank_new();
     if (full) {
+      rank_whole();
       // A first batch that fills the list may still hold no close word.
       if (entryCount == 0) run_final_steps(context, state, entryCount);
       return 0;
     }
-    if ((m == 0 || m == 1) && entryCount == 0 && state->listWords > 0) {
+    if ((m == 0 || m == 1) && entryCount == 0 && state->listWords > 0 && !limited) {
       int limit = state->passNumber + 4 > 8 ? state->passNumber + 4 : 8;
       state->lastPass = static_cast<int8_t>(limit > 127 ? 127 : limit);
+      limited = whole;
     }
-    if (m != 2 && state->firstDelivered == 0 && state->listWords > entryCount) {
+    if (!whole && m != 2 && state->firstDelivered == 0 && state->listWords > entryCount) {
       state->firstDelivered = 1;
       // The first proposals the caller sees: when none is close to the
       // word, the close words come first.
@@ -309,6 +342,7 @@ int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, Sf
     if (m == 1 || m == 3) return 1;
     if (state->passNumber >= passes - 1 || state->passNumber == state->lastPass) {
       rank_new();
+      rank_whole();
       run_final_steps(context, state, entryCount);
       return 0;
     }

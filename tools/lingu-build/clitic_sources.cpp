@@ -1,10 +1,12 @@
 #include "tools/lingu-build/clitic_sources.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "engine/support/charset.h"
 #include "tools/lingu-build/portuguese_forms.h"
+#include "tools/lingu-build/spanish_pronoun_forms.h"
 #include "tools/lingu-build/spanish_stress.h"
 #include "tools/lingu-build/word_list.h"
 
@@ -186,6 +188,30 @@ uint8_t clitic_code(const CliticSource& source, const std::string& spelling,
 void apply_clitic_codes(const CliticSource& source, std::vector<LexiconEntry>& entries,
                         const uint32_t* attributes) {
   for (LexiconEntry& e : entries) e.cliticCode = clitic_code(source, e.spelling, attributes);
+  constexpr int16_t kSpanish = 8;
+  if (source.language != kSpanish) return;
+  // Spanish forms that carry pronouns already, or end in an s that takes
+  // none, lose the enclitic half of their code (spanish_pronoun_forms.h).
+  auto lowered = [&](const std::string& spelling) {
+    std::string w = spelling;
+    for (char& ch : w) ch = static_cast<char>(lower(static_cast<unsigned char>(ch), attributes));
+    return w;
+  };
+  std::vector<std::string> listed;
+  listed.reserve(entries.size());
+  for (const LexiconEntry& e : entries) listed.push_back(lowered(e.spelling));
+  std::sort(listed.begin(), listed.end());
+  listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+  std::vector<Clitic> pronouns;
+  for (const Clitic& c : source.clitics)
+    if (!c.text.empty() && c.text[0] != '-' && c.text[0] != '\'') pronouns.push_back(c);
+  for (LexiconEntry& e : entries) {
+    const bool listedException = std::any_of(source.exceptions.begin(), source.exceptions.end(),
+                                             [&](const CliticException& x) { return x.word == e.spelling; });
+    if (!listedException && (e.cliticCode & 0x70) != 0 &&
+        spanish_takes_no_pronoun(lowered(e.spelling), listed, pronouns))
+      e.cliticCode = static_cast<uint8_t>(e.cliticCode & ~0x70);
+  }
 }
 
 }  // namespace lingu::build

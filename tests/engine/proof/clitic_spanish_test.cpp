@@ -2,6 +2,7 @@
 // codes the data builder derives from the spelling (data/clitics/es.clitics).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include "tests/engine/proof/word_layer_fixture.h"
 #include "tools/lingu-build/clitic_sources.h"
 #include "tools/lingu-build/clitic_table.h"
+#include "tools/lingu-build/correction_tables.h"
 #include "tools/lingu-build/lexicon_entries.h"
 #include "tools/lingu-build/lexicon_file.h"
+#include "tools/lingu-build/spanish_pronoun_forms.h"
 #include "tools/lingu-build/spanish_stress.h"
 
 namespace lingu::test {
@@ -99,6 +102,64 @@ TEST(SpanishStress, LettersFromTheStressedVowel) {
     EXPECT_EQ(s.fromEnd, c.fromEnd) << c.word;
     EXPECT_EQ(s.lastSyllable, c.lastSyllable) << c.word;
   }
+}
+
+// Forms of the list that carry pronouns already, and forms in s other than
+// -mos, take no pronoun behind them; the codes as the builder gives them to
+// a whole list (\xE1 á, \xF3 ó).
+TEST(SpanishClitics, FormsWithPronounsAndFormsInSTakeNoMore) {
+  const uint32_t* attributes = SLLngToA(kSpanish);
+  const build::CliticSource source = spanish_source();
+  std::vector<build::LexiconEntry> entries;
+  for (const char* w : {"atorar", "atorarle", "atoraros", "atora", "at\xF3rale", "atorad", "atoraos",
+                        "bota", "botas", "botase", "comamos", "digamos", "da", "d\xE1melo", "parte",
+                        "par", "vamos", "compra", "compras"})
+    entries.push_back(build::make_entry(w, attributes));
+  build::apply_clitic_codes(source, entries, attributes);
+  auto takes_pronouns = [&](const std::string& w) {
+    for (const build::LexiconEntry& e : entries)
+      if (e.spelling == w) return (e.cliticCode & 0x70) != 0;
+    ADD_FAILURE() << w << " not among the entries";
+    return false;
+  };
+  for (const char* w : {"atorar", "atora", "atorad", "bota", "botase", "comamos", "digamos", "da",
+                        "vamos", "compra"})
+    EXPECT_TRUE(takes_pronouns(w)) << w;
+  for (const char* w : {"atorarle", "atoraros", "at\xF3rale", "atoraos", "botas", "d\xE1melo", "parte",
+                        "compras"})
+    EXPECT_FALSE(takes_pronouns(w)) << w;
+  // The stress half of the code stays.
+  for (const build::LexiconEntry& e : entries)
+    EXPECT_EQ(e.cliticCode & 0x8F, build::clitic_code(source, e.spelling, attributes) & 0x8F) << e.spelling;
+
+  std::vector<build::AttributeRecord> records;
+  build::finish_entries(entries, records, kSpanish);
+  const std::vector<unsigned char> section = build::make_clitic_section(source.clitics);
+  build::LexiconOptions options;
+  options.language = kSpanish;
+  options.clitics = &section;
+  // The accent look-up of a stem typed with its accent needs the Spanish
+  // fragments.
+  build::CorrectionSources sources;
+  std::string error;
+  ASSERT_TRUE(build::read_correction_sources(LINGU_SOURCE_DIR "/data/corrections", kSpanish, "",
+                                             sources, error))
+      << error;
+  std::vector<std::string> stored;
+  for (const build::LexiconEntry& e : entries) stored.push_back(e.letters);
+  std::sort(stored.begin(), stored.end());
+  const build::CorrectionSections corrections = build::make_correction_sections(sources, stored);
+  options.corrections = &corrections;
+  WordLayer layer(build::build_lexicon(entries, records, options).bytes, 8192, 128, kSpanish);
+  ASSERT_EQ(layer.opened(), 0);
+  struct Case {
+    const char* token;
+    int32_t answer;
+  };
+  for (const Case& c : {Case{"ator\xE1rleos", 11}, Case{"ator\xE1rosle", 11}, Case{"b\xF3tasse", 11},
+                        Case{"c\xF3mprasla", 11}, Case{"ator\xE1rselo", 10}, Case{"com\xE1moslo", 10},
+                        Case{"d\xE1melo", 10}, Case{"atorarlo", 10}, Case{"at\xF3ralo", 10}})
+    EXPECT_EQ(layer.verify(c.token), c.answer) << c.token;
 }
 
 TEST(SpanishClitics, OverlongTokensGetAnAnswer) {

@@ -567,5 +567,34 @@ TEST(SoundAlikes, FollowThePassesProposalsWithinTheRoom) {
   EXPECT_EQ(std::count(lex.records.list().begin(), lex.records.list().end(), std::string("physics")), 0);
 }
 
+// The further languages rank the whole list by edit cost: the word one
+// letter away comes before one that the typing pass found under its free
+// swap and a replaced letter, though a later pass found it; English keeps
+// the passes' order.
+TEST(EditCostRanking, TheWholeListIsRankedBeforeTheCallerSeesIt) {
+  const std::vector<std::string> words = {"toraram", "torraram", "torrar", "forrar"};
+  const std::vector<std::string> byPass = {"toraram", "torraram", "torrar"};
+  std::array<unsigned char, 7> rec = record(0);
+  rec[0] = 0x18;  // usage bits of both variants
+  for (uint8_t language : {12, 1, 15, 16, 5}) {
+    DriverLexicon lex(words, kSingleEdits, language, rec);
+    const std::vector<int32_t> answers = lex.all("torrarm", 0);
+    const bool ranked = language != 16 && language != 5;
+    if (ranked) {
+      EXPECT_EQ(lex.records.list(), (std::vector<std::string>{"torraram", "torrar", "toraram"}));
+      EXPECT_EQ(answers, std::vector<int32_t>{0});  // one call runs every pass
+      EXPECT_LE(lex.records.state.passNumber, 8);
+    } else {
+      EXPECT_EQ(lex.records.list(), byPass) << int{language};
+      EXPECT_EQ(answers.size(), 2u);
+    }
+    // The other modes keep the passes' order in every language.
+    for (int32_t mode : {1, 2, 3}) {
+      lex.all("torrarm", mode);
+      EXPECT_EQ(lex.records.list(), byPass) << int{language} << " mode " << mode;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lingu::test
