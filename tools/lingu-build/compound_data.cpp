@@ -150,9 +150,11 @@ bool parse_compound_source(const std::string& text, const std::string& name,
         source.altEndings.push_back(t);
       }
     } else if (w[0] == "first-part-length") {
-      if (w.size() != 3 || !number(w[1], 1, 64, a) || !number(w[2], 1, 64, b) || a > b)
-        return fail(name, lineNumber, "first-part-length needs a minimum and a maximum (1 to 64)",
-                    error);
+      // The engine reads a maximum not above the minimum as 64.
+      if (w.size() != 3 || !number(w[1], 1, 64, a) || !number(w[2], 1, 64, b) ||
+          (a >= b && b != 64))
+        return fail(name, lineNumber,
+                    "first-part-length needs a minimum and a larger maximum (1 to 64)", error);
       source.firstPartMin = static_cast<uint16_t>(a);
       source.firstPartMax = static_cast<uint16_t>(b);
     } else if (w[0] == "first-part-compounds") {

@@ -183,6 +183,10 @@ int run_hyphenation_command(const std::vector<std::string>& args) {
         output.c_str(), result.file.size(), result.window, result.entryCost, result.words,
         result.splitEntries, result.corrections, result.stats.keys, a.exactWords, a.words,
         100.0 * a.found_share(), 100.0 * a.wrong_share());
+    if (result.correctionsLeftOut != 0)
+      std::printf("%zu whole-word entries left out: the file cannot hold them beside the split "
+                  "patterns\n",
+                  result.correctionsLeftOut);
     if (result.uncorrectable != 0)
       std::printf("%zu list words differ beyond position 32, out of reach of whole-word entries\n",
                   result.uncorrectable);

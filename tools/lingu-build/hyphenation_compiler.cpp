@@ -221,8 +221,10 @@ Trained train(const std::vector<std::string>& words, const std::vector<uint64_t>
   return trainer.run();
 }
 
-HyphenationFileSpec file_spec(const HyphenationSource& source, int window) {
+HyphenationFileSpec file_spec(const HyphenationSource& source, int window,
+                              const HyphenationCompileOptions& options) {
   HyphenationFileSpec spec;
+  spec.maxDataCodes = options.maxDataCodes;
   spec.language = source.language;
   spec.variant = source.variant;
   spec.leftMargin = engine_left_margin(source.leftMin);
@@ -307,6 +309,13 @@ std::string format_trial(int window, double cost, std::size_t entries,
   return line;
 }
 
+std::string format_unfit(int window, double cost, std::size_t entries, const char* why) {
+  char line[240];
+  std::snprintf(line, sizeof line, "window %2d, entry cost %.2f: %6zu entries; do not fit the file: %s",
+                window, cost, entries, why);
+  return line;
+}
+
 // Found breaks count once, wrong ones three times against.
 double score(const HyphenationAgreement& a) {
   return static_cast<double>(a.found) - 3.0 * static_cast<double>(a.wrong);
@@ -370,12 +379,21 @@ HyphenationCompileResult compile_hyphenation(const HyphenationSource& source,
       training[i] = !held_out_for_checking(words[i]);
       if (!training[i]) checking.push_back(words[i]);
     }
+    // A trial whose entries do not fit the file is never chosen.
     const auto trial = [&](int w, double c, double* bestScore, int* bestWindow,
                            double* bestCost) {
       const Trained t = train(words, breaks, training, w, c, leftMargin, rightMargin);
-      HyphenationFileSpec spec = file_spec(source, w);
+      HyphenationFileSpec spec = file_spec(source, w, options);
       spec.blocks = t.blocks;
-      const HyphenationAgreement a = measure_agreement(write_hyphenation_file(spec), source, checking);
+      std::vector<unsigned char> file;
+      try {
+        file = write_hyphenation_file(spec);
+      } catch (const HyphenationFileTooLarge& e) {
+        result.trials.push_back(format_unfit(w, c, t.entries, e.what()));
+        say(options, result.trials.back());
+        return false;
+      }
+      const HyphenationAgreement a = measure_agreement(file, source, checking);
       result.trials.push_back(format_trial(w, c, t.entries, a));
       say(options, result.trials.back());
       if (score(a) > *bestScore) {
@@ -383,18 +401,44 @@ HyphenationCompileResult compile_hyphenation(const HyphenationSource& source,
         *bestWindow = w;
         *bestCost = c;
       }
+      return true;
     };
     double bestScore = -std::numeric_limits<double>::infinity();
     int bestWindow = window != 0 ? window : 8;
     double bestCost = cost != 0 ? cost : 0.5;
+    bool fitted = false;
+    // The dearest cost tried at a window whose entries did not fit.
+    std::map<int, double> unfitAt;
     if (window == 0) {
-      const double c = bestCost;
-      for (int w = 4; w <= 14; w += 2) trial(w, c, &bestScore, &bestWindow, &bestCost);
+      const double base = bestCost;
+      const double dearest = cost == 0 ? 8 * base : base;
+      for (int w = 4; w <= 14; w += 2) {
+        // A wider context needs more entries: where they do not fit, dearer
+        // ones are tried (up to 8 times the cost, unless it is given); a
+        // window that fits only so and scores no better than the best, or
+        // fits not at all, ends the search.
+        bool fits = false;
+        const double before = bestScore;
+        for (double c = base; !fits && c <= dearest; c *= 2) {
+          fits = trial(w, c, &bestScore, &bestWindow, &bestCost);
+          if (!fits) unfitAt[w] = c;
+        }
+        fitted |= fits;
+        if (!fits || (unfitAt.count(w) != 0 && bestScore <= before)) break;
+      }
+      // None fits: the narrowest context needs the fewest entries.
+      if (!fitted) bestWindow = 4;
     }
     if (cost == 0) {
       const int w = bestWindow;
+      const double unfit = unfitAt.count(w) != 0 ? unfitAt[w] : 0.0;
       bestScore = -std::numeric_limits<double>::infinity();
-      for (double c : {0.25, 0.5, 1.0, 2.0}) trial(w, c, &bestScore, &bestWindow, &bestCost);
+      fitted = false;
+      for (double c : {0.25, 0.5, 1.0, 2.0})
+        if (c > unfit) fitted |= trial(w, c, &bestScore, &bestWindow, &bestCost);
+      // Dearer entries until they fit (a large list of long compounds).
+      for (double c = 4.0; !fitted && c <= 64.0; c *= 2)
+        if (c > unfit) fitted |= trial(w, c, &bestScore, &bestWindow, &bestCost);
     }
     window = bestWindow;
     cost = bestCost;
@@ -403,12 +447,32 @@ HyphenationCompileResult compile_hyphenation(const HyphenationSource& source,
   result.entryCost = cost;
   if (window < 2 || window > 40) throw std::runtime_error("the context width must lie in 2..40");
 
-  // The final patterns, from every word.
+  // The final patterns, from every word. Every word brings a few more entries
+  // than the trials' nine tenths: when they no longer fit, each entry costs
+  // twice as much, as often as needed (a cost given explicitly is kept and
+  // the file refused).
   const std::vector<bool> all(words.size(), true);
-  Trained trained = train(words, breaks, all, window, cost, leftMargin, rightMargin);
+  Trained trained;
+  for (;;) {
+    trained = train(words, breaks, all, window, cost, leftMargin, rightMargin);
+    HyphenationFileSpec spec = file_spec(source, window, options);
+    spec.blocks = trained.blocks;
+    try {
+      write_hyphenation_file(spec);
+      break;
+    } catch (const HyphenationFileTooLarge& e) {
+      if (options.entryCost != 0 || cost >= 64.0)
+        throw HyphenationFileTooLarge(std::string("the split patterns do not fit the file at window ") +
+                                      std::to_string(window) + ": " + e.what());
+      say(options, format_unfit(window, cost, trained.entries, e.what()));
+      cost *= 2;
+    }
+  }
+  result.entryCost = cost;
   result.splitEntries = trained.entries;
-  HyphenationFileSpec spec = file_spec(source, window);
+  HyphenationFileSpec spec = file_spec(source, window, options);
   spec.blocks = std::move(trained.blocks);
+  const std::map<uint32_t, std::vector<HyphenationEntry>> splitOnly = spec.blocks;
 
   // Whole-word entries where the patterns, with the engine's vowel rule, give
   // a list word other breaks than TeX. The entry replaces the vowel rule, so
@@ -447,10 +511,25 @@ HyphenationCompileResult compile_hyphenation(const HyphenationSource& source,
       }
     }
   }
-  for (const auto& [key, entries] : source.extraEntries)
-    for (const HyphenationEntry& e : entries) spec.blocks[key].push_back(e);
-  if (source.layoutEntries) source.layoutEntries(spec, spec.blocks);
-  result.file = write_hyphenation_file(spec, &result.stats);
+  const auto add_extra = [&source](HyphenationFileSpec& s) {
+    for (const auto& [key, entries] : source.extraEntries)
+      for (const HyphenationEntry& e : entries) s.blocks[key].push_back(e);
+    if (source.layoutEntries) source.layoutEntries(s, s.blocks);
+  };
+  add_extra(spec);
+  try {
+    result.file = write_hyphenation_file(spec, &result.stats);
+  } catch (const HyphenationFileTooLarge& e) {
+    // Whole-word entries that do not fit are left out: the split patterns
+    // alone still hyphenate every word.
+    if (result.corrections == 0) throw;
+    say(options, std::string("whole-word entries left out: ") + e.what());
+    result.correctionsLeftOut = result.corrections;
+    result.corrections = 0;
+    spec.blocks = splitOnly;
+    add_extra(spec);
+    result.file = write_hyphenation_file(spec, &result.stats);
+  }
 
   std::vector<std::string> listed;
   for (const auto& [word, written] : forms)

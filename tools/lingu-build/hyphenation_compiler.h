@@ -46,6 +46,7 @@ struct HyphenationCompileOptions {
   int window = 0;          // context width; 0 chooses it
   double entryCost = 0;    // cost of an entry in wrong splits; 0 chooses it
   bool corrections = true; // whole-word entries for list words the patterns miss
+  std::size_t maxDataCodes = 0x1FFFF;  // the file's room for pattern data (smaller in tests)
   std::function<void(const std::string&)> progress;  // one line per step
 };
 
@@ -70,6 +71,7 @@ struct HyphenationCompileResult {
   std::size_t words = 0;          // distinct list words compiled
   std::size_t splitEntries = 0;
   std::size_t corrections = 0;    // whole-word entries
+  std::size_t correctionsLeftOut = 0;  // whole-word entries the file could not hold
   std::size_t uncorrectable = 0;  // list words whose wrong breaks lie beyond position 31
   HyphenationAgreement listAgreement;  // the engine over the finished file, on the list
   HyphenationFileStats stats;
@@ -81,7 +83,8 @@ struct HyphenationCompileResult {
 inline uint16_t engine_left_margin(int leftMin) { return static_cast<uint16_t>(leftMin); }
 inline uint16_t engine_right_margin(int rightMin) { return static_cast<uint16_t>(rightMin + 1); }
 
-// Throws std::runtime_error when the file cannot be made.
+// Throws std::runtime_error when the file cannot be made, HyphenationFileTooLarge
+// when even the split patterns of the dearest entries tried do not fit it.
 HyphenationCompileResult compile_hyphenation(const HyphenationSource& source,
                                              const HyphenationCompileOptions& options);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <string>
 
 #include "engine/support/byte_order.h"
 #include "engine/support/hash.h"
@@ -128,7 +129,7 @@ Compressed compress(const std::string& stream) {
 
 std::vector<unsigned char> write_hyphenation_file(const HyphenationFileSpec& spec,
                                                   HyphenationFileStats* stats) {
-  if (spec.blocks.size() > 0xFFFF) throw std::runtime_error("more than 65535 keys");
+  if (spec.blocks.size() > 0xFFFF) throw HyphenationFileTooLarge("more than 65535 keys");
   if (!spec.exceptions.empty() &&
       (spec.exceptions.size() > kMaxExceptionTable ||
        (spec.exceptions.size() & (spec.exceptions.size() - 1)) != 0))
@@ -146,7 +147,12 @@ std::vector<unsigned char> write_hyphenation_file(const HyphenationFileSpec& spe
   const Compressed packed = compress(stream);
   std::vector<unsigned char> data = packed.codes;
   data.push_back(0);  // the end of the data
-  if (data.size() > kMaxDataCodes) throw std::runtime_error("the pattern data exceed 131071 codes");
+  const std::size_t limit = std::min(spec.maxDataCodes, kMaxDataCodes);
+  if (data.size() > limit)
+    throw HyphenationFileTooLarge("the pattern data exceed " + std::to_string(limit) + " codes (" +
+                                  std::to_string(entries) + " entries, " +
+                                  std::to_string(stream.size()) + " bytes packed into " +
+                                  std::to_string(data.size()) + " codes)");
 
   std::vector<unsigned char> codeTable;
   std::array<uint16_t, 256> offsets{};

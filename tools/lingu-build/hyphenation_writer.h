@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ struct HyphenationFileSpec {
   uint16_t version = 1;
   std::map<uint32_t, std::vector<HyphenationEntry>> blocks;  // by key
   std::vector<unsigned char> exceptions;  // exception table: empty or a power of two
+  std::size_t maxDataCodes = 0x1FFFF;     // codes of data allowed; never more than the format's
 };
 
 struct HyphenationFileStats {
@@ -60,9 +62,16 @@ struct HyphenationFileStats {
   std::size_t fileBytes = 0;
 };
 
+// Entries too many for the file: more than 131071 codes of data or more than
+// 65535 keys. Fewer or shorter entries may fit.
+struct HyphenationFileTooLarge : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // The file's bytes. Throws std::runtime_error when the entries do not fit the
 // format (a text over 63 letters or with a byte below 15, more than 255
-// distinct bytes, more than 131071 codes of data, too many keys).
+// distinct bytes), HyphenationFileTooLarge for more than 131071 codes of data
+// or too many keys.
 std::vector<unsigned char> write_hyphenation_file(const HyphenationFileSpec& spec,
                                                   HyphenationFileStats* stats = nullptr);
 

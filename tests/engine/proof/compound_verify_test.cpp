@@ -121,6 +121,12 @@ TEST(GermanCompoundData, FirstPartsAndLinks) {
   EXPECT_FALSE(build::parse_compound_source("language 6\nlink s 1\n", "t", source, error));
   EXPECT_FALSE(build::parse_compound_source("language 6\nlink none 1\nfirst-part-length 5 3\n", "t",
                                             source, error));
+  // An equal maximum would be read as 64.
+  EXPECT_FALSE(build::parse_compound_source("language 6\nlink none 1\nfirst-part-length 5 5\n", "t",
+                                            source, error));
+  EXPECT_NE(error.find("larger maximum"), std::string::npos) << error;
+  EXPECT_TRUE(build::parse_compound_source("language 6\nlink none 1\nfirst-part-length 5 6\n", "t",
+                                           source, error)) << error;
 }
 
 // Damaged compound sections: a link index past the link table, a filter of
