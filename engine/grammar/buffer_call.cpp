@@ -94,8 +94,9 @@ void PRignoreSet(unsigned char* entries, uint8_t index, uint8_t ruleClass, uint8
   e[5] = extent;
 }
 
-int32_t PRbuf(_PR_BUF_IO* io, int16_t function, uint16_t mode) {
-  if (io == nullptr) return kPrBadCall;
+namespace {
+
+int32_t buffer_call(_PR_BUF_IO* io, int16_t function, uint16_t mode) {
   status_clear(&io->status);
   PrAppElem* app = PRGetAppElem(io->appId);
   if (function == 17) {
@@ -199,4 +200,16 @@ int32_t PRbuf(_PR_BUF_IO* io, int16_t function, uint16_t mode) {
     if ((rc = PRfixPars(app, db, io)) != 0) return rc;
   }
   return kPrDone;
+}
+
+}  // namespace
+
+int32_t PRbuf(_PR_BUF_IO* io, int16_t function, uint16_t mode) {
+  if (io == nullptr) return kPrBadCall;
+  const int32_t answer = buffer_call(io, function, mode);
+  // A step that failed without saying why (an inner step gave up with a bare
+  // answer) still hands the caller a status naming the call.
+  if ((answer == kPrResourceFailure || answer == kPrBadCall) && io->status.errorNumber == 0)
+    status_set(&io->status, kPrErrWordLayer, answer, static_cast<uint16_t>(kFid + function));
+  return answer;
 }

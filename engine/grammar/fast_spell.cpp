@@ -306,7 +306,10 @@ int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
       token.text = token.normText = nullptr;
       if (filled != 0) {
         PRfreeErrList(token.errors);
-        answer = kPrResourceFailure;
+        const _PR_STATUS* status = pr_status(app);
+        answer = status != nullptr && status->errorNumber != 0
+                     ? kPrResourceFailure
+                     : pr_fail(app, kPrErrWordLayer, kPrResourceFailure, kFastFid);
         break;
       }
       int32_t greek = 0;

@@ -225,6 +225,14 @@ void set_previous(IcRequest* r, const TokenNode* t) {
   r->prevWord[n] = 0;
 }
 
+// A step of the walk failed: the status an inner step gave is kept, else
+// the walk's own is set.
+int32_t walk_failed(PrAppElem* app, uint16_t fid) {
+  const _PR_STATUS* status = pr_status(app);
+  if (status != nullptr && status->errorNumber != 0) return kPrResourceFailure;
+  return pr_fail(app, kPrErrWordLayer, kPrResourceFailure, fid);
+}
+
 }  // namespace
 }  // namespace lingu::LINGU_INSTANCE_NS
 
@@ -232,14 +240,14 @@ using namespace lingu;
 using namespace lingu::LINGU_INSTANCE_NS;
 
 int32_t PRLumTokWalk(TokenNode* first, PrAppElem* app, PrDbElem* db, uint8_t hyphenate) {
-  if (db == nullptr || db->request == nullptr) return kPrResourceFailure;
+  if (db == nullptr || db->request == nullptr) return walk_failed(app, 822);
   IcRequest* r = db->request;
   const uint32_t* attributes = db->attributes != nullptr ? db->attributes : SLLngToA(db->language);
   r->prevWord[0] = 0;
   const bool canHyphenate = (db->flags & kPrDbHyphenation) != 0;
   if (hyphenate && !canHyphenate) pr_fail(app, kPrErrHyphenationUnavailable, kPrWarning, 821);
   PrStringList* list = nullptr;
-  if (PRmkList(app, &list, 7) != 0) return kPrResourceFailure;
+  if (PRmkList(app, &list, 7) != 0) return walk_failed(app, 822);
   Walk w{app, db, r, list, attributes};
   const int32_t savedHyphenate = r->hyphenate;
   int32_t answer = 0;
@@ -276,8 +284,7 @@ int32_t PRLumTokWalk(TokenNode* first, PrAppElem* app, PrDbElem* db, uint8_t hyp
     r->finalPeriod = 0;
     const int32_t result = PRLum(app, db, 0, 0, 0, t->text, t, r, 3, 1);
     if (result == 8 || result == 220) {
-      answer = kPrResourceFailure;
-      if (result == 8) pr_fail(app, kPrErrWordLayer, kPrResourceFailure, 800);
+      answer = result == 8 ? pr_fail(app, kPrErrWordLayer, kPrResourceFailure, 800) : walk_failed(app, 800);
       break;
     }
     uint32_t verdict = 0;
@@ -289,13 +296,13 @@ int32_t PRLumTokWalk(TokenNode* first, PrAppElem* app, PrDbElem* db, uint8_t hyp
     if ((result == 10 || result == 2 || result == 3) && db->contractions != nullptr) {
       const int32_t rc = expand(w, t, result);
       if (rc != 0) {
-        answer = kPrResourceFailure;
+        answer = walk_failed(app, 823);
         break;
       }
     }
     if (result != 4 && (result == 11 || r->wordResult != 0 || r->wordFlags != 0)) {
       if (PRFillError(app, db, t, 1) != 0) {
-        answer = kPrResourceFailure;
+        answer = walk_failed(app, 824);
         break;
       }
     }

@@ -140,6 +140,33 @@ TEST_F(GrammarEnglish, TheCallsAnswersOnBadBlocksAndEnds) {
   EXPECT_EQ(io_.status.errorNumber, -110);
 }
 
+// A check that cannot run its words through the word layer fails with a
+// status that says so, in the sentence walk and in the spell-only pass alike.
+TEST_F(GrammarEnglish, AFailedWordWalkCarriesItsStatus) {
+  open();
+  struct Case {
+    int16_t function;
+    uint16_t mode;
+  };
+  const Case cases[] = {{12, 0}, {13, 0}, {14, 0}, {12, kPrBufSpellOnlyMode}};
+  IcRequest* const request = dbElement_->request;
+  for (const Case& c : cases) {
+    set_text("this sentense has a apple.\n", kPrBufEndIsSentence);
+    dbElement_->request = nullptr;
+    const int32_t answer = PRbuf(&io_, c.function, c.mode);
+    dbElement_->request = request;
+    EXPECT_EQ(answer, 220) << c.function << " mode " << c.mode;
+    EXPECT_EQ(io_.status.statusClass, 220) << c.function << " mode " << c.mode;
+    EXPECT_NE(io_.status.errorNumber, 0) << c.function << " mode " << c.mode;
+    EXPECT_NE(io_.status.functionId, 0) << c.function << " mode " << c.mode;
+    EXPECT_EQ(io_.errors, nullptr);
+    // The same block checks again once the word layer is back.
+    set_text("this sentense has a apple.\n", kPrBufEndIsSentence);
+    EXPECT_EQ(PRbuf(&io_, c.function, c.mode), 0) << io_.status.errorNumber;
+    EXPECT_NE(io_.errors, nullptr);
+  }
+}
+
 TEST_F(GrammarEnglish, BlanksOnlyNeedTheEndOption) {
   open();
   set_text("   \n  ");
