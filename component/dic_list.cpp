@@ -152,6 +152,7 @@ bool DicList::addDictionary(const XDictionaryRef& dictionary) {
   if (!dictionary.is()) return false;
   dictionaries_.push_back(dictionary);
   parts_.push_back(XDictionary1Ref(dictionary));
+  own_.push_back(dynamic_cast<DictionaryVek*>(dictionary.get()));
   XDictionaryEventListenerRef self(static_cast<XDictionaryEventListener*>(this));
   dictionary->addDictionaryEventListener(self);
   XComponentRef component(dictionary);
@@ -181,6 +182,7 @@ bool DicList::removeDictionary(const XDictionaryRef& dictionary) {
   if (now >= 0) {
     dictionaries_.erase(dictionaries_.begin() + now);
     parts_.erase(parts_.begin() + now);
+    own_.erase(own_.begin() + now);
   }
   return true;
 }
@@ -190,6 +192,7 @@ XDictionaryEntryRef DicList::findEntry(const HqString& word, int16_t language, D
   // By position, each dictionary held while it is asked: a dictionary's
   // answer may change the list.
   for (size_t i = 0; i < parts_.size(); ++i) {
+    if (own_[i] != nullptr && !own_[i]->searchedFor(language, wanted)) continue;
     const XDictionary1Ref dic = parts_[i];
     XDictionaryEntryRef entry = EntryIfMatching(dic, word, language, wanted);
     if (entry.is()) return entry;

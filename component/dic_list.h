@@ -12,6 +12,8 @@
 #include "host/runtime/listeners.h"
 #include "host/tools/international.h"
 
+class DictionaryVek;
+
 class DicList : public XDictionaryList,
                 public XDictionarySupplier,
                 public XDictionaryEventListener,
@@ -77,6 +79,9 @@ class DicList : public XDictionaryList,
   // Each dictionary's XDictionary1 part (null when it has none), at the
   // same position as in dictionaries_.
   std::vector<XDictionary1Ref> parts_;
+  // The component's own dictionaries among them (null for others), whose
+  // state the search reads without a call through their interfaces.
+  std::vector<DictionaryVek*> own_;
   Sequence<DictionaryEvent> collectedEvents_;
   int16_t collectedFlags_ = 0;
   int16_t depth_ = 0;

@@ -15,7 +15,7 @@
 
 constexpr int16_t kMaxDictionaryEntries = 2000;
 
-class DictionaryVek : public XDictionary1,
+class DictionaryVek final : public XDictionary1,
                       public XDictionary,
                       public XDictionaryEntrySupplier,
                       public XStorable,
@@ -98,6 +98,15 @@ class DictionaryVek : public XDictionary1,
   // The file: 0 for success, else an error code.
   uint32_t loadEntries(const String& location);
   uint32_t saveEntries(const String& location);
+
+  // Whether a search of `wanted` entries for `language` asks this
+  // dictionary: active, of that language or of every language (255), of
+  // that type; what isActive, getLanguage and getDictionaryType tell, for a
+  // caller that holds the component's lock (a list searching at every word).
+  bool searchedFor(int16_t language, DictionaryType wanted) const {
+    const auto own = static_cast<uint16_t>(language_);
+    return active_ && (own == static_cast<uint16_t>(language) || own == 255) && type_ == wanted;
+  }
 
  protected:
   ~DictionaryVek() override;

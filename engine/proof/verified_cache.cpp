@@ -225,6 +225,10 @@ int32_t ICcchver(const unsigned char* word, int16_t length, int* singleHit, IcRe
   for (int probe = 0; probe <= c->probeLimit; ++probe) {
     if (probe > 0) w.advance();
     uint32_t& e = entry_at(c, w.position);
+    // An empty place ends the walk: an addition stores a word no further
+    // along its walk than the first empty place, and a place once filled
+    // stays filled until the cache is cleared.
+    if (e == 0) break;
     if (!fingerprint_matches(e, h, length)) continue;
     const int owner = stored_word(c, w.position, word, length);
     if (owner == 0) continue;
@@ -312,7 +316,9 @@ int32_t ICcchadd(const unsigned char* word, int16_t length, uint8_t caseClass, i
   const int32_t place = candidate >= 0 ? candidate : last;
   uint32_t& e = entry_at(c, place);
   if ((e & kMark) != 0) {
-    e &= ~kMark;
+    // The second chance; an entry that is its mark alone keeps it, so that
+    // no filled place turns empty in the middle of other words' walks.
+    if (e != kMark) e &= ~kMark;
     return 11;
   }
   e = kMark | (code << kCodeShift) | (singleHit != 0 ? kSingleHit : 0u) |

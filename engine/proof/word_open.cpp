@@ -210,7 +210,7 @@ int32_t ICint(IcRequest* r) {
     set_state(r, kIcStateMemory);
     return 8;
   }
-  cache_clear(c);
+  // The pages come zeroed from allocate_cache: the cache starts empty.
   cache_prefill(c, r->cacheBytes);
 
   if (r->hyphenate != 0 && r->language != kLangFinnish) {

@@ -17,12 +17,24 @@ uint64_t read_be64(const unsigned char* p) {
   return (uint64_t{read_be32(p)} << 32) | read_be32(p + 4);
 }
 
-// 64-bit FNV-1a, continued from `h`.
+constexpr uint64_t kFnvPrime = 0x100000001b3u;
+
+// 64-bit FNV-1a, continued from `h`. The bytes go eight to a step: the same
+// chain of steps, with a loop test per eight bytes instead of per byte.
 uint64_t fnv1a(uint64_t h, const unsigned char* bytes, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i) {
-    h ^= bytes[i];
-    h *= 0x100000001b3u;
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const unsigned char* p = bytes + i;
+    h = (h ^ p[0]) * kFnvPrime;
+    h = (h ^ p[1]) * kFnvPrime;
+    h = (h ^ p[2]) * kFnvPrime;
+    h = (h ^ p[3]) * kFnvPrime;
+    h = (h ^ p[4]) * kFnvPrime;
+    h = (h ^ p[5]) * kFnvPrime;
+    h = (h ^ p[6]) * kFnvPrime;
+    h = (h ^ p[7]) * kFnvPrime;
   }
+  for (; i < n; ++i) h = (h ^ bytes[i]) * kFnvPrime;
   return h;
 }
 

@@ -152,8 +152,11 @@ TEST_F(FrameTest, CheckDicsFollowsTheListAsItChanges) {
     return e.is() ? HqStringToString(e->getReplacementText()) : std::string("-");
   };
   EXPECT_EQ(first(), "the");
+  EXPECT_FALSE(CheckDics(l, u"teh", 0x0409, true).is());  // no positive dictionary
+  XDictionary1Ref(b)->setLanguage(255);  // of every language
   a->setActive(false);
   EXPECT_EQ(first(), "tea");
+  EXPECT_EQ(HqStringToString(CheckDics(l, u"teh", 0x0407, false)->getReplacementText()), "tea");
   a->setActive(true);
   ASSERT_TRUE(l->removeDictionary(b));
   EXPECT_EQ(first(), "the");

@@ -269,6 +269,22 @@ TEST(WordLayerCache, NeverAcceptsAWordOfTheSameFingerprint) {
   EXPECT_NE(layer.context()->wordState & kWsFromCache, 0);
 }
 
+// In a cache of 16 entries most walks pass places other words hold: a word
+// just stored is still found behind them, and the answers stay those of a
+// layer without the cache.
+TEST(WordLayerCache, AWordStoredBehindOthersIsFound) {
+  WordLayer cached(english_lexicon(test_words()), 64);
+  WordLayer plain(english_lexicon(test_words()), 0);
+  for (const char* token : {"apple", "color", "errors", "hello", "known", "sentence", "thank", "this",
+                            "well", "world"}) {
+    const int32_t answer = plain.verify(token);
+    ASSERT_EQ(cached.verify(token), answer) << token;
+    ASSERT_NE(cached.context()->wordState & kWsCached, 0) << token;
+    EXPECT_EQ(cached.verify(token), answer) << token;
+    EXPECT_NE(cached.context()->wordState & kWsFromCache, 0) << token;
+  }
+}
+
 TEST_F(WordLayerTest, EntryCodesBeyondTheFieldAreNotCached) {
   ASSERT_EQ(layer_.verify("hello"), 10);
   SfState* s = layer_.context()->sfState;
