@@ -300,6 +300,47 @@ TEST(LinguHost, CentralEuropeanAndCyrillicHostSets) {
   lingu::host::use_code_page_8859_5(false);
 }
 
+// The letters a line holds that its host set cannot: each run of them with
+// its place in characters; marks and symbols without a byte are no letters.
+TEST(LinguHost, LettersOutsideTheHostSetAreFound) {
+  struct Case {
+    int codePage;  // 0 Windows-1252, 2 ISO 8859-2
+    const char* line;
+    std::vector<std::pair<std::string, size_t>> expected;
+  };
+  const Case cases[] = {
+      {0, "plain ASCII text", {}},
+      {0, "caf\xC3\xA9 na\xC3\xAFve \xE2\x80\x94 \xE2\x82\xAC" "5", {}},  // all in the set
+      {0, "Dvo\xC5\x99\xC3\xA1k", {{"\xC5\x99", 3}}},                           // ř
+      {0, "a \xD0\x9C\xD0\xBE\xD1\x81 b \xCE\xB1",
+       {{"\xD0\x9C\xD0\xBE\xD1\x81", 2}, {"\xCE\xB1", 8}}},        // Мос, α
+      {0, "\xE2\x84\x96 \xE2\x88\x9E", {}},                       // № ∞ are no letters
+      {0, "x\xFFy", {}},                                          // invalid UTF-8
+      {2, "p\xC5\x99\xC3\xADli\xC5\xA1\xD0\xB6", {{"\xD0\xB6", 6}}},            // příliš ж
+      {2, "caf\xC3\xA8", {{"\xC3\xA8", 3}}},                          // è is not in 8859-2
+  };
+  for (const Case& c : cases) {
+    lingu::host::use_code_page_8859_2(c.codePage == 2);
+    const auto found = lingu::host::outside_letters(c.line);
+    std::vector<std::pair<std::string, size_t>> got;
+    for (const auto& f : found) got.emplace_back(f.utf8, f.offset);
+    EXPECT_EQ(got, c.expected) << c.line;
+  }
+  lingu::host::use_code_page_8859_2(false);
+}
+
+TEST(LinguHost, CheckNamesLettersOutsideTheHostSet) {
+  if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/01-spell.dat").good())
+    GTEST_SKIP() << "the English data was not built";
+  const Outcome r = run_status("printf 'the Mos\xD0\xBA\xD0\xB2\xD0\xB0 house\\n' | " + kLingu +
+                               " list 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("lingu: line 1:8: \xD0\xBA\xD0\xB2\xD0\xB0 is outside Windows-1252 and is not checked"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("house"), std::string::npos) << r.out;
+}
+
 // The dialect word: each language's own (128) unless --dialect asks for
 // another one; 64 accepts French capitals written without their accents.
 TEST(LinguHost, DialectWordOfTheCommandLine) {

@@ -53,7 +53,7 @@ bool code_page_8859_5_active() { return codePage8859_5; }
 
 Decoded decode_one(std::string_view s, size_t at) {
   const auto b0 = static_cast<unsigned char>(s[at]);
-  if (b0 < 0x80) return {b0, 1};
+  if (b0 < 0x80) return {b0, 1, b0};
   int size = 0;
   uint32_t code = 0;
   uint32_t least = 0;
@@ -70,16 +70,35 @@ Decoded decode_one(std::string_view s, size_t at) {
     code = b0 & 0x07;
     least = 0x10000;
   } else {
-    return {0, 1};
+    return {0, 1, 0};
   }
-  if (at + size > s.size()) return {0, 1};
+  if (at + size > s.size()) return {0, 1, 0};
   for (int k = 1; k < size; ++k) {
     const auto b = static_cast<unsigned char>(s[at + k]);
-    if ((b & 0xC0) != 0x80) return {0, 1};
+    if ((b & 0xC0) != 0x80) return {0, 1, 0};
     code = (code << 6) | (b & 0x3F);
   }
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {0, 1};
-  return {byte_of(code), size};
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {0, 1, 0};
+  return {byte_of(code), size, code};
+}
+
+const char* host_set_name() {
+  if (codePage4250) return "code page 4250";
+  if (codePage8859_7) return "ISO 8859-7";
+  if (codePage8859_2) return "ISO 8859-2";
+  if (codePage8859_5) return "ISO 8859-5";
+  return "Windows-1252";
+}
+
+bool alphabet_letter(uint32_t c) {
+  return (c >= 0xC0 && c <= 0x2AF && c != 0xD7 && c != 0xF7) ||  // Latin letters and IPA
+         (c >= 0x300 && c <= 0x36F) ||                             // combining marks
+         (c >= 0x386 && c <= 0x3FF && c != 0x387) ||               // Greek
+         (c >= 0x400 && c <= 0x52F && !(c >= 0x482 && c <= 0x489)) ||  // Cyrillic
+         (c >= 0x531 && c <= 0x587) ||                             // Armenian
+         (c >= 0x5D0 && c <= 0x5EA) ||                             // Hebrew
+         (c >= 0x620 && c <= 0x64A) ||                             // Arabic
+         (c >= 0x1E00 && c <= 0x1FFF);  // Latin and Greek with further marks
 }
 
 std::string to_utf8(std::string_view host) {

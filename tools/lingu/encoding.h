@@ -8,13 +8,22 @@
 namespace lingu::host {
 
 // One character of UTF-8 input: its Windows-1252 byte (or 0 when it has
-// none) and the number of input bytes it took. Invalid UTF-8 takes one byte
-// and has no byte either.
+// none), the number of input bytes it took and its code point. Invalid UTF-8
+// takes one byte and has neither byte nor code point (0).
 struct Decoded {
   unsigned char byte;
   int size;
+  uint32_t code;
 };
 Decoded decode_one(std::string_view utf8, size_t at);
+
+// The name of the character set decode_one writes words in now.
+const char* host_set_name();
+
+// Whether a code point is a letter of an alphabet (Latin, Greek, Cyrillic,
+// Armenian, Hebrew, Arabic) or a combining mark: a character that belongs to
+// a word even where the host set has no byte for it.
+bool alphabet_letter(uint32_t code);
 
 // Windows-1252 to UTF-8 (a byte without a character becomes U+FFFD).
 std::string to_utf8(std::string_view host);

@@ -59,7 +59,10 @@ constexpr const char* kUsage =
     "             when a word is wrong). An argument that names an existing file is\n"
     "             read as a file; after \"--\" every argument is a word\n"
     "  list       prints each wrong word of the files given or of standard input,\n"
-    "             once per occurrence, one a line, without proposals\n"
+    "             once per occurrence, one a line, without proposals. Letters the\n"
+    "             language's character set has no place for (Windows-1252; Czech\n"
+    "             ISO 8859-2, Russian 8859-5, Greek 8859-7) separate words and are\n"
+    "             not checked: check, list and hyphenate name them on standard error\n"
     "  hyphenate  prints the words given, or the words of standard input, one a\n"
     "             line, with a '-' wherever a word may be broken: hy-phen-ation.\n"
     "             A word whose spelling changes when it is broken is printed as\n"
@@ -159,7 +162,24 @@ struct Report {
   bool failed = false;
 };
 
+// Says on standard error which letters of the line its language's
+// character set cannot hold: they separate words and are not checked.
+void report_outside_letters(std::string_view line, size_t lineNumber, const std::string& file) {
+  const std::vector<lingu::host::OutsideLetter> letters = lingu::host::outside_letters(line);
+  if (letters.empty()) return;
+  std::fflush(stdout);
+  for (const lingu::host::OutsideLetter& l : letters) {
+    const std::string where =
+        lineNumber == 0 ? std::string(line) + ": "
+                        : (file.empty() ? std::string("line ") : file + ":") +
+                              std::to_string(lineNumber) + ":" + std::to_string(l.offset + 1) + ": ";
+    std::fprintf(stderr, "lingu: %s%s is outside %s and is not checked\n", where.c_str(),
+                 l.utf8.c_str(), lingu::host::host_set_name());
+  }
+}
+
 void check_line(Session& session, std::string_view line, size_t lineNumber, Report& r) {
+  report_outside_letters(line, lineNumber, r.file);
   for (const Word& w : session.line_words(line)) {
     const Speller::Verdict v = session.check(w, !r.list);
     if (v.kind == Speller::Kind::kCorrect) continue;
@@ -279,6 +299,7 @@ bool hyphenated(WordChecker& speller, const Word& w, const CommandLine& c, bool&
 bool hyphenate_line(Session& session, const std::string& line, const CommandLine& c,
                     bool& unavailableNoted) {
   bool ok = true;
+  report_outside_letters(line, 0, {});
   for (const Word& w : session.words(line)) {
     // Each part between the word's own hyphens is hyphenated alone.
     std::string text;

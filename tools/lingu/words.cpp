@@ -1,5 +1,8 @@
 #include "tools/lingu/words.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "tools/lingu/encoding.h"
 
 namespace lingu::host {
@@ -198,6 +201,48 @@ void split_words_into(std::vector<Word>& words, std::string_view line, std::stri
     host = nullptr;
     w.utf8.assign(line.data() + first, at - first);
   }
+}
+
+namespace {
+
+// Whether any byte of the text is above 0x7F, eight bytes a step.
+bool beyond_ascii(std::string_view text) {
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, text.data() + at, 8);
+    if ((eight & 0x8080808080808080ull) != 0) return true;
+  }
+  for (; at < text.size(); ++at)
+    if (static_cast<unsigned char>(text[at]) >= 0x80) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<OutsideLetter> outside_letters(std::string_view line) {
+  std::vector<OutsideLetter> found;
+  if (!beyond_ascii(line)) return found;
+  size_t index = 0;
+  for (size_t at = 0; at < line.size(); ++index) {
+    if (static_cast<unsigned char>(line[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const Decoded d = decode_one(line, at);
+    const auto size = static_cast<size_t>(d.size);
+    if (d.byte == 0 && alphabet_letter(d.code)) {
+      // Letters next to each other are one run (a word of another script).
+      if (!found.empty() && found.back().offset + found.back().letters == index) {
+        found.back().utf8.append(line.data() + at, size);
+        ++found.back().letters;
+      } else {
+        found.push_back({std::string(line.substr(at, size)), index, 1});
+      }
+    }
+    at += size;
+  }
+  return found;
 }
 
 }  // namespace lingu::host

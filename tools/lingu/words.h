@@ -31,4 +31,15 @@ std::vector<Word> split_words(std::string_view line, std::string_view extra = {}
 void split_words_into(std::vector<Word>& words, std::string_view line, std::string_view extra = {},
                       bool digitsSeparate = false, bool colonJoins = false, bool ellJoins = false);
 
+// Letters of the line, one after the other, that the language's character
+// set has no byte for: they separate words and are not checked, so the
+// caller reports them.
+struct OutsideLetter {
+  std::string utf8;
+  size_t offset;   // characters before them in the line
+  size_t letters;  // how many
+};
+// Those runs of `line` in their order (none in a line of ASCII).
+std::vector<OutsideLetter> outside_letters(std::string_view line);
+
 }  // namespace lingu::host
