@@ -2,6 +2,7 @@
 // of its errors and the end of the buffer.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -64,6 +65,38 @@ TEST_F(GrammarEnglish, SpellOnlyReadsAnOverlongWordOnce) {
   ASSERT_EQ(findings().size(), 1u);
   EXPECT_EQ(findings()[0].length, 70);
   EXPECT_EQ(io_.consumed, 71);
+}
+
+// Words the pass met before in a plain place are met again where the
+// previous word changes their verdict: repeated, after an article, at the
+// start of a sentence. Each text is read twice, the second time with every
+// word met before; both readings give the same findings.
+TEST_F(GrammarEnglish, SpellOnlyWordsMetAgainKeepTheirContext) {
+  open();
+  struct Case {
+    std::string text;
+    std::vector<std::array<int, 3>> expected;  // class, subtype, offset
+  };
+  const std::vector<Case> cases = {
+      {"the dog ran and the dog ran the the end.\n", {{4, 1, 32}}},
+      {"apple pie is good and a apple is red.\n", {{6, 1, 22}}},
+      {"the cat sat. the cat sat.\n", {{3, 1, 13}}},
+      {"cats, dogs. cats, dogs; cats: dogs.\n", {{3, 1, 12}, {3, 1, 30}}},
+      {"an apple an apple a apple\n", {{6, 1, 18}}},
+  };
+  const auto read = [&](const std::string& text) {
+    set_text(text, kPrBufEndIsSentence);
+    std::vector<std::array<int, 3>> all;
+    for (int guard = 0; guard < 40; ++guard) {
+      if (PRbuf(&io_, 12, 8) != 0) break;
+      for (const Finding& f : findings()) all.push_back({f.ruleClass, f.subtype, io_.pos + f.offset});
+      io_.pos = static_cast<uint16_t>(io_.pos + io_.consumed);
+      if (io_.pos >= io_.length || io_.consumed == 0) break;
+    }
+    return all;
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) EXPECT_EQ(read(c.text), c.expected) << "round " << round << ": " << c.text;
 }
 
 // Greek: the word after a word that must keep its final letter draws the
