@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -151,6 +152,15 @@ Walked walk(Engine& e, const std::string& all, int16_t function, uint16_t mode) 
 }
 
 double g_spellOnlyWords = 0, g_wordCallWords = 0, g_aspellWords = 0;
+// The same rates over the processor time of the thread: on a loaded machine
+// the wall clock counts the other processes' turns too.
+double g_spellOnlyCpuWords = 0, g_wordCallCpuWords = 0;
+
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void BM_Function13Sentences(benchmark::State& state) {
   if (text().empty()) { state.SkipWithError("no policy.txt: run bench/setup-grammar.sh"); return; }
@@ -172,22 +182,26 @@ void BM_Function13Sentences(benchmark::State& state) {
 void BM_SpellOnlyPass(benchmark::State& state) {
   if (text().empty()) { state.SkipWithError("no policy.txt"); return; }
   const size_t words = lingu::host::split_words(text()).size();
-  double seconds = 0;
+  double seconds = 0, cpu = 0;
   for (auto _ : state) {
     Engine e;
     if (!e.open) { state.SkipWithError("no English data"); return; }
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = thread_seconds();
     walk(e, text(), 12, 8);
+    cpu += thread_seconds() - c0;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   g_spellOnlyWords = static_cast<double>(words) * static_cast<double>(state.iterations()) / seconds;
+  g_spellOnlyCpuWords = static_cast<double>(words) * static_cast<double>(state.iterations()) / cpu;
   state.counters["words/s"] = g_spellOnlyWords;
+  state.counters["cpu words/s"] = g_spellOnlyCpuWords;
 }
 
 void BM_WordCallSameWords(benchmark::State& state) {
   if (text().empty()) { state.SkipWithError("no policy.txt"); return; }
   const auto words = lingu::host::split_words(text());
-  double seconds = 0;
+  double seconds = 0, cpu = 0;
   unsigned char work[kPrWorkBlockSize];
   for (auto _ : state) {
     Engine e;
@@ -199,16 +213,20 @@ void BM_WordCallSameWords(benchmark::State& state) {
     io.workBlock = work;
     std::string buffer;
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = thread_seconds();
     for (const auto& w : words) {
       buffer = w.host;
       io.word = reinterpret_cast<unsigned char*>(buffer.data());
       PRword(&io, 3, 0);
       PRword(&io, 17, 0);
     }
+    cpu += thread_seconds() - c0;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   g_wordCallWords = static_cast<double>(words.size()) * static_cast<double>(state.iterations()) / seconds;
+  g_wordCallCpuWords = static_cast<double>(words.size()) * static_cast<double>(state.iterations()) / cpu;
   state.counters["words/s"] = g_wordCallWords;
+  state.counters["cpu words/s"] = g_wordCallCpuWords;
 }
 
 void BM_AspellList(benchmark::State& state) {
@@ -350,7 +368,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (g_spellOnlyWords > 0 && g_wordCallWords > 0)
-    std::printf("spell-only pass / PRword function 3: %.2f\n", g_spellOnlyWords / g_wordCallWords);
+    std::printf("spell-only pass / PRword function 3: %.2f (processor time: %.2f)\n",
+                g_spellOnlyWords / g_wordCallWords, g_spellOnlyCpuWords / g_wordCallCpuWords);
   if (g_function14Seconds > 0 && g_dictionSeconds > 0)
     std::printf("function 14 with the rules / diction, time for the same text: %.2f\n",
                 g_function14Seconds / g_dictionSeconds);

@@ -11,6 +11,7 @@
 #include "engine/proof/database.h"
 #include "engine/proof/error_record.h"
 #include "engine/proof/message_texts.h"
+#include "engine/proof/pass_words.h"
 #include "engine/proof/status.h"
 #include "engine/proof/string_list.h"
 #include "engine/proof/token_node.h"
@@ -19,6 +20,7 @@
 #include "engine/proof/word_request.h"
 #include "engine/support/charset.h"
 #include "engine/support/text.h"
+#include "engine/userdict/change_count.h"
 
 using namespace lingu;
 using namespace lingu::LINGU_INSTANCE_NS;
@@ -235,6 +237,43 @@ void adjust(_PR_ERROR* e, const PrDbElem* db, uint16_t scanStart, uint16_t took,
   }
 }
 
+// Whether the verification of a plain token left the previous-word block as
+// a kept answer sets it again: the word part as the previous word, the rest
+// of the token as its trailing punctuation.
+bool left_as_kept(const IcRequest* r, const unsigned char* token, int part, int length) {
+  const IcPrevWord* prev = r->context->prevBlock;
+  const auto same = [&](const unsigned char* text, const unsigned char* from, int n) {
+    return std::memcmp(text, from, static_cast<size_t>(n)) == 0 && text[n] == 0;
+  };
+  return prev != nullptr && r->leadPunct[0] == 0 && same(r->prevWord, token, part) &&
+         same(prev->word, token, part) && same(prev->trailPunct, token + part, length - part);
+}
+
+// A kept answer stands for the verification: the request and the
+// previous-word block are left as the word layer would leave them.
+void replay(IcRequest* r, const unsigned char* token, int part, int length, const PassAnswer& kept) {
+  IcContext* c = r->context;
+  IcPrevWord* prev = c->prevBlock;
+  r->wordFlags = 0;
+  r->ruleCode = 0;
+  r->refusals = 0;
+  r->wordResult = 0;
+  r->result = kept.result;
+  r->leadPunct[0] = 0;
+  std::memcpy(r->trailPunct, token + part, static_cast<size_t>(length - part));
+  r->trailPunct[length - part] = 0;
+  std::memcpy(r->prevWord, token, static_cast<size_t>(part));
+  r->prevWord[part] = 0;
+  std::memcpy(prev->word, token, static_cast<size_t>(part));
+  prev->word[part] = 0;
+  std::memcpy(prev->trailPunct, r->trailPunct, static_cast<size_t>(length - part) + 1);
+  prev->caseClass = kept.caseClass;
+  prev->mismatchFlags = kept.mismatchFlags;
+  c->sfState->entryFlags = kept.entryFlags;
+  // The word layer did not see this word: proposals must verify it anew.
+  c->verifiedWord[0] = 0;
+}
+
 }  // namespace
 
 int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
@@ -250,6 +289,12 @@ int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
   r->splitPunct = 1;  // the word layer splits the punctuation around the word
   const int32_t savedHyphenate = r->hyphenate;
   const uint16_t limit = db->extraWord == 0 ? 1 : db->extraWord;
+  // English words without clitics are answered from the kept answers where
+  // the previous word cannot bear on them.
+  const bool keeping = db->language == kEnglish && !has_clitic_table(r) &&
+                       r->context->prevBlock != nullptr;
+  const PassSetting setting{pd_change_count(), r->optAsked, r->dialectAsked, app->conversionOn,
+                            r->ignoreChar, db->language};
   Reader reader(io, db, a);
   FastWord words[2];
   int current = 0;
@@ -269,7 +314,22 @@ int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
     ++count;
     r->hyphenate = io->hyphenate && w.hyphenSeen ? 1 : 0;
     if (app->conversionOn) SLchcnv(w.text, static_cast<int16_t>(w.stored), w.text, 1, db->language);
-    const int32_t result = ICspl(w.text, r);
+    const int part = keeping && r->hyphenate == 0 ? pass_word_part(w.text, w.stored, a) : 0;
+    const bool neutral = part != 0 && pass_context_neutral(r, w.text, part, a);
+    PassAnswer kept{};
+    int32_t result;
+    if (neutral && pass_recall(db->passWords, w.text, w.stored, setting, &kept)) {
+      result = kept.result;
+      replay(r, w.text, part, w.stored, kept);
+    } else {
+      result = ICspl(w.text, r);
+      if (neutral && result != 8 && result != 11 && r->wordFlags == 0 && r->wordResult == 0 &&
+          left_as_kept(r, w.text, part, w.stored)) {
+        const IcPrevWord* pb = r->context->prevBlock;
+        pass_keep(&db->passWords, w.text, w.stored, setting,
+                  PassAnswer{result, r->context->sfState->entryFlags, pb->caseClass, pb->mismatchFlags});
+      }
+    }
     if (result == 8) {
       answer = pr_fail(app, kPrErrWordLayer, kPrResourceFailure, kFastFid);
       break;

@@ -13,6 +13,7 @@ struct IcRequest;
 struct PrAppElem;
 struct PrLangTables;
 struct PrVariantList;
+struct PassWords;
 
 // A hashed word table (the contraction table and the further hashed table).
 struct PrHashedTable {
@@ -112,6 +113,7 @@ struct PrDbElem {
   int16_t dialectsSupported;
   PrVariantList* variantList;   // the list handed out by the open
   WordAnswers* answers;         // the word call's kept answers, made on first use
+  PassWords* passWords;         // the spell-only pass's kept answers, made on first use
 };
 
 // Database flags.

@@ -8,6 +8,7 @@
 #include "engine/proof/rule_profile.h"
 #include "engine/proof/rule_sections.h"
 #include "engine/proof/status.h"
+#include "engine/proof/pass_words.h"
 #include "engine/proof/word_answers.h"
 #include "engine/proof/word_request.h"
 #include "engine/support/charset.h"
@@ -150,6 +151,8 @@ void PRDbTerm(PrAppElem* app, PrDbElem* db) {
   db->variantList = nullptr;
   answers_free(db->answers);
   db->answers = nullptr;
+  pass_words_free(db->passWords);
+  db->passWords = nullptr;
 }
 
 namespace lingu::LINGU_INSTANCE_NS {

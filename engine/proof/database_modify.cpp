@@ -10,6 +10,7 @@
 #include "engine/proof/hyphen_request.h"
 #include "engine/proof/language_tables.h"
 #include "engine/proof/message_texts.h"
+#include "engine/proof/pass_words.h"
 #include "engine/proof/rule_sections.h"
 #include "engine/proof/status.h"
 #include "engine/proof/word_answers.h"
@@ -151,6 +152,7 @@ int32_t database_modify(PrAppElem* app, _PR_DB_IO* io, uint16_t sub) {
   io->granted = db->flags;
   // Whatever changed, answers given before may no longer hold.
   answers_forget(db->answers);
+  pass_words_forget(db->passWords);
   return rc;
 }
 

@@ -2,9 +2,15 @@
 // of its errors and the end of the buffer.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <string>
 
+#include "engine/proof/pass_words.h"
+#include "engine/proof/word_context.h"
 #include "tests/engine/grammar/grammar_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,6 +70,98 @@ TEST_F(GrammarEnglish, SpellOnlyReadsAnOverlongWordOnce) {
   ASSERT_EQ(findings().size(), 1u);
   EXPECT_EQ(findings()[0].length, 70);
   EXPECT_EQ(io_.consumed, 71);
+}
+
+// Words the pass met before in a plain place are met again where the
+// previous word changes their verdict: repeated, after an article, at the
+// start of a sentence. Each text is read twice, the second time with every
+// word met before; both readings give the same findings.
+TEST_F(GrammarEnglish, SpellOnlyWordsMetAgainKeepTheirContext) {
+  open();
+  struct Case {
+    std::string text;
+    std::vector<std::array<int, 3>> expected;  // class, subtype, offset
+  };
+  const std::vector<Case> cases = {
+      {"the dog ran and the dog ran the the end.\n", {{4, 1, 32}}},
+      {"apple pie is good and a apple is red.\n", {{6, 1, 22}}},
+      {"the cat sat. the cat sat.\n", {{3, 1, 13}}},
+      {"cats, dogs. cats, dogs; cats: dogs.\n", {{3, 1, 12}, {3, 1, 30}}},
+      {"an apple an apple a apple\n", {{6, 1, 18}}},
+  };
+  const auto read = [&](const std::string& text) {
+    set_text(text, kPrBufEndIsSentence);
+    std::vector<std::array<int, 3>> all;
+    for (int guard = 0; guard < 40; ++guard) {
+      if (PRbuf(&io_, 12, 8) != 0) break;
+      for (const Finding& f : findings()) all.push_back({f.ruleClass, f.subtype, io_.pos + f.offset});
+      io_.pos = static_cast<uint16_t>(io_.pos + io_.consumed);
+      if (io_.pos >= io_.length || io_.consumed == 0) break;
+    }
+    return all;
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) EXPECT_EQ(read(c.text), c.expected) << "round " << round << ": " << c.text;
+}
+
+// The kept answers: which tokens may be kept, which previous words leave a
+// word's verdict alone, and a change of the setting drops every answer.
+TEST_F(GrammarEnglish, SpellOnlyKeptAnswersFollowTheirSetting) {
+  open();
+  using namespace lingu::instance_proof;
+  IcRequest* r = dbElement_->request;
+  const uint32_t* a = r->context->sfCtx->attributeTable;
+  const auto u = [](const char* text) { return reinterpret_cast<const unsigned char*>(text); };
+  const std::pair<const char*, int> shapes[] = {
+      {"dogs", 4}, {"dogs,", 4}, {"dogs.", 4}, {"dogs;", 4}, {"Dogs", 0}, {"dogs-", 0}, {"d", 0},
+      {"d,", 0}, {"dogs,,", 0}, {"do'g", 0}, {"(dogs", 0}, {"abcdefghijklmnopqrstuvw", 23},
+      {"abcdefghijklmnopqrstuvwx", 0}};
+  for (const auto& [text, part] : shapes)
+    EXPECT_EQ(pass_word_part(u(text), static_cast<int>(std::strlen(text)), a), part) << text;
+
+  struct Context {
+    const char* prevWord;
+    const char* trail;
+    bool neutral;
+  };
+  const Context contexts[] = {{"", "", true},      {"cat", "", true},    {"cat", ",", true},
+                              {"the", "", false},  {"a", "", false},     {"an", "", false},
+                              {"cat", ".", false}, {"cat", ").", false}, {"ant", "", true},
+                              {"them", "", true}};
+  for (const Context& c : contexts) {
+    std::strcpy(reinterpret_cast<char*>(r->prevWord), c.prevWord);
+    std::strcpy(reinterpret_cast<char*>(r->context->prevBlock->trailPunct), c.trail);
+    EXPECT_EQ(pass_context_neutral(r, u("the"), 3, a), c.neutral) << c.prevWord << " " << c.trail;
+  }
+  r->prevWord[0] = 0;
+  r->context->prevBlock->trailPunct[0] = 0;
+
+  PassWords* words = nullptr;
+  const PassSetting setting{7, 16, 1, 0, '=', 16};
+  PassAnswer got{};
+  EXPECT_FALSE(pass_recall(words, u("dogs"), 4, setting, &got));
+  pass_keep(&words, u("dogs"), 4, setting, PassAnswer{10, 3, 0, 5});
+  ASSERT_NE(words, nullptr);
+  ASSERT_TRUE(pass_recall(words, u("dogs"), 4, setting, &got));
+  EXPECT_EQ(got.result, 10);
+  EXPECT_EQ(got.entryFlags, 3);
+  EXPECT_EQ(got.mismatchFlags, 5);
+  EXPECT_FALSE(pass_recall(words, u("dogs,"), 5, setting, &got));
+  PassSetting moved = setting;
+  moved.dictionaryChanges = 8;
+  EXPECT_FALSE(pass_recall(words, u("dogs"), 4, moved, &got));
+  EXPECT_FALSE(pass_recall(words, u("dogs"), 4, setting, &got));
+  pass_keep(&words, u("dogs"), 4, setting, PassAnswer{10, 0, 0, 0});
+  pass_words_forget(words);
+  EXPECT_FALSE(pass_recall(words, u("dogs"), 4, setting, &got));
+  // More words than one set holds: the latest stays.
+  for (int k = 0; k < 5000; ++k) {
+    char w[16];
+    const int n = std::snprintf(w, sizeof w, "w%d", k);
+    pass_keep(&words, u(w), n, setting, PassAnswer{10, 0, 0, 0});
+  }
+  EXPECT_TRUE(pass_recall(words, u("w4999"), 5, setting, &got));
+  pass_words_free(words);
 }
 
 // Greek: the word after a word that must keep its final letter draws the
