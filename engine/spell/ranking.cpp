@@ -50,6 +50,58 @@ bool copy_small(unsigned char* out, const unsigned char* text, const uint32_t* a
   return true;
 }
 
+constexpr uint8_t kEnglish = 16;
+
+// Row and column of a small letter on the US keyboard; false for others.
+bool key_place(unsigned char c, int* row, int* column) {
+  static const char* const rows[3] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  for (int r = 0; r < 3; ++r) {
+    for (int k = 0; rows[r][k] != 0; ++k) {
+      if (static_cast<unsigned char>(rows[r][k]) == c) {
+        *row = r;
+        *column = k;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// True when two keys touch: beside each other in a row, or a row apart
+// where the rows' stagger puts them (g touches t, y, f, h, v and b).
+bool keys_touch(unsigned char a, unsigned char b) {
+  int ra = 0, ca = 0, rb = 0, cb = 0;
+  if (!key_place(a, &ra, &ca) || !key_place(b, &rb, &cb)) return false;
+  if (ra == rb) return ca - cb == 1 || cb - ca == 1;
+  if (ra > rb) {
+    std::swap(ra, rb);
+    std::swap(ca, cb);
+  }
+  return rb == ra + 1 && (cb == ca || cb == ca - 1);
+}
+
+unsigned char small_ascii(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
+
+// True when `candidate` differs from `typed` in one letter only, and the
+// typed letter's key touches the candidate's: a slip of the finger, the
+// likelier reading of two proposals that score alike (federalisg:
+// federalist before federalism).
+bool keyboard_slip(const unsigned char* typed, const unsigned char* candidate) {
+  int differences = 0;
+  unsigned char wrote = 0, meant = 0;
+  int i = 0;
+  for (; typed[i] != 0 && candidate[i] != 0; ++i) {
+    const unsigned char t = small_ascii(typed[i]), c = small_ascii(candidate[i]);
+    if (t == c) continue;
+    if (++differences > 1) return false;
+    wrote = t;
+    meant = c;
+  }
+  return typed[i] == 0 && candidate[i] == 0 && differences == 1 && keys_touch(wrote, meant);
+}
+
 }  // namespace
 
 int16_t SFcorval(const unsigned char* typed, const unsigned char* candidate,
@@ -143,18 +195,26 @@ int32_t SFcorsrt(const unsigned char* word, int16_t first, int16_t last, SfConte
   int n = last - first + 1;
   std::vector<int16_t> scores(static_cast<std::size_t>(n));
   std::vector<uint16_t> offsets(static_cast<std::size_t>(n));
+  std::vector<uint8_t> slips(static_cast<std::size_t>(n), 0);
   for (int i = 0; i < n; ++i) {
     offsets[i] = state->listOffsets[first + i];
     const unsigned char* text = offsets[i] < state->listSize ? state->listText + offsets[i]
                                                              : reinterpret_cast<const unsigned char*>("");
     if (raised && copy_small(small, text, attributes)) text = small;
     scores[i] = SFcorval(compare, text, attributes);
+    if (context->language == kEnglish) slips[i] = keyboard_slip(compare, text) ? 1 : 0;
   }
+  // Ascending scores; of equal scores a slip of the finger first, else the
+  // order found.
+  auto after = [&](int j) {
+    return scores[j] > scores[j + 1] || (scores[j] == scores[j + 1] && slips[j] < slips[j + 1]);
+  };
   for (int sweep = 0; sweep < n - 1; ++sweep) {
     for (int j = 0; j < n - sweep - 1; ++j) {
-      if (scores[j] > scores[j + 1]) {
+      if (after(j)) {
         std::swap(scores[j], scores[j + 1]);
         std::swap(offsets[j], offsets[j + 1]);
+        std::swap(slips[j], slips[j + 1]);
       }
     }
   }

@@ -381,10 +381,20 @@ int32_t sound_alike_step(const unsigned char* word, int16_t length, SfContext* c
   std::stable_sort(hits, hits + count, [](const Hit& x, const Hit& y) { return x.distance < y.distance; });
 
   // After the first batch: the passes' own words keep their places, and
-  // what the later passes find comes after these.
+  // what the later passes find comes after these (but see below).
   if (state->listWords > state->listMax - count)
     keep_first_proposals(state, static_cast<int16_t>(std::max(1, state->listMax - count)));
+  const int16_t mark = state->listWords;
   for (int k = 0; k < count; ++k) SFadd1(hits[k].text, static_cast<int16_t>(hits[k].length), state, 0);
+  // When none of the passes' words lies within one edit, the first keeps
+  // its place and the sound-alike words follow it (fizics: fizzes, physics,
+  // fizz's ...): a word that sounds as typed is likelier than the passes'
+  // two-edit guesses after the first.
+  if (mark > 1 && !has_close_proposal(word, length, state, ctx->attributeTable, 1)) {
+    std::rotate(state->listOffsets + 1, state->listOffsets + mark, state->listOffsets + state->listWords);
+    if (state->scores != nullptr && state->listWords <= 20)
+      std::rotate(state->scores + 1, state->scores + mark, state->scores + state->listWords);
+  }
   return 10;
 }
 

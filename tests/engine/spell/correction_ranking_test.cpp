@@ -103,6 +103,43 @@ TEST(Ranking, RaisedProposalsRankAsTheirSmallLetters) {
   EXPECT_EQ(mixed.list(), (std::vector<std::string>{"abc", "Abc"}));
 }
 
+struct SlipCase {
+  uint8_t language;
+  const char* typed;
+  std::vector<std::string> found;
+  std::vector<std::string> ranked;
+};
+
+class KeyboardSlips : public testing::TestWithParam<SlipCase> {};
+
+// Of two English proposals that score alike, the one whose letter lies on a
+// key touching the typed letter's comes first; other ties keep their order.
+TEST_P(KeyboardSlips, BreakEnglishTies) {
+  const SlipCase& c = GetParam();
+  RankRecords r;
+  r.context.language = c.language;
+  for (const std::string& w : c.found) r.add(w.c_str());
+  SFcorsrt(u(c.typed), 0, static_cast<int16_t>(c.found.size() - 1), &r.context, &r.state);
+  EXPECT_EQ(r.list(), c.ranked) << c.typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyboardSlips,
+    testing::Values(
+        // g touches t, not m.
+        SlipCase{16, "federalisg", {"federalism", "federalist"}, {"federalist", "federalism"}},
+        SlipCase{16, "federalisg", {"federalist", "federalism"}, {"federalist", "federalism"}},
+        // q touches neither: the order found stays.
+        SlipCase{16, "federalisq", {"federalism", "federalist"}, {"federalism", "federalist"}},
+        // A row apart: h touches n (the rows' stagger), not m.
+        SlipCase{16, "teh", {"tem", "ten"}, {"ten", "tem"}},
+        // A proposal's own capital costs it the tie: no slip lifts it.
+        SlipCase{16, "federalisg", {"federalism", "Federalist"}, {"federalism", "Federalist"}},
+        // Another language's keyboard is not this one.
+        SlipCase{7, "federalisg", {"federalism", "federalist"}, {"federalism", "federalist"}},
+        // A better score still wins over a slip.
+        SlipCase{16, "hellp", {"help", "hello"}, {"help", "hello"}}));
+
 struct FixedRecords : SpellRecords {
   std::vector<unsigned char> pairs;
   FixedRecords(std::initializer_list<std::pair<std::string, std::string>> given) {

@@ -191,6 +191,13 @@ TEST(CorrectionRoundTrip, WordsSpeltAsTheySoundGetTheWordMeant) {
   const auto p = en.proposals("fone");
   ASSERT_FALSE(p.empty());
   EXPECT_EQ(p.front(), "phone");
+  // With nothing within one edit, the word meant follows the passes' first
+  // instead of their two-edit guesses.
+  for (const EditCase& c : {EditCase{"fizics", "physics"}, EditCase{"fisisist", "physicist"}}) {
+    const auto q = en.proposals(c.typed);
+    ASSERT_GE(q.size(), 2u) << c.typed;
+    EXPECT_EQ(q[1], c.meant) << c.typed << ": " << testing::PrintToString(q);
+  }
 }
 
 TEST(CorrectionRoundTrip, TheModesDeliverTheSameProposalsOnce) {
