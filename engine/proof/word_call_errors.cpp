@@ -104,6 +104,8 @@ void PRmoveHyphen(unsigned char* text, HyphenMask* mask, uint8_t ch, uint16_t po
   for (int i = 0; text[i] != 0; ++i)
     if (text[i] != ch) text[n++] = text[i];
   text[n] = 0;
+  // A break written as 0 would end the text there.
+  if (ch == 0) return;
   if (mask == nullptr || mask->bits[0] == 0 || n == 0 || n >= kIcMaxWord) return;
   const uint16_t at = PRnearestPos(mask, position, static_cast<uint16_t>(n));
   if (at + 1 > n) return;
@@ -302,10 +304,10 @@ int32_t PRfillOne(PrAppElem* app, PrDbElem* db, IcRequest* r, TokenNode* token,
       } else if (subtype == 2) {
         HyphenMask changed{{r->changedMask[0], r->changedMask[1]}};
         text_copy(text, r->changedWord, kIcWordSize);
-        // Without a character to write breaks with, the texts go as they
-        // are: a break marked with 0 would cut them at the break.
-        if (connector != 0) PRmoveHyphen(text, &changed, connector, 0);
+        PRmoveHyphen(text, &changed, connector, 0);
         alts.add(text);
+        // Without a character to write the break with, the word at its
+        // break would be the word itself.
         if (connector != 0) {
           text_copy(text, r->word, kIcWordSize);
           PRmoveHyphen(text, &mask, connector, 0);
@@ -318,15 +320,18 @@ int32_t PRfillOne(PrAppElem* app, PrDbElem* db, IcRequest* r, TokenNode* token,
         alts.add(text);
       } else if (subtype == 4) {
         alts.add(r->changedWord);
-        text_copy(text, first != nullptr ? first : r->word, kIcWordSize);
-        int firstBreak = 0;
-        for (int p = 0; p < 64; ++p)
-          if (map_test(mask.bits, p)) {
-            firstBreak = p;
-            break;
-          }
-        PRmoveHyphen(text, &mask, connector, static_cast<uint16_t>(firstBreak));
-        alts.add(text);
+        // As in subtype 2: no break character, no word at its break.
+        if (connector != 0) {
+          text_copy(text, first != nullptr ? first : r->word, kIcWordSize);
+          int firstBreak = 0;
+          for (int p = 0; p < 64; ++p)
+            if (map_test(mask.bits, p)) {
+              firstBreak = p;
+              break;
+            }
+          PRmoveHyphen(text, &mask, connector, static_cast<uint16_t>(firstBreak));
+          alts.add(text);
+        }
       }
       break;
     }

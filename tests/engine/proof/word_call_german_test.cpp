@@ -258,3 +258,16 @@ TEST_F(German, SpellingsAtABreak) {
     }
   }
 }
+
+// Without a soft hyphen character the spelling at a break is still wrong and
+// its one alternative is the ordinary spelling, whole.
+TEST_F(German, SpellingAtABreakWithoutSoftHyphen) {
+  open("49-ospell.dat", 128);
+  for (const char* token : {"Zukker", "Schifffahrt"}) {
+    EXPECT_EQ(verify(token), 210) << token;
+    ASSERT_NE(io_.errorList, nullptr) << token;
+    const std::vector<std::string> alternatives = list_texts(io_.errorList->alternatives);
+    ASSERT_EQ(alternatives.size(), 1u) << token;
+    EXPECT_EQ(alternatives[0], std::string(token) == "Zukker" ? "Zucker" : "Schiffahrt") << token;
+  }
+}

@@ -395,6 +395,10 @@ TEST(WordCallHelpers, NearestBreak) {
   unsigned char text[16] = "hel=lo=wor";
   PRmoveHyphen(text, &mask, '=', 4);
   EXPECT_STREQ(reinterpret_cast<char*>(text), "hel=lowor");
+  // Without a break character the text stays whole.
+  unsigned char plain[16] = "hellowor";
+  PRmoveHyphen(plain, &mask, 0, 4);
+  EXPECT_STREQ(reinterpret_cast<char*>(plain), "hellowor");
 }
 
 }  // namespace
