@@ -96,7 +96,7 @@ bool strips_accent(unsigned char code, uint8_t language, const uint32_t* table, 
 // accent pass's limits only the accent changes stay (no vowel or consonant
 // edit, no change of length), else a word one slip away from a listed form
 // would verify (a Spanish stem before its pronouns: cantábse).
-void only_accents(SfState* state) {
+[[maybe_unused]] void only_accents(SfState* state) {
   state->bruteLimits[0] = 0;  // length difference
   state->bruteLimits[2] = 0;  // vowel edits
   state->bruteLimits[3] = 0;  // consonant edits
