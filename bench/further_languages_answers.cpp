@@ -14,7 +14,10 @@
 //
 // Needs the language's data (tools/build-data --lang TAG) and its list; the
 // data directory may be given as LINGU_ANSWERS_DATA (to compare two builds
-// of a language's file).
+// of a language's file). LINGU_ANSWERS_TEXT=FILE takes the words of a text
+// in UTF-8 instead (a manual page of the speed benchmark: its words as the
+// benchmark finds them), so the answers and instructions are those of the
+// words the checking speed is measured on.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,7 @@ const char* answers_data() {
 #include "bench/language_word_caller.h"
 #include "bench/language_sample.h"
 #include "tools/lingu/encoding.h"
+#include "tools/lingu/words.h"
 
 namespace {
 
@@ -109,7 +113,17 @@ int main(int argc, char** argv) {
   }
   std::mt19937 random(2026);
   std::vector<std::string> tokens;
-  for (int k = 0; k < 200000; ++k) {
+  if (const char* text = std::getenv("LINGU_ANSWERS_TEXT"); text != nullptr && text[0] != 0) {
+    std::ifstream pages(text);
+    for (std::string line; std::getline(pages, line);)
+      for (lingu::host::Word& w : lingu::host::split_words(line)) tokens.push_back(std::move(w.host));
+    if (tokens.empty()) {
+      std::fprintf(stderr, "no words in %s\n", text);
+      return 1;
+    }
+  }
+  const bool fromText = !tokens.empty();
+  for (int k = 0; !fromText && k < 200000; ++k) {
     std::string w = host[random() % host.size()];
     if (random() % 20 == 0) w = single_edit(w, static_cast<unsigned>(random()), letters, random);
     tokens.push_back(w);

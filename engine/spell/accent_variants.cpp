@@ -165,8 +165,12 @@ int32_t SFaccent(const unsigned char* word, int16_t length, SfContext* context, 
   unsigned char lead[2];
   unsigned char key[4];
   bool full = false;
-  for (int i = 1; !full && scan.usable() && scan.open_lead(i, lead); ++i) {
-    if (!firsts.contains(lead[0]) || !seconds.contains(lead[1])) continue;
+  // Only the lead pairs of the word's first two letters (or their accented
+  // forms) are opened: the others are passed over by their first letters.
+  for (int i = scan.next_lead_from(1, firsts.has); !full && i > 0 && scan.lead_letters(i, lead);
+       i = scan.next_lead_from(i + 1, firsts.has)) {
+    if (!seconds.contains(lead[1])) continue;
+    if (!scan.open_lead(i, lead)) break;
     while (scan.next_entry(key)) {
       int k = key_length(key);
       bool accept = k == 2;

@@ -180,6 +180,15 @@ class BeginningScan {
   // The two letters of lead pair i (1-based) without opening it; false
   // after the last lead pair or on a damaged table.
   bool lead_letters(int i, unsigned char lead[2]) const;
+  // The first lead pair from i (1-based) on whose first letter is marked in
+  // `firsts` (256 entries), or 0 when none is (or the table is unusable).
+  int next_lead_from(int i, const bool firsts[256]) const {
+    if (!usable_ || damaged_ || i < 1) return 0;
+    const unsigned char* letters = table_ + leadBase_;
+    for (uint32_t k = static_cast<uint32_t>(i) - 1; k < leads_; ++k)
+      if (firsts[letters[k]]) return static_cast<int>(k) + 1;
+    return 0;
+  }
   // The next beginning of the open lead pair; false when its entries are
   // used up.
   bool next_entry(unsigned char key[4]);

@@ -440,6 +440,33 @@ TEST(Accents, WhileVerifyingOnlyTheAccentsMayDiffer) {
   EXPECT_EQ(lex.records.list(), std::vector<std::string>{kCafes});
 }
 
+TEST(Accents, WhileVerifyingFirstAndSecondLettersTakeAccentsToo) {
+  // Words under many beginnings, the accented ones among the last: the
+  // variants of a word whose first or second letter takes the accent lie
+  // under beginnings other than its own.
+  std::vector<Pass> table = {{4, 0, {2, 0, 0, 2, 1}, {2, 0, 0, 2}}};
+  DriverLexicon lex({"abbe", "bebe", "cafe", "ecran", "ideal", "medaille", "oeuf", "zebu",
+                     "\xE9" "cole", "m\xE9" "decin", "m\xE9" "t\xE9" "o", "z\xE8" "bre"},
+                    table);
+  FragmentRecords records{{"e", "\xE9"}, {"e", "\xE8"}};
+  records.attach(&lex.records.context, &lex.records.state);
+  SfState& s = lex.records.state;
+  for (const EditCase& c : {EditCase{"ecole", "\xE9" "cole"}, EditCase{"medecin", "m\xE9" "decin"},
+                            EditCase{"meteo", "m\xE9" "t\xE9" "o"}, EditCase{"zebre", "z\xE8" "bre"},
+                            EditCase{"\xE8" "cole", "\xE9" "cole"}, EditCase{"ecrans", ""},
+                            EditCase{"acole", ""}, EditCase{"mudecin", ""}}) {
+    lex.begin();
+    s.requestCode = 3;
+    s.wordFlags = 0;
+    SFaccent(u(c.typed), static_cast<int16_t>(std::strlen(c.typed)), &lex.records.context, &s);
+    const std::vector<std::string> p = lex.records.list();
+    if (c.meant[0] == 0)
+      EXPECT_TRUE(p.empty()) << c.typed;
+    else
+      EXPECT_EQ(p, std::vector<std::string>{c.meant}) << c.typed;
+  }
+}
+
 TEST(Accents, ABaseLetterPerCode) {
   const uint32_t* western = SLLngToA(16);
   EXPECT_EQ(SFbasechr(0xE9, 16, western), 'e');
