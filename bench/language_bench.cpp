@@ -5,8 +5,8 @@
 //     in the language, rendered as text (one pass of a fresh database, as a
 //     user meets it), Aspell's words per second over the same tokens, and the
 //     ratio; the share of tokens accepted as compounds (German);
-//   - the slowest of 200 tokens of 64 letters made of list words (German
-//     also in capitals with sharp s);
+//   - the slowest of 200 tokens of 64 letters made of list words, in
+//     processor time (German also in capitals with sharp s);
 //   - proposals: single edits (insertion, omission, substitution,
 //     transposition, an accent dropped) of list words that neither
 //     dictionary holds; the share whose word is the first proposal (top-1)
@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -115,6 +116,21 @@ double seconds_of(F&& f) {
   const auto start = std::chrono::steady_clock::now();
   f();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The processor time of this thread that `f` takes: the time of a single
+// short call, which a wall clock on a loaded machine would lengthen by
+// whatever ran in between.
+template <typename F>
+double thread_seconds_of(F&& f) {
+  const auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  const double start = now();
+  f();
+  return now() - start;
 }
 
 // UTF-8 of a host (Windows-1252) word, and back.
@@ -219,7 +235,7 @@ void run_language(benchmark::State& state, int index) {
           if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7))
             ch = static_cast<char>(b - 32);
         }
-      const double t = seconds_of([&] { fresh.check(token); });
+      const double t = thread_seconds_of([&] { fresh.check(token); });
       if (t > worst) {
         worst = t;
         f.worstToken = token;
