@@ -58,6 +58,17 @@ void build_fragment_matches(const SfContext* ctx, SfState* state) {
   out[used + 1] = kMatchEnd;
 }
 
+// Russian entries are stored with е for ё (the dialect that writes ё puts it
+// back from the entry's record, and its word layer hands the driver words
+// with е), so a word typed with ё is corrected as written with е in either
+// dialect: ё and one slip (гбёзам for грёзам) is one slip from the entry.
+void russian_yo_as_ye(const SfContext* ctx, const SfState* state, unsigned char* word, int length) {
+  if (lingu::kReferenceInstance || ctx->language != kRussian || state->userDictionaryMode == 1) return;
+  constexpr unsigned char kSmallYo = 0xA1, kCapitalYo = 0x81, kToYe = 0x44;
+  for (int i = 0; i < length; ++i)
+    if (word[i] == kSmallYo || word[i] == kCapitalYo) word[i] = static_cast<unsigned char>(word[i] + kToYe);
+}
+
 // The state's copies of the pass's rows, adjusted to the word and the list.
 void adjust_limits(const SfContext* ctx, SfState* state) {
   int16_t& consonants = state->bruteLimits[3];  // row 4
@@ -283,6 +294,7 @@ int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, Sf
   while (length <= kSfMaxWord && word[length] != 0) ++length;
   if (length > kSfMaxWord || length >= state->work->bufferSize) return 0;
   std::memcpy(state->work->wordBuffer, word, static_cast<std::size_t>(length) + 1);
+  russian_yo_as_ye(context, state, state->work->wordBuffer, length);
   state->wordLength = static_cast<int16_t>(length);
   state->neStripped = 0;
   int16_t entryCount = state->listWords;

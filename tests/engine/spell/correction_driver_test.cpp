@@ -623,5 +623,25 @@ TEST(EditCostRanking, TheWholeListIsRankedBeforeTheCallerSeesIt) {
   }
 }
 
+// Russian entries hold е for ё: a word typed with ё and one slip is one slip
+// from its entry (engine set: г E3, р F0, е E5, з E7, а E0, м EC, б E1,
+// ё A1, Ё 81).
+TEST(Russian, AWordTypedWithYoIsCorrectedAsWrittenWithYe) {
+  const std::string grezam = "\xE3\xF0\xE5\xE7\xE0\xEC";
+  std::array<unsigned char, 7> rec = record(0);
+  rec[0] = 0x18;
+  DriverLexicon lex({grezam, "\xE3\xF0\xE5\xE7\xE0", "\xE1\xE0\xE7\xE0\xEC"}, kSingleEdits, 2, rec);
+  for (const char* typed : {"\xE3\xE1\xA1\xE7\xE0\xEC", "\xE3\xF0\xA1\xE7\xEC"}) {
+    lex.all(typed, 0);
+    const std::vector<std::string> p = lex.records.list();
+    ASSERT_FALSE(p.empty()) << typed;
+    EXPECT_EQ(p[0], grezam);
+  }
+  // The caller's word is left as it was.
+  std::string typed = "\xE3\xE1\xA1\xE7\xE0\xEC";
+  lex.all(typed.c_str(), 0);
+  EXPECT_EQ(typed, "\xE3\xE1\xA1\xE7\xE0\xEC");
+}
+
 }  // namespace
 }  // namespace lingu::test
