@@ -64,6 +64,9 @@ TEST(LinguGrammar, OneSentenceAtEachLevel) {
   EXPECT_NE(rules.find(" 52 Punctuation and spacing"), std::string::npos) << rules;
   const std::string bad = run(kSentence + lingu + " grammar --off 99.1" + data + " 2>&1");
   EXPECT_NE(bad.find("no such rule"), std::string::npos) << bad;
+  // Options written before the command count as after it.
+  EXPECT_EQ(run(kSentence + lingu + data + " grammar --off 3.6 2>&1"), off);
+  EXPECT_EQ(run(lingu + data + " --lang en-US rules 2>&1"), rules);
 }
 
 TEST(LinguGrammar, EachEnglishVariantHasItsOwnExpressionRules) {

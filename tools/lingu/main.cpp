@@ -400,6 +400,22 @@ bool option_on(lingu::host::ComponentHost& host, const char16_t* name) {
   return on != nullptr && *on;
 }
 
+// Where the grammar checker's command (grammar or rules) stands, when it is
+// the command: the first argument that is neither an option nor an
+// option's value; 0 when it is another command.
+int grammar_command_at(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--data" || a == "--lang" || a == "--dict-dir") {
+      ++i;
+      continue;
+    }
+    if (a.rfind("--", 0) == 0) continue;
+    return a == "grammar" || a == "rules" ? i : 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -409,8 +425,14 @@ int main(int argc, char** argv) {
     return lingu::host::RunComponentCommand(argc, argv, LINGU_DEFAULT_DATA);
   if (lingu::host::IsAddinsCommand(argc, argv))
     return lingu::host::RunAddinsCommand(argc, argv, LINGU_DEFAULT_DATA);
-  if (argc > 1 && (std::string(argv[1]) == "grammar" || std::string(argv[1]) == "rules"))
-    return lingu::host::run_grammar_command(argc, argv, LINGU_DEFAULT_DATA);
+  if (const int at = grammar_command_at(argc, argv); at > 0) {
+    // The grammar checker reads its options after its command: the options
+    // written before it (lingu --data DIR grammar) go after it.
+    std::vector<char*> args(argv, argv + argc);
+    args.erase(args.begin() + at);
+    args.insert(args.begin() + 1, argv[at]);
+    return lingu::host::run_grammar_command(argc, args.data(), LINGU_DEFAULT_DATA);
+  }
   CommandLine c;
   std::string error;
   if (!lingu::host::parse_command_line(argc, argv, c, error)) return usage_error(error);
