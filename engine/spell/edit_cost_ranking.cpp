@@ -51,6 +51,8 @@ bool ranks_by_edit_cost(uint8_t language) {
     case 1:   // Czech
     case 2:   // Russian
     case 3:   // Catalan
+    case 5:   // French
+    case 6:   // German
     case 7:   // Swedish
     case 8:   // Spanish
     case 9:   // Italian

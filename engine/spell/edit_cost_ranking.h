@@ -15,8 +15,8 @@
 namespace lingu::LINGU_INSTANCE_NS {
 
 // True for the engine languages whose proposals are ranked so: Czech,
-// Russian, Catalan, Swedish, Spanish, Italian, Danish, Dutch, Portuguese,
-// Norwegian and Greek (not English, French, German, Hungarian, Finnish).
+// Russian, Catalan, French, German, Swedish, Spanish, Italian, Danish, Dutch,
+// Portuguese, Norwegian and Greek (not English, Hungarian, Finnish).
 bool ranks_by_edit_cost(uint8_t language);
 
 // The cost of typing `typed` for `meant` (at most 96 letters each; longer

@@ -603,10 +603,10 @@ TEST(EditCostRanking, TheWholeListIsRankedBeforeTheCallerSeesIt) {
   const std::vector<std::string> byPass = {"toraram", "torraram", "torrar"};
   std::array<unsigned char, 7> rec = record(0);
   rec[0] = 0x18;  // usage bits of both variants
-  for (uint8_t language : {12, 1, 15, 16, 5}) {
+  for (uint8_t language : {12, 1, 15, 5, 6, 16}) {
     DriverLexicon lex(words, kSingleEdits, language, rec);
     const std::vector<int32_t> answers = lex.all("torrarm", 0);
-    const bool ranked = language != 16 && language != 5;
+    const bool ranked = language != 16;
     if (ranked) {
       EXPECT_EQ(lex.records.list(), (std::vector<std::string>{"torraram", "torrar", "toraram"}));
       EXPECT_EQ(answers, std::vector<int32_t>{0});  // one call runs every pass

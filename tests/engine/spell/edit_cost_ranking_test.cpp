@@ -78,8 +78,10 @@ TEST(EditCosts, LongWordsAndNullTextsAreUnranked) {
 }
 
 TEST(EditCosts, TheLanguagesRankedSo) {
-  for (uint8_t language : {1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 15}) EXPECT_TRUE(ranks_by_edit_cost(language));
-  for (uint8_t language : {0, 4, 5, 6, 14, 16, 17, 18, 40}) EXPECT_FALSE(ranks_by_edit_cost(language));
+  for (uint8_t language : {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15})
+    EXPECT_TRUE(ranks_by_edit_cost(language)) << int{language};
+  for (uint8_t language : {0, 4, 14, 16, 17, 18, 40})
+    EXPECT_FALSE(ranks_by_edit_cost(language)) << int{language};
 }
 
 TEST(EditCostRanking, OrdersTheListStablyWithItsScores) {
