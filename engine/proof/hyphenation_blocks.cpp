@@ -117,17 +117,9 @@ bool stretch_inside(const IhSplitPlace& split, int contextLength) {
   return p - (contextLength + 1) / 2 != 1 && p + contextLength / 2 + 2 != split.coreLength;
 }
 
-}  // namespace
-
-int IHbsearch(const unsigned char key[3], const IhPatternSet& set, IhBlock* block) {
-  const uint32_t packed = (uint32_t{key[0]} << 16) | (uint32_t{key[1]} << 8) | key[2];
-  if (set.index.empty()) return 0;
-  const uint32_t pair = packed >> 8;
-  const auto first = set.index.begin() + set.pairStart[pair];
-  const auto last = set.index.begin() + set.pairStart[pair + 1];
-  const auto it = std::lower_bound(first, last, packed,
-                                   [](const IhIndexEntry& e, uint32_t k) { return e.key < k; });
-  if (it == last || it->key != packed) return 0;
+// The block of the index entry `it`; answers 1.
+int found_block(const IhPatternSet& set, std::vector<IhIndexEntry>::const_iterator it,
+                IhBlock* block) {
   block->entry = static_cast<uint32_t>(it - set.index.begin());
   block->offset = it->offset;
   block->opening = it->opening;
@@ -136,6 +128,43 @@ int IHbsearch(const unsigned char key[3], const IhPatternSet& set, IhBlock* bloc
   block->endOffset = block->bounded ? after->offset : 0;
   block->endOpening = block->bounded ? after->opening : 0;
   return 1;
+}
+
+// Where each pair of first letters begins in the index (see pairStart);
+// false when there is no memory for the table.
+bool make_pair_starts(const IhPatternSet& set) {
+  try {
+    set.pairStart.assign(0x10001, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const auto count = static_cast<uint32_t>(set.index.size());
+  uint32_t pair = 0;
+  for (uint32_t k = 0; k < count; ++k)
+    while (pair <= (set.index[k].key >> 8)) set.pairStart[pair++] = static_cast<uint16_t>(k);
+  while (pair <= 0x10000) set.pairStart[pair++] = static_cast<uint16_t>(count);
+  return true;
+}
+
+}  // namespace
+
+int IHbsearch(const unsigned char key[3], const IhPatternSet& set, IhBlock* block) {
+  const uint32_t packed = (uint32_t{key[0]} << 16) | (uint32_t{key[1]} << 8) | key[2];
+  if (set.index.empty()) return 0;
+  if (set.pairStart.empty() && !make_pair_starts(set)) {
+    // Without the table the whole index is searched: the same answer.
+    const auto it = std::lower_bound(set.index.begin(), set.index.end(), packed,
+                                     [](const IhIndexEntry& e, uint32_t k) { return e.key < k; });
+    if (it == set.index.end() || it->key != packed) return 0;
+    return found_block(set, it, block);
+  }
+  const uint32_t pair = packed >> 8;
+  const auto first = set.index.begin() + set.pairStart[pair];
+  const auto last = set.index.begin() + set.pairStart[pair + 1];
+  const auto it = std::lower_bound(first, last, packed,
+                                   [](const IhIndexEntry& e, uint32_t k) { return e.key < k; });
+  if (it == last || it->key != packed) return 0;
+  return found_block(set, it, block);
 }
 
 uint16_t block_kinds(const IhPatternSet& set, uint32_t entry) {

@@ -98,16 +98,6 @@ int32_t ReadData(int32_t file, IhPatternSet* set, int32_t dataSize, IhRequest* r
       }
     }
   }
-  try {
-    set->pairStart.assign(0x10001, 0);
-  } catch (const std::bad_alloc&) {
-    request->loadErrors |= kIhLoadNoMemory;
-    return 8;
-  }
-  uint32_t pair = 0;
-  for (uint32_t k = 0; k < count; ++k)
-    while (pair <= (set->index[k].key >> 8)) set->pairStart[pair++] = static_cast<uint16_t>(k);
-  while (pair <= 0x10000) set->pairStart[pair++] = static_cast<uint16_t>(count);
   if (dataSize > 0) {
     uint32_t got = 0;
     if (SLHRead(file, static_cast<uint32_t>(dataSize), set->data.data(), &got) != 0 ||

@@ -84,8 +84,10 @@ struct IhPatternSet {
   std::vector<lingu::IhIndexEntry> index;
   // Where the keys of each pair of first letters begin in the index (65537
   // entries, the last the index's end), so that a key search looks only at
-  // the keys of its own pair. Made from the index when it is loaded.
-  std::vector<uint16_t> pairStart;
+  // the keys of its own pair. Made from the index by the first key search:
+  // a run that never hyphenates (spell checking alone) neither builds nor
+  // holds its 128 KB.
+  mutable std::vector<uint16_t> pairStart;
   // The kinds of each key's entries (bit k for kind k), so that a lookup can
   // pass over a block in which nothing can act in its mode. Each block's are
   // worked out when a lookup first needs them (kIhKindsUnread before): a
