@@ -431,6 +431,35 @@ TEST(LinguHostVerdictMemo, RemembersReplacesAndForgetsVerdicts) {
   EXPECT_EQ(found.kind, Kind::kWrong);
 }
 
+TEST(LinguHostVerdictMemo, AWordRememberedWithTheHashOfItsFindIsFound) {
+  using lingu::host::VerdictMemo;
+  using Kind = lingu::host::WordChecker::Kind;
+  VerdictMemo memo;
+  VerdictMemo::Found found{};
+  // Every length the letters are compared at in their own way (up to four,
+  // up to eight, up to sixteen, longer), remembered with the hash of a
+  // find that missed, also after the table started anew in between.
+  std::vector<std::string> words;
+  for (size_t n = 1; n <= 40; ++n) words.push_back(std::string(n, 'q'));
+  for (size_t i = 0; i < words.size(); ++i) {
+    uint32_t hash = 0;
+    ASSERT_FALSE(memo.find(words[i], found, &hash)) << i;
+    if (i == 20) memo.clear();
+    memo.remember(words[i], VerdictMemo::Found{Kind::kWrong, false}, hash);
+    ASSERT_TRUE(memo.find(words[i], found)) << i;
+    EXPECT_EQ(found.kind, Kind::kWrong);
+  }
+  for (size_t i = 21; i < words.size(); ++i) {
+    ASSERT_TRUE(memo.find(words[i], found)) << i;
+    // The same length with one letter changed, at each place, is another word.
+    for (size_t at = 0; at < words[i].size(); ++at) {
+      std::string other = words[i];
+      other[at] = 'p';
+      EXPECT_FALSE(memo.find(other, found)) << i << " " << at;
+    }
+  }
+}
+
 TEST(LinguHostVerdictMemo, StartsAnewPastItsLimit) {
   using lingu::host::VerdictMemo;
   using Kind = lingu::host::WordChecker::Kind;

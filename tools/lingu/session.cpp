@@ -44,7 +44,8 @@ Speller::Verdict Session::check(const Word& word, bool withProposals) {
       return known->second.verdict;
   }
   VerdictMemo::Found found;
-  if (memo_.find(word.host, found) &&
+  uint32_t hash = 0;
+  if (memo_.find(word.host, found, &hash) &&
       (!withProposals || found.withProposals || found.kind == Speller::Kind::kCorrect)) {
     Speller::Verdict v;
     v.kind = found.kind;
@@ -55,7 +56,7 @@ Speller::Verdict Session::check(const Word& word, bool withProposals) {
   if (v.kind == Speller::Kind::kFailure) return v;
   if (v.proposals.empty() && v.failure.empty() && word.host.size() <= VerdictMemo::kLongestWord) {
     if (!verdicts_.empty()) verdicts_.erase(word.host);
-    memo_.remember(word.host, VerdictMemo::Found{v.kind, withProposals});
+    memo_.remember(word.host, VerdictMemo::Found{v.kind, withProposals}, hash);
     return v;
   }
   constexpr size_t kMostRemembered = 1u << 18;

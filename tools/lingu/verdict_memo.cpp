@@ -44,6 +44,16 @@ inline uint32_t VerdictMemo::hash_of(std::string_view word) {
   return static_cast<uint32_t>(h ^ (h >> 29) ^ (h >> 47));
 }
 
+// Most words are short: up to sixteen letters in two overlapping reads of
+// each side, without a call.
+inline bool VerdictMemo::same_letters(const char* a, const char* b, size_t n) {
+  if (n >= 8 && n <= 16)
+    return load64(a) == load64(b) && load64(a + n - 8) == load64(b + n - 8);
+  if (n >= 4 && n < 8)
+    return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
+  return std::memcmp(a, b, n) == 0;
+}
+
 inline size_t VerdictMemo::slot_of(std::string_view word, uint32_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -51,14 +61,17 @@ inline size_t VerdictMemo::slot_of(std::string_view word, uint32_t hash) const {
     if (s.offset == kEmpty) return i;
     if (s.hash != hash) continue;
     const auto length = static_cast<unsigned char>(text_[s.offset]);
-    if (length == word.size() && std::memcmp(text_.data() + s.offset + 3, word.data(), length) == 0)
+    if (length == word.size() && same_letters(text_.data() + s.offset + 3, word.data(), length))
       return i;
   }
 }
 
-bool VerdictMemo::find(std::string_view word, Found& found) const {
-  if (count_ == 0 || word.size() > kLongestWord) return false;
-  const Slot& s = slots_[slot_of(word, hash_of(word))];
+bool VerdictMemo::find(std::string_view word, Found& found, uint32_t* hash) const {
+  if (word.size() > kLongestWord) return false;
+  const uint32_t h = hash_of(word);
+  if (hash != nullptr) *hash = h;
+  if (count_ == 0) return false;
+  const Slot& s = slots_[slot_of(word, h)];
   if (s.offset == kEmpty) return false;
   found.kind = static_cast<WordChecker::Kind>(text_[s.offset + 1]);
   found.withProposals = text_[s.offset + 2] != 0;
@@ -79,10 +92,14 @@ void VerdictMemo::grow() {
 
 void VerdictMemo::remember(std::string_view word, Found verdict) {
   if (word.size() > kLongestWord) return;
+  remember(word, verdict, hash_of(word));
+}
+
+void VerdictMemo::remember(std::string_view word, Found verdict, uint32_t hash) {
+  if (word.size() > kLongestWord) return;
   if (count_ >= kMost || text_.size() + word.size() + 3 >= kEmpty) clear();
   // At most half the slots are taken, so that a probe ends soon.
   if ((count_ + 1) * 2 > slots_.size()) grow();
-  const uint32_t hash = hash_of(word);
   Slot& s = slots_[slot_of(word, hash)];
   if (s.offset == kEmpty) {
     s.hash = hash;

@@ -22,11 +22,15 @@ class VerdictMemo {
     bool withProposals;  // the verdict was made with proposals (there were none)
   };
 
-  // The verdict remembered for `word`; false when there is none.
-  bool find(std::string_view word, Found& found) const;
+  // The verdict remembered for `word`; false when there is none. `hash`,
+  // when given, receives the word's hash for a remember() of the same word
+  // that follows: a word checked the first time is hashed once.
+  bool find(std::string_view word, Found& found, uint32_t* hash = nullptr) const;
   // Remembers (or replaces) a word's verdict. A word too long to keep is
   // passed over; at most kMost words are kept, then the table starts anew.
   void remember(std::string_view word, Found verdict);
+  // The same with the hash that find() gave for this word.
+  void remember(std::string_view word, Found verdict, uint32_t hash);
   void clear();
   size_t size() const { return count_; }
 
@@ -43,6 +47,7 @@ class VerdictMemo {
   };
   static constexpr uint32_t kEmpty = ~uint32_t{0};
   static uint32_t hash_of(std::string_view word);
+  static bool same_letters(const char* a, const char* b, size_t n);
   // The slot of `word` (hash `hash`), or the empty one where it would go.
   size_t slot_of(std::string_view word, uint32_t hash) const;
   void grow();
