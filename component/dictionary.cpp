@@ -1,5 +1,7 @@
 #include "component/dictionary.h"
 
+#include <algorithm>
+
 #include "component/dic_entry.h"
 #include "component/helpers.h"
 #include "component/lingu_mutex.h"
@@ -213,6 +215,14 @@ Sequence<XDictionaryEntryRef> DictionaryVek::getEntries() {
 
 int DictionaryVek::cmpDicEntry(const HqString& word1, const HqString& word2,
                                bool ignoreTrailingStop) {
+  // Most compares of a search end at the first letters that differ, with
+  // no mark before them: walked plainly. A place short of both words' last
+  // letters is inside them whether or not a trailing stop is ignored.
+  const size_t shorter = std::min(word1.size(), word2.size());
+  size_t same = 0;
+  while (same + 1 < shorter && word1[same] == word2[same] && word1[same] != u'=') ++same;
+  if (same + 1 < shorter && word1[same] != u'=' && word2[same] != u'=')
+    return static_cast<int>(word1[same]) - static_cast<int>(word2[same]);
   long length1 = static_cast<long>(word1.size());
   long length2 = static_cast<long>(word2.size());
   if (ignoreTrailingStop) {

@@ -69,6 +69,18 @@ TEST(DicEntryOrder, CompareTable) {
       {u"a", u"b", false, -1},
       {u"\u00e4", u"z", false, 1},
       {u"ab", u"a=c", false, -1},
+      // The first difference after a shared beginning, at a mark, or where
+      // a trailing stop may be ignored.
+      {u"abdx", u"abcx", false, 1},
+      {u"ab=d", u"abcd", false, 1},
+      {u"a=bc", u"acc", false, -1},
+      {u"acc", u"a=bc", false, 1},
+      {u"=bc", u"ac", false, 1},
+      {u"ab.", u"abc", true, -1},
+      {u"abc.", u"abd", true, -1},
+      {u"ab.", u"ab", true, 0},
+      {u"ab.", u"ab=", true, 0},
+      {u"abc", u"ab", false, 1},
   };
   for (const CompareCase& c : cases) {
     const int r = DictionaryVek::cmpDicEntry(c.a, c.b, c.ignoreStop);
