@@ -14,16 +14,12 @@ void keep_state(const SfState* s, CmpMissedState& m) {
   m.requestCode = s->requestCode;
   m.entryFlags = s->entryFlags;
   m.slotCount = s->slotCount;
-  m.neStripped = s->neStripped;
   m.hyphenBits[0] = s->hyphenMask.bits[0];
   m.hyphenBits[1] = s->hyphenMask.bits[1];
   std::memcpy(m.slotEntryNumbers, s->slotEntryNumbers, sizeof m.slotEntryNumbers);
-  std::memcpy(m.slotCaseCodes, s->slotCaseCodes, sizeof m.slotCaseCodes);
-  std::memcpy(m.slotCapitalMaps, s->slotCapitalMaps, sizeof m.slotCapitalMaps);
   std::memcpy(m.slotMarks, s->slotMarks, sizeof m.slotMarks);
   std::memcpy(m.slotUsage, s->slotUsage, sizeof m.slotUsage);
   std::memcpy(m.slotFlags, s->slotFlags, sizeof m.slotFlags);
-  std::memcpy(m.slotClasses, s->slotClasses, sizeof m.slotClasses);
   std::memcpy(m.slotExtras, s->slotExtras, sizeof m.slotExtras);
 }
 
@@ -31,18 +27,33 @@ void give_back(const CmpMissedState& m, SfState* s) {
   s->requestCode = m.requestCode;
   s->entryFlags = m.entryFlags;
   s->slotCount = m.slotCount;
-  s->neStripped = m.neStripped;
   s->hyphenMask.bits[0] = m.hyphenBits[0];
   s->hyphenMask.bits[1] = m.hyphenBits[1];
   std::memcpy(s->slotEntryNumbers, m.slotEntryNumbers, sizeof m.slotEntryNumbers);
-  std::memcpy(s->slotCaseCodes, m.slotCaseCodes, sizeof m.slotCaseCodes);
-  std::memcpy(s->slotCapitalMaps, m.slotCapitalMaps, sizeof m.slotCapitalMaps);
   std::memcpy(s->slotMarks, m.slotMarks, sizeof m.slotMarks);
   std::memcpy(s->slotUsage, m.slotUsage, sizeof m.slotUsage);
   std::memcpy(s->slotFlags, m.slotFlags, sizeof m.slotFlags);
-  std::memcpy(s->slotClasses, m.slotClasses, sizeof m.slotClasses);
   std::memcpy(s->slotExtras, m.slotExtras, sizeof m.slotExtras);
 }
+
+// The slot facts a failed look-up leaves as they were.
+struct KeptFacts {
+  uint8_t caseCodes[kSfSlots];
+  uint32_t capitalMaps[kSfSlots][2];
+  uint8_t classes[kSfSlots];
+  uint8_t neStripped;
+  explicit KeptFacts(const SfState* s) : neStripped(s->neStripped) {
+    std::memcpy(caseCodes, s->slotCaseCodes, sizeof caseCodes);
+    std::memcpy(capitalMaps, s->slotCapitalMaps, sizeof capitalMaps);
+    std::memcpy(classes, s->slotClasses, sizeof classes);
+  }
+  bool same(const SfState* s) const {
+    return neStripped == s->neStripped &&
+           std::memcmp(caseCodes, s->slotCaseCodes, sizeof caseCodes) == 0 &&
+           std::memcmp(capitalMaps, s->slotCapitalMaps, sizeof capitalMaps) == 0 &&
+           std::memcmp(classes, s->slotClasses, sizeof classes) == 0;
+  }
+};
 
 bool same_part(const CmpMissedPart& p, const unsigned char* text, int16_t length, const SfState* s) {
   return p.length == length && p.caseClass == s->wordCaseClass &&
@@ -56,10 +67,11 @@ int32_t verify_part(unsigned char* part, int16_t length, IcRequest* r) {
   IcContext* c = r->context;
   SfState* s = c->sfState;
   CmpPartMemo& memo = c->cmpBlock->partMemo;
-  // Only a look-up that starts from a cleared hyphenation mask and builds
-  // no masks leaves a state that does not depend on the one before it.
+  // Only a look-up that clears the hyphenation mask, builds no masks and
+  // reaches the lexicon sets the same state whatever the state before it.
   const bool usable = memo.active != 0 && r->hyphenate == 0 && (s->entryFlags & 64) == 0 &&
-                      length >= 1 && length <= kIcMaxWord;
+                      length >= 1 && length <= kIcMaxWord && length <= c->sfCtx->maxWordLength &&
+                      !morph_language(r->language);
   if (!usable) return ICverify(part, length, r);
   for (int k = 0; k < memo.count; ++k)
     if (same_part(memo.parts[k], part, length, s)) {
@@ -72,12 +84,14 @@ int32_t verify_part(unsigned char* part, int16_t length, IcRequest* r) {
   const int16_t suggestions = r->sugCount;
   const int16_t spellFlags = s->wordFlags;
   const int16_t listWords = s->listWords;
+  const KeptFacts facts(s);
   const int32_t answer = ICverify(part, length, r);
   // A missing part that left no mark on the word (no user-dictionary entry,
-  // proposal or state bit) is missing again when asked again.
+  // proposal or state bit) and no slot facts (a cache entry's) is missing
+  // again when asked again, with the same state.
   if (answer != 11 || c->wordState != wordState || r->wordResult != wordResult ||
       r->wordFlags != wordFlags || r->sugCount != suggestions || s->wordFlags != spellFlags ||
-      s->listWords != listWords)
+      s->listWords != listWords || !facts.same(s))
     return answer;
   const int k = memo.count < kCmpMemoParts ? memo.count++ : memo.next++ % kCmpMemoParts;
   CmpMissedPart& p = memo.parts[k];

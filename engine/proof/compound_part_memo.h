@@ -3,10 +3,9 @@
 // every first-part record of the same length (one record per linking
 // element), and the seam checks try it once more; a last part the lexicon
 // does not hold is looked up once per analysis. An entry keeps the part's
-// text and the case class and capital map it was looked up with, and the
-// spell state the failed look-up left, which a repeated look-up would leave
-// again: the memo gives that state back instead of decoding the blocks once
-// more. The memo lives for one analysis (ICcmp), as the user dictionaries
+// text and the case class and capital map it was looked up with, and what
+// the failed look-up set in the spell state, which a repeated look-up would
+// set again: the memo sets that instead of decoding the blocks once more. The memo lives for one analysis (ICcmp), as the user dictionaries
 // and the cache do not change within it.
 #pragma once
 
@@ -19,20 +18,20 @@ struct IcRequest;
 
 inline constexpr int kCmpMemoParts = 8;
 
-// What a failed look-up of a part leaves in the spell state.
+// What a failed look-up of a part sets, whatever the state before it: it
+// clears the slots' flags, entry numbers, marks, extras and usage, the
+// hyphenation mask (when the flags before it allow) and the entry flags and
+// slot count, and sets the request code. It leaves the slots' case codes,
+// capital maps and classes as they were.
 struct CmpMissedState {
   uint16_t requestCode;
   int16_t entryFlags;
   int16_t slotCount;
-  uint8_t neStripped;
   uint32_t hyphenBits[2];
   uint16_t slotEntryNumbers[kSfSlots];
-  uint8_t slotCaseCodes[kSfSlots];
-  uint32_t slotCapitalMaps[kSfSlots][2];
   uint8_t slotMarks[kSfSlots];
   uint8_t slotUsage[kSfSlots];
   uint16_t slotFlags[kSfSlots];
-  uint8_t slotClasses[kSfSlots];
   uint8_t slotExtras[kSfSlots];
 };
 
