@@ -116,6 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"auto-", 10, nullptr, nullptr}, Case{"autoo-", 11, nullptr, nullptr}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// A word written with a grave accent the lexicon's word does not take is
+// proposed without it; a word without such accents is looked up once.
+INSTANTIATE_TEST_SUITE_P(
+    Accents, DutchSeams,
+    ::testing::Values(Case{"z\xE8" "e", 2, "zee", nullptr}, Case{"d\xEBur", 11, nullptr, nullptr},
+                      Case{"deurr", 11, nullptr, nullptr}, Case{"Deur", 10, nullptr, nullptr}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
 TEST(DutchVowelPairs, Pairs) {
   namespace p = lingu::LINGU_INSTANCE_NS;
   EXPECT_EQ(p::ICvowelPair('i', 'e'), 1);
