@@ -55,6 +55,7 @@ const Language kLanguages[] = {
     {"cs-CZ", 1, "42-spell.dat", 2},  {"ru-RU", 2, "07-spell.dat", 5},
     {"it-IT", 9, "39-spell.dat", 0},  {"ca-ES", 3, "34c-spell.dat", 0},
     {"es-ES", 8, "34-spell.dat", 0},  {"pt-PT", 12, "03-spell.dat", 0},
+    {"pt-BR", 12, "55-spell.dat", 0},
     {"da-DK", 10, "45-spell.dat", 0}, {"nl-NL", 11, "31-spell.dat", 0},
     {"sv-SE", 7, "46-spell.dat", 0},  {"nb-NO", 13, "47-spell.dat", 0},
     {"el-GR", 15, "30-spell.dat", 7}, {"fr-FR", 5, "33-spell.dat", 0},
@@ -139,6 +140,19 @@ int main(int argc, char** argv) {
   for (const std::string& w : tokens) {
     const int32_t rc = caller.check(w);
     checks.add(rc);
+    // The error record as the caller sees it: where, which rule, and its
+    // alternatives in order.
+    if (const _PR_ERROR* e = rc != 0 ? caller.error() : nullptr; e != nullptr) {
+      const int32_t fields[] = {e->offset, e->length, e->ruleClass, e->ruleSubtype, e->severity,
+                                e->ruleGroup};
+      checks.add(fields, sizeof fields);
+      if (e->alternatives != nullptr)
+        for (uint16_t k = 0; k < e->alternatives->slotCount; ++k) {
+          const auto* t = reinterpret_cast<const char*>(
+              lingu::instance_proof::string_list_text(e->alternatives, k));
+          if (t != nullptr) checks.add(t, std::strlen(t) + 1);
+        }
+    }
     if (rc != 0) wrong.push_back(&w);
   }
   long proposed = 0;

@@ -64,6 +64,8 @@ class LanguageWordCaller {
     return db != nullptr && db->request != nullptr && db->request->context != nullptr &&
            (db->request->context->wordState & kWsCompound) != 0;
   }
+  // The error of the last word checked (null when it was verified).
+  const _PR_ERROR* error() const { return io_.errorList; }
   // The error's alternatives, then PRword 8's proposals.
   std::vector<std::string> propose(const std::string& word) {
     std::vector<std::string> out;

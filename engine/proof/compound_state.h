@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "engine/proof/compound_part_memo.h"
 #include "engine/support/instance.h"
 
 inline constexpr int kCmpCandidates = 16;
@@ -53,6 +54,9 @@ struct CmpState {
   uint8_t partsPending;
   unsigned char pendingChanged[65];
   uint32_t pendingMask;           // first word of the changed spelling's mask
+  // Last parts found missing in the analysis under way; kept last, as the
+  // per-word clearing of the block stops before it.
+  CmpPartMemo partMemo;
 };
 
 // Outcome bits read outside the compound analysis.

@@ -7,6 +7,7 @@
 // capital map are left in the first result slot.
 #include "engine/proof/compound_verify.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "engine/proof/compound_case.h"
@@ -279,7 +280,7 @@ int32_t ICcmprmc(IcRequest* r, int16_t first, int16_t last) {
     s->wordCapitalMap[1] = map[1];
   }
   cmp->pendingChanged[0] = 0;
-  int32_t found = ICverify(part, n, r);
+  int32_t found = verify_part(part, n, r);
   if (found == 2) {
     s->slotCount = 0;
     c->wordState = static_cast<int16_t>(c->wordState & ~kWsReplaced);
@@ -409,6 +410,7 @@ int32_t ICcmp(IcRequest* r) {
   SfState* s = c->sfState;
   CmpState* cmp = c->cmpBlock;
   const PartsPending pending(cmp);
+  const PartMemoScope memo(&cmp->partMemo);
   const uint8_t language = r->language;
   const bool german = language == kLangGerman;
   const int8_t walk = walk_mode(r) ? 1 : 0;
@@ -641,7 +643,9 @@ int32_t ICcmpver(IcRequest* r) {
   if (cmp == nullptr) return ICverify(r->word, r->wordLen, r);
   const uint8_t language = r->language;
   const bool german = language == kLangGerman;
-  std::memset(cmp, 0, sizeof *cmp);
+  // The memo of missing parts at the block's end is emptied by each
+  // analysis itself.
+  std::memset(cmp, 0, offsetof(CmpState, partMemo));
   int32_t result = 11;
   const int16_t wordLength = r->wordLen;
   unsigned char keptWord[kIcWorkSize];

@@ -376,7 +376,9 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
     std::memcpy(copy, word, static_cast<size_t>(length));
     copy[length] = 0;
     ICremacc(copy, 3, r);
-    if (ICget(copy, length, r) == 10) {
+    // A word without such accents was looked up as it is just now.
+    const bool plain = answer == 11 && std::memcmp(copy, word, static_cast<size_t>(length)) == 0;
+    if (!plain && ICget(copy, length, r) == 10) {
       suggestion_add(r, copy, length);
       s->wordFlags = static_cast<int16_t>(s->wordFlags | 2);
       bits = static_cast<int16_t>(bits | kWsReplaced);

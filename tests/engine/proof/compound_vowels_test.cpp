@@ -116,6 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"auto-", 10, nullptr, nullptr}, Case{"autoo-", 11, nullptr, nullptr}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// A word written with a grave accent the lexicon's word does not take is
+// proposed without it; a word without such accents is looked up once.
+INSTANTIATE_TEST_SUITE_P(
+    Accents, DutchSeams,
+    ::testing::Values(Case{"z\xE8" "e", 2, "zee", nullptr}, Case{"d\xEBur", 11, nullptr, nullptr},
+                      Case{"deurr", 11, nullptr, nullptr}, Case{"Deur", 10, nullptr, nullptr}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
 TEST(DutchVowelPairs, Pairs) {
   namespace p = lingu::LINGU_INSTANCE_NS;
   EXPECT_EQ(p::ICvowelPair('i', 'e'), 1);
@@ -145,6 +153,48 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"regeringsteksel", 11, nullptr, nullptr},
         // A first part with its linking s and nothing after it.
         Case{"regerings", 11, nullptr, nullptr}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// First parts with a record per attested linking element: boek begins
+// compounds bare, with s and with en; raad only with s. The split loop tries
+// the same rest of the word once for every record, and again at the seams,
+// so a last part missing from the lexicon is asked for many times in one
+// word; the answers must be those of the first look-up, in every word.
+Bytes dutch_linked_lexicon() {
+  static const std::vector<std::string> words = {
+      "boek",      "raad",      "weg",       "bus",       "deur",       "kat",
+      "egel",      "boekweg",   "boekbus",   "boeksweg",  "boeksbus",   "boekenweg",
+      "boekenbus", "raadsweg",  "raadsbus",  "busdeur",   "buskat",     "busegel"};
+  return compound_lexicon(11,
+                          "language 11\nlink none 1\nlink s 1\nlink en 1\n"
+                          "first-part-length 3 24\nlast-part-length 3\nfirst-part-compounds 2\n",
+                          words);
+}
+
+class DutchLinkedParts : public ::testing::TestWithParam<Case> {
+ protected:
+  static WordLayer& layer() {
+    static WordLayer layer(dutch_linked_lexicon(), 8192, 128, 11);
+    return layer;
+  }
+};
+
+TEST_P(DutchLinkedParts, Answers) { check(layer(), GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, DutchLinkedParts,
+    ::testing::Values(
+        Case{"boekdeur", 10, nullptr, nullptr}, Case{"boeksdeur", 10, nullptr, nullptr},
+        Case{"boekendeur", 10, nullptr, nullptr}, Case{"raadskat", 10, nullptr, nullptr},
+        // The missing last part, asked for under every record of boek.
+        Case{"boekdeurr", 11, nullptr, nullptr}, Case{"boeksdeurr", 11, nullptr, nullptr},
+        Case{"boekendeurr", 11, nullptr, nullptr},
+        // The same letters missing in one word and found in the next.
+        Case{"boekkatt", 11, nullptr, nullptr}, Case{"boekkat", 10, nullptr, nullptr},
+        Case{"BOEKKAT", 10, nullptr, nullptr}, Case{"Boekkat", 10, nullptr, nullptr},
+        Case{"boekKat", 2, "boekkat", nullptr},
+        // raad never joins bare: its linking s is proposed.
+        Case{"raaddeur", 2, "raadsdeur", nullptr}, Case{"raaddeurr", 11, nullptr, nullptr}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(AfrikaansSeamsEdges, LongToken) {
