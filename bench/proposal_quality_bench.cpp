@@ -34,6 +34,7 @@
 //   LINGU_BENCH_CACHE=dir      where the set-up script put its files (build/cache)
 //   LINGU_BENCH_PER_KIND=n     generated misspellings per kind (300)
 //   LINGU_BENCH_SPLIT=tuning   report the tuning half of the Wikipedia list
+//   LINGU_BENCH_SEED=n         the generated misspellings' seed (20261227; tuning 1234567)
 //   LINGU_BENCH_MISSES=file    write the misses (word meant not among the first five) there
 //   LINGU_BENCH_MISSES_FIRST=1 ... or not the first
 //   LINGU_BENCH_LINGU_DATA=dir another lingu data folder (correction data under trial)
@@ -507,9 +508,12 @@ void quality_report() {
   measure(tuning ? "Wikipedia, TUNING half" : "Wikipedia, held-out half", usable(*s, wiki, keep), false, *s, rows,
           misses);
   if (!tuning) measure("cspell common (held out)", usable(*s, common, nullptr), false, *s, rows, misses);
-  // The tuning run generates its misspellings from another seed.
+  // The tuning run generates its misspellings from another seed
+  // (LINGU_BENCH_SEED another still: a further tuning sample).
+  const char* seedText = std::getenv("LINGU_BENCH_SEED");
+  const uint64_t seed = seedText != nullptr ? std::strtoull(seedText, nullptr, 10) : tuning ? 1234567 : 20261227;
   std::vector<Misspelling> made;
-  for (const Case& c : generated(*s, plain_list_words(), perKind, tuning ? 1234567 : 20261227))
+  for (const Case& c : generated(*s, plain_list_words(), perKind, seed))
     made.push_back({c.utf8, c.intended, c.kind});
   measure(tuning ? "generated, TUNING seed" : "generated (seeded)", usable(*s, made, nullptr), true, *s, rows,
           misses);

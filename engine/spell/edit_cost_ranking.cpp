@@ -1,13 +1,15 @@
-// The edit-cost ranking of the further languages' proposals: a weighted
-// edit distance (letters left out, added, replaced, neighbours swapped, with
-// another accent) between the word as typed and each proposal, and a stable
-// sort of the list by it.
+// The edit-cost ranking of the proposals: a weighted edit distance (letters
+// left out, added, replaced, neighbours swapped, with another accent; English
+// has weights of its own) between the word as typed and each proposal, and a
+// stable sort of the list by it.
 #include "engine/spell/edit_cost_ranking.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "engine/spell/accent_variants.h"
+#include "engine/spell/english_edit_cost.h"
+#include "engine/spell/sound_alike.h"
 #include "engine/support/charset.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
@@ -26,6 +28,8 @@ constexpr int kFirstAccent = 4;
 constexpr int kEachAccent = 1;
 
 constexpr uint8_t kRussian = 2;
+constexpr uint8_t kEnglish = 16;
+constexpr int kSoundsAlike = 3;
 // Russian ё and Ё in the engine's Cyrillic set, and the е and Е they are
 // written as where the dialect has no ё.
 constexpr unsigned char kSmallYo = 0xA1;
@@ -61,6 +65,7 @@ bool ranks_by_edit_cost(uint8_t language) {
     case 12:  // Portuguese
     case 13:  // Norwegian
     case 15:  // Greek
+    case 16:  // English, with weights of its own (english_edit_cost.h)
       return true;
     default:
       return false;
@@ -137,6 +142,13 @@ void rank_by_edit_cost(const unsigned char* word, int16_t first, const SfContext
   append(word);
   if (clitics != nullptr && clitics->encliticText[0] != 0) append(clitics->encliticText);
 
+  // English: the word's sound code; a proposal that sounds as the word typed
+  // costs a little less (fisisist: physicist before fussiest).
+  const bool english = context->language == kEnglish;
+  unsigned char typedSound[kSoundCodeMax], sound[kSoundCodeMax];
+  const int typedSoundLength =
+      english && used <= kSfMaxWord ? sound_code(compare, used, true, context->attributeTable, typedSound) : -1;
+
   const int n = state->listWords - first;
   std::vector<int> cost(static_cast<std::size_t>(n));
   std::vector<int> order(static_cast<std::size_t>(n));
@@ -150,7 +162,15 @@ void rank_by_edit_cost(const unsigned char* word, int16_t first, const SfContext
     const unsigned char* text = state->listText + at;
     int length = 0;
     while (at + length < state->listSize && length <= kLongestCompared && text[length] != 0) ++length;
-    cost[k] = edit_cost(compare, used, text, length, context->language, context->attributeTable);
+    if (english) {
+      cost[k] = english_edit_cost(compare, used, text, length, context->attributeTable);
+      if (typedSoundLength > 0 && length <= kSfMaxWord && cost[k] != kUnrankedCost &&
+          sound_code(text, length, true, context->attributeTable, sound) == typedSoundLength &&
+          std::equal(sound, sound + typedSoundLength, typedSound))
+        cost[k] -= kSoundsAlike;
+    } else {
+      cost[k] = edit_cost(compare, used, text, length, context->language, context->attributeTable);
+    }
   }
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cost[a] < cost[b]; });
   std::vector<uint16_t> offsets(static_cast<std::size_t>(n));

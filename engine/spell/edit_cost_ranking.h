@@ -16,7 +16,7 @@ namespace lingu::LINGU_INSTANCE_NS {
 
 // True for the engine languages whose proposals are ranked so: Czech,
 // Russian, Catalan, French, German, Swedish, Spanish, Italian, Danish, Dutch,
-// Portuguese, Norwegian and Greek (not English, Hungarian, Finnish).
+// Portuguese, Norwegian, Greek and English (not Hungarian, Finnish).
 bool ranks_by_edit_cost(uint8_t language);
 
 // The cost of typing `typed` for `meant` (at most 96 letters each; longer
@@ -31,9 +31,10 @@ inline constexpr int kUnrankedCost = 0x7FFF;
 int edit_cost(const unsigned char* typed, int typedLength, const unsigned char* meant,
               int meantLength, uint8_t language, const uint32_t* attributes);
 
-// Orders the list's proposals from `first` on by their edit cost from the
-// word as typed (with the clitic texts around it that the proposals carry),
-// stable: equal costs keep their order. The state's scores move with them.
+// Orders the list's proposals from `first` on by their edit cost (English's
+// from english_edit_cost.h) from the word as typed (with the clitic texts
+// around it that the proposals carry), stable: equal costs keep their
+// order. The state's scores move with them.
 void rank_by_edit_cost(const unsigned char* word, int16_t first, const SfContext* context,
                        SfState* state);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/spell/us_keyboard.h"
 #include "engine/support/charset.h"
 #include "engine/support/text.h"
 #include "engine/userdict/memory_search.h"
@@ -52,33 +53,7 @@ bool copy_small(unsigned char* out, const unsigned char* text, const uint32_t* a
 
 constexpr uint8_t kEnglish = 16;
 
-// Row and column of a small letter on the US keyboard; false for others.
-bool key_place(unsigned char c, int* row, int* column) {
-  static const char* const rows[3] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  for (int r = 0; r < 3; ++r) {
-    for (int k = 0; rows[r][k] != 0; ++k) {
-      if (static_cast<unsigned char>(rows[r][k]) == c) {
-        *row = r;
-        *column = k;
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-// True when two keys touch: beside each other in a row, or a row apart
-// where the rows' stagger puts them (g touches t, y, f, h, v and b).
-bool keys_touch(unsigned char a, unsigned char b) {
-  int ra = 0, ca = 0, rb = 0, cb = 0;
-  if (!key_place(a, &ra, &ca) || !key_place(b, &rb, &cb)) return false;
-  if (ra == rb) return ca - cb == 1 || cb - ca == 1;
-  if (ra > rb) {
-    std::swap(ra, rb);
-    std::swap(ca, cb);
-  }
-  return rb == ra + 1 && (cb == ca || cb == ca - 1);
-}
+using lingu::us_keyboard::keys_touch;
 
 unsigned char small_ascii(unsigned char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;

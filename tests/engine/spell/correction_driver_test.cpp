@@ -213,10 +213,13 @@ TEST(Batches, ModeTwoRanksTheWholeBatchTogether) {
 
 TEST(Batches, ModeZeroStopsFourPassesOnAndNotBeforePassEight) {
   // Twelve passes, proposals from pass 1 on: the first call ends after pass 1
-  // with lastPass 8; the second runs passes 2 to 8 and finishes.
+  // with lastPass 8; the second runs passes 2 to 8 and finishes. (Finnish:
+  // the languages ranked by edit cost run every pass in the first call.)
   std::vector<Pass> table(12, Pass{2, 3, kOneEdit, kOneKeyEdit});
   table[0] = Pass{0, 0, {0, 0, 0, 0, 0}, {0, 0, 0, 0}};  // no method: nothing
-  DriverLexicon lex(kWords, table);
+  std::array<unsigned char, 7> rec = record(0);
+  rec[0] = 0x18;  // usage bits of both variants
+  DriverLexicon lex(kWords, table, 14, rec);
   lex.begin();
   EXPECT_EQ(lex.call("lettre", 0), 1);
   EXPECT_EQ(lex.records.state.passNumber, 1);
@@ -596,17 +599,17 @@ TEST(SoundAlikes, FollowThePassesProposalsWithinTheRoom) {
 
 // The further languages rank the whole list by edit cost: the word one
 // letter away comes before one that the typing pass found under its free
-// swap and a replaced letter, though a later pass found it; English keeps
-// the passes' order.
+// swap and a replaced letter, though a later pass found it; English ranks so
+// too (with weights of its own), Hungarian keeps the passes' order.
 TEST(EditCostRanking, TheWholeListIsRankedBeforeTheCallerSeesIt) {
   const std::vector<std::string> words = {"toraram", "torraram", "torrar", "forrar"};
   const std::vector<std::string> byPass = {"toraram", "torraram", "torrar"};
   std::array<unsigned char, 7> rec = record(0);
   rec[0] = 0x18;  // usage bits of both variants
-  for (uint8_t language : {12, 1, 15, 5, 6, 16}) {
+  for (uint8_t language : {12, 1, 15, 5, 6, 16, 4}) {
     DriverLexicon lex(words, kSingleEdits, language, rec);
     const std::vector<int32_t> answers = lex.all("torrarm", 0);
-    const bool ranked = language != 16;
+    const bool ranked = language != 4;
     if (ranked) {
       EXPECT_EQ(lex.records.list(), (std::vector<std::string>{"torraram", "torrar", "toraram"}));
       EXPECT_EQ(answers, std::vector<int32_t>{0});  // one call runs every pass

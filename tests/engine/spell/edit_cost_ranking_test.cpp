@@ -78,9 +78,9 @@ TEST(EditCosts, LongWordsAndNullTextsAreUnranked) {
 }
 
 TEST(EditCosts, TheLanguagesRankedSo) {
-  for (uint8_t language : {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15})
+  for (uint8_t language : {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16})
     EXPECT_TRUE(ranks_by_edit_cost(language)) << int{language};
-  for (uint8_t language : {0, 4, 14, 16, 17, 18, 40})
+  for (uint8_t language : {0, 4, 14, 17, 18, 40})
     EXPECT_FALSE(ranks_by_edit_cost(language)) << int{language};
 }
 
