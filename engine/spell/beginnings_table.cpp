@@ -15,8 +15,13 @@ int32_t SFcor1qd(const unsigned char* word, SfContext* context, SfState* state) 
   for (int i = 0; i < 5; ++i) w[i] = letter_at(word, length, i);
   unsigned char lead[2];
   unsigned char key[4];
-  for (int i = 1; scan.open_lead(i, lead); ++i) {
-    // Lead pairs (w1, w0), (w0, w0), (w0, w1) and (w0, w2).
+  // Lead pairs (w1, w0), (w0, w0), (w0, w1) and (w0, w2).
+  auto pick = [&](unsigned char first, unsigned char second) {
+    const bool usable = (first == w[1] && second == w[0] && w[1] != w[0]) ||
+                        (first == w[0] && (second == w[0] || second == w[1] || second == w[2]));
+    return usable ? LeadPick::kTake : LeadPick::kSkip;
+  };
+  for (int i = scan.next_lead(1, pick); i > 0 && scan.open_lead(i, lead); i = scan.next_lead(i + 1, pick)) {
     bool swapped = lead[0] == w[1] && lead[1] == w[0] && w[1] != w[0];
     bool doubledFirst = lead[0] == w[0] && lead[1] == w[0];
     bool kept = lead[0] == w[0] && lead[1] == w[1];

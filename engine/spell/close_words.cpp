@@ -162,14 +162,16 @@ bool decode_close_beginnings(const unsigned char* word, int16_t length, SfContex
   unsigned char key[4];
   state->methodKeyCount = 0;
   BeginningRows rows(word, length, keyBound);
-  for (int i = 1; scan.open_lead(i, lead); ++i) {
-    // No beginning of a lead pair too far from the word's beginning can be
-    // close (the entries of the lead pair are walked all the same: the
-    // scan reads them in order).
-    const bool far = keyBound < 2 && beginning_distance(lead, 2, word, length, keyBound, false) > keyBound;
-    if (!far) rows.set_lead(lead);
+  // No beginning of a lead pair too far from the word's beginning can be
+  // close: such pairs are passed over unopened.
+  auto pick = [&](unsigned char first, unsigned char second) {
+    const unsigned char pair[2] = {first, second};
+    const bool far = keyBound < 2 && beginning_distance(pair, 2, word, length, keyBound, false) > keyBound;
+    return far ? LeadPick::kSkip : LeadPick::kTake;
+  };
+  for (int i = scan.next_lead(1, pick); i > 0 && scan.open_lead(i, lead); i = scan.next_lead(i + 1, pick)) {
+    rows.set_lead(lead);
     while (scan.next_entry(key)) {
-      if (far) continue;
       const int k = key_length(key);
       const int distance = k < 4 ? beginning_distance(key, k, word, length, keyBound, true) : rows.distance(key);
       if (distance > keyBound) continue;

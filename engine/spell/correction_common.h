@@ -166,6 +166,10 @@ class MatchIndexScope {
 // place bytes, and requests that list everything, take every place.
 bool place_allowed(const SfContext* ctx, const SfState* state, int record, int placeClass);
 
+// What a walk over the lead pairs does with one: opens it, passes over it,
+// or ends (no later lead pair can be of use).
+enum class LeadPick { kTake, kSkip, kStop };
+
 // The walk over the word-beginning table: lead pairs in table order, and the
 // tail entries of the lead pair opened last. A damaged table ends the walk.
 class BeginningScan {
@@ -187,6 +191,23 @@ class BeginningScan {
     const unsigned char* letters = table_ + leadBase_;
     for (uint32_t k = static_cast<uint32_t>(i) - 1; k < leads_; ++k)
       if (firsts[letters[k]]) return static_cast<int>(k) + 1;
+    return 0;
+  }
+  // The first lead pair from i (1-based) on that `pick(first, second)`
+  // takes, reading only the lead letters (a lead pair's entries begin with
+  // letters written in full, so pairs passed over leave nothing behind); 0
+  // when `pick` stops the walk, after the last lead pair, or when the table
+  // is unusable. Open the pair found with open_lead.
+  template <class Pick>
+  int next_lead(int i, Pick pick) const {
+    if (!usable_ || damaged_ || i < 1) return 0;
+    const unsigned char* firsts = table_ + leadBase_;
+    const unsigned char* seconds = firsts + leads_;
+    for (uint32_t k = static_cast<uint32_t>(i) - 1; k < leads_; ++k) {
+      const LeadPick p = pick(firsts[k], seconds[k]);
+      if (p == LeadPick::kTake) return static_cast<int>(k) + 1;
+      if (p == LeadPick::kStop) return 0;
+    }
     return 0;
   }
   // The next beginning of the open lead pair; false when its entries are
@@ -271,6 +292,12 @@ inline LeadPlace lead_place(int level, const unsigned char lead[2], const int* w
     if (lead[1] > w[1]) return LeadPlace::kPast;
   }
   return LeadPlace::kTake;
+}
+
+// A lead pair's place as a walk's choice: past them all ends the walk.
+inline LeadPick pick_of(LeadPlace place) {
+  if (place == LeadPlace::kTake) return LeadPick::kTake;
+  return place == LeadPlace::kSkip ? LeadPick::kSkip : LeadPick::kStop;
 }
 
 // A 256-entry set of byte values.

@@ -112,8 +112,10 @@ int32_t SFcor8qd(const unsigned char* word, SfContext* context, SfState* state) 
   if (!scan.usable()) return 10;
   unsigned char lead[2];
   unsigned char key[4];
-  for (int i = 1; scan.open_lead(i, lead); ++i) {
-    if (!firsts.contains(lead[0]) || !seconds.contains(lead[1])) continue;
+  auto pick = [&](unsigned char first, unsigned char second) {
+    return firsts.has[first] && seconds.has[second] ? LeadPick::kTake : LeadPick::kSkip;
+  };
+  for (int i = scan.next_lead(1, pick); i > 0 && scan.open_lead(i, lead); i = scan.next_lead(i + 1, pick)) {
     while (scan.next_entry(key)) {
       int n = key_length(key);
       bool accepted = fragment_test(key, n, word, length, state, fragments) ||

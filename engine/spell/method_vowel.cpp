@@ -48,13 +48,15 @@ int32_t SFcor6qd(const unsigned char* word, SfContext* context, SfState* state) 
                              state->bruteLimits[4]};
   unsigned char lead[2];
   unsigned char key[4];
-  for (int i = 1; scan.open_lead(i, lead); ++i) {
+  auto pick = [&](unsigned char first, unsigned char second) {
     if (level > 0) {
-      const LeadPlace place = lead_place(level, lead, w);
-      if (place == LeadPlace::kSkip) continue;
-      if (place == LeadPlace::kPast) return 10;
+      const unsigned char pair[2] = {first, second};
+      const LeadPick p = pick_of(lead_place(level, pair, w));
+      if (p != LeadPick::kTake) return p;
     }
-    if (!firsts.contains(lead[0]) || !seconds.contains(lead[1])) continue;
+    return firsts.has[first] && seconds.has[second] ? LeadPick::kTake : LeadPick::kSkip;
+  };
+  for (int i = scan.next_lead(1, pick); i > 0 && scan.open_lead(i, lead); i = scan.next_lead(i + 1, pick)) {
     while (scan.next_entry(key)) {
       int k = key_length(key);
       if (level == 0 && key[0] == w[0] && key[1] == w[1] && key[2] == w[2]) continue;

@@ -16,17 +16,32 @@ int32_t SFcor2qd(const unsigned char* word, SfContext* context, SfState* state) 
   int level = state->endingLevel;
   unsigned char lead[2];
   unsigned char key[4];
-  for (int i = 1; scan.open_lead(i, lead); ++i) {
-    // The lead pairs are in ascending order: the order tests confine the
-    // walk to the lead pairs that begin like the word.
+  // The lead pairs are in ascending order: the order tests confine the walk
+  // to the lead pairs that begin like the word. Level 0 lists no beginning
+  // with the word's first letter, and only beginnings whose second letter is
+  // one of the word's first three (its entries are compared with those).
+  auto pick = [&](unsigned char first, unsigned char second) {
     if (level > 0) {
-      const LeadPlace place = lead_place(level, lead, w);
-      if (place == LeadPlace::kSkip) continue;
-      if (place == LeadPlace::kPast) return 10;
-    } else if (lead[0] == w[0]) {
-      continue;  // level 0 lists no beginning with the word's first letter
+      const unsigned char pair[2] = {first, second};
+      return pick_of(lead_place(level, pair, w));
     }
+    if (first == w[0]) return LeadPick::kSkip;
+    return second == w[0] || second == w[1] || second == w[2] ? LeadPick::kTake : LeadPick::kSkip;
+  };
+  for (int i = scan.next_lead(1, pick); i > 0 && scan.open_lead(i, lead); i = scan.next_lead(i + 1, pick)) {
+    // A lead pair's entries come in ascending order of their third letter
+    // (then their fourth): past the highest third letter an entry may have,
+    // none of the pair's later entries can be listed.
+    int highestThird = w[2];
+    if (level == 0) {
+      highestThird = -1;
+      if (lead[1] == w[0]) highestThird = w[1];
+      if (lead[1] == w[1] && w[2] > highestThird) highestThird = w[2];
+      if (lead[0] == w[1] && lead[1] == w[2] && w[3] > highestThird) highestThird = w[3];
+    }
+    const bool bounded = level == 0 || level >= 3;
     while (scan.next_entry(key)) {
+      if (bounded && key[2] > highestThird) break;
       int k = key_length(key);
       if (level >= 3 && key[2] != w[2]) continue;
       if (level >= 4 && key[3] != w[3]) continue;

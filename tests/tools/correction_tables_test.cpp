@@ -64,6 +64,60 @@ TEST(WordBeginnings, TheEngineReadsBackEveryBeginningInOrder) {
   EXPECT_EQ(walk(table), expected);
 }
 
+// The walk that opens only the lead pairs a choice takes (and ends where it
+// says stop) reads the same beginnings of those pairs as the walk over every
+// pair: a lead pair's first beginning owes nothing to the pair before it.
+TEST(WordBeginnings, PassingOverLeadPairsReadsTheTakenPairsAlike) {
+  std::vector<std::string> words;
+  for (char a = 'a'; a <= 'z'; a += 2)
+    for (char b = 'a'; b <= 'z'; b += 3)
+      for (char c = 'a'; c <= 'z'; c += 5) words.push_back({a, b, c, 'x', 'y'});
+  words.push_back("abxx");  // shares its third and fourth letters with nothing before
+  auto table = word_beginning_table(word_beginnings(words));
+  const std::vector<std::string> all = walk(table);
+  struct Case {
+    const char* name;
+    bool (*take)(unsigned char, unsigned char);
+    unsigned char stopAt;  // first letter from which the walk stops (255: never)
+  };
+  const Case cases[] = {
+      {"every pair", [](unsigned char, unsigned char) { return true; }, 255},
+      {"second letter d", [](unsigned char, unsigned char b) { return b == 'd'; }, 255},
+      {"first letter c or k", [](unsigned char a, unsigned char) { return a == 'c' || a == 'k'; }, 255},
+      {"every other pair up to m", [](unsigned char a, unsigned char b) { return (a + b) % 2 == 0; }, 'm'},
+      {"none", [](unsigned char, unsigned char) { return false; }, 255},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected;
+    for (const std::string& k : all) {
+      const auto a = static_cast<unsigned char>(k[0]);
+      if (a >= c.stopAt && a != 255) break;
+      if (c.take(a, static_cast<unsigned char>(k[1]))) expected.push_back(k);
+    }
+    SfContext ctx{};
+    SfState st{};
+    ctx.quadTable = table.data();
+    ctx.quadTableSize = static_cast<uint16_t>(table.size());
+    st.quadBase = static_cast<uint16_t>(read_be16(&table[0]) - 1);
+    st.quadCount = read_be16(&table[2]);
+    st.quadPairBase = static_cast<uint16_t>(read_be16(&table[4]) - 1);
+    st.quadOffsetBase = static_cast<uint16_t>(st.quadBase + 2 * st.quadCount);
+    BeginningScan scan(&ctx, &st);
+    ASSERT_TRUE(scan.usable());
+    auto pick = [&](unsigned char a, unsigned char b) {
+      using lingu::instance_proof::LeadPick;
+      if (a >= c.stopAt && a != 255) return LeadPick::kStop;
+      return c.take(a, b) ? LeadPick::kTake : LeadPick::kSkip;
+    };
+    std::vector<std::string> got;
+    unsigned char lead[2];
+    unsigned char key[4];
+    for (int i = scan.next_lead(1, pick); i > 0 && scan.open_lead(i, lead); i = scan.next_lead(i + 1, pick))
+      while (scan.next_entry(key)) got.emplace_back(reinterpret_cast<const char*>(key), 4);
+    EXPECT_EQ(got, expected) << c.name;
+  }
+}
+
 TEST(WordBeginnings, ALaterBeginningOfALeadPairStoresARepeatedLetterAsZero) {
   auto table = word_beginning_table(word_beginnings({"abcd", "abce"}));
   // Tail stream from 16: abcd's tail "cd" and abce's tail "0e" are the two most
