@@ -452,6 +452,8 @@ int32_t ICsplini(const unsigned char* word, IcRequest* r, int* answeredEarly) {
   s->hyphenMask = HyphenMask{};
   r->hyphMask[0] = r->hyphMask[1] = 0;
   r->changedMask[0] = r->changedMask[1] = 0;
+  // Also for a token answered early: no earlier word's changed spelling.
+  r->changedWord[0] = 0;
   c->wordState = 0;
   if ((c->lastOptions != 0 && c->lastOptions != s->dialectBits) ||
       (c->lastDialect != 0 && c->lastDialect != s->optionBits))

@@ -199,6 +199,20 @@ TEST_F(KeptAnswers, ATokenMetAgainIsAnsweredAsTheFirstTime) {
   EXPECT_EQ(recalled(), before);
 }
 
+TEST_F(KeptAnswers, ATokenAnsweredBeforeItsWordPartCarriesNothingOfTheWordBefore) {
+  // One-character tokens are answered before a word part is read; the maps
+  // and apostrophe bytes of the word before must not reach their answer.
+  for (const char* before : {"hello-world", "and/or", "well--known", "hello...", "'tis"}) {
+    for (const char* token : {"7", "(", "-", "'"}) {
+      ASSERT_EQ(call(before, 3) & ~210, 0) << before;
+      verify(token);
+      for (int i = 0; i < 32; ++i) ASSERT_EQ(work_[i], 0) << before << " then " << token << " byte " << i;
+      EXPECT_EQ(work_[255], 0) << before << " then " << token;
+      EXPECT_EQ(work_[256], 0) << before << " then " << token;
+    }
+  }
+}
+
 TEST_F(KeptAnswers, MoreTokensThanEntriesStillGetTheirOwnAnswers) {
   // Numbers are correct tokens: more of them than the store holds, so that
   // entries are replaced; every answer must still be the token's own.
