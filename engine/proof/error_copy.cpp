@@ -8,20 +8,21 @@
 namespace lingu::LINGU_INSTANCE_NS {
 namespace {
 
-// A list as PRmkList and PRaddList leave it: its own slot array and a buffer
-// of the same room. Answers false only when memory runs out.
+// A list as PRmkList and PRaddList leave it: its slots in the same block, a
+// buffer of the same room. Answers false only when memory runs out.
 bool list_copy(const PrStringList* from, PrStringList** out) {
   *out = nullptr;
   if (from == nullptr) return true;
-  auto* list = static_cast<PrStringList*>(std::malloc(sizeof(PrStringList)));
+  const bool slots = from->slotCount > 0 && from->slots != nullptr;
+  const size_t slotBytes = slots ? from->slotCount * sizeof(uint16_t) : 0;
+  auto* list = static_cast<PrStringList*>(std::malloc(sizeof(PrStringList) + slotBytes));
   if (list == nullptr) return false;
   *list = *from;
   list->slots = nullptr;
   list->buffer = nullptr;
-  if (from->slotCount > 0 && from->slots != nullptr) {
-    list->slots = static_cast<uint16_t*>(std::malloc(from->slotCount * sizeof(uint16_t)));
-    if (list->slots == nullptr) return PRfreeList(list), false;
-    std::memcpy(list->slots, from->slots, from->slotCount * sizeof(uint16_t));
+  if (slots) {
+    list->slots = string_list_inline_slots(list);
+    std::memcpy(list->slots, from->slots, slotBytes);
   }
   if (from->buffer != nullptr && from->capacity > 0) {
     list->buffer = static_cast<unsigned char*>(std::malloc(from->capacity));

@@ -28,7 +28,7 @@ constexpr int kTextField[kTextCount] = {10, 13, 67, 65, 65};
 constexpr int kMapBytes = 32;
 constexpr int kByteAt = 252;
 constexpr int kByteCount = 5;
-static_assert(kTextAt[kTextCount - 1] + kSlot <= kByteAt);
+static_assert(kTextAt[0] == kMapBytes && kTextAt[kTextCount - 1] + kSlot <= kByteAt);
 
 struct Slot {
   unsigned char bytes[kSlot];
@@ -144,10 +144,18 @@ bool answer_recall(WordAnswers* a, const unsigned char* token, int length, Answe
     std::memcpy(io->changedSpelling, e.changed.bytes, static_cast<size_t>(e.changedLength) + 1);
     unsigned char* w = io->workBlock;
     if (w != nullptr) {
-      std::memset(w, 0, kPrWorkBlockSize);
+      // The block as the word call writes it (zero where nothing is), each
+      // byte written once: the maps, every text slot with zeros from its
+      // end to the next field, the bytes and the zeros after them.
       std::memcpy(w, e.maps, kMapBytes);
-      for (int t = 0; t < kTextCount; ++t) std::memcpy(w + kTextAt[t], e.texts[t].bytes, kSlot);
+      for (int t = 0; t < kTextCount; ++t) {
+        std::memcpy(w + kTextAt[t], e.texts[t].bytes, kSlot);
+        const int end = kTextAt[t] + kSlot;
+        const int next = t + 1 < kTextCount ? kTextAt[t + 1] : kByteAt;
+        if (end < next) std::memset(w + end, 0, static_cast<size_t>(next - end));
+      }
       std::memcpy(w + kByteAt, e.bytes, kByteCount);
+      std::memset(w + kByteAt + kByteCount, 0, kPrWorkBlockSize - kByteAt - kByteCount);
     }
     return true;
   }
