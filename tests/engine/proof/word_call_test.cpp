@@ -22,6 +22,9 @@
 #include "tests/engine/proof/rule_data_fixture.h"
 #include "tests/engine/proof/word_layer_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "engine/support/charset.h"
+#include "tools/lingu-build/lexicon_entries.h"
+#include "tools/lingu-build/lexicon_file.h"
 #include "tools/lingu-build/rule_source.h"
 #include "tools/lingu-build/rule_tables.h"
 
@@ -489,6 +492,37 @@ TEST(WordCallHelpers, NearestBreak) {
   unsigned char plain[16] = "hellowor";
   PRmoveHyphen(plain, &mask, 0, 4);
   EXPECT_STREQ(reinterpret_cast<char*>(plain), "hellowor");
+}
+
+}  // namespace
+}  // namespace lingu::test
+
+namespace lingu::test {
+namespace {
+
+TEST(WordLayerEarlyAnswers, ATokenAnsweredEarlyKeepsNoCzechCliticOfTheWordBefore) {
+  // The Czech verification sets "ne" and "-li" for the word it verifies; a
+  // token answered before verification must not show those of the last one.
+  constexpr int16_t kCzech = 1;
+  const uint32_t* attributes = SLLngToA(kCzech);
+  std::vector<build::LexiconEntry> entries;
+  for (const char* w : {"dobry", "hello", "mesto"}) entries.push_back(build::make_entry(w, attributes));
+  std::vector<build::AttributeRecord> records;
+  build::finish_entries(entries, records, kCzech);
+  build::LexiconOptions options;
+  options.language = kCzech;
+  WordLayer layer(build::build_lexicon(entries, records, options).bytes, 8192, 128, kCzech);
+  ASSERT_EQ(layer.opened(), 0);
+  IcRequest& r = layer.request();
+  for (const char* before : {"nehello", "hello-li", "nehello-li"}) {
+    for (const char* token : {"7", "(", "-"}) {
+      layer.verify(before);
+      ASSERT_TRUE(r.preClitic[0] != 0 || r.postClitic[0] != 0) << before;
+      layer.verify(token);
+      EXPECT_STREQ(reinterpret_cast<const char*>(r.preClitic), "") << before << " then " << token;
+      EXPECT_STREQ(reinterpret_cast<const char*>(r.postClitic), "") << before << " then " << token;
+    }
+  }
 }
 
 }  // namespace
