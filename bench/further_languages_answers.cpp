@@ -8,6 +8,12 @@
 //       prints a digest of every PRword 3 answer (status and the error's
 //       alternatives) and of the proposals (PRword 8) for the first
 //       PROPOSALS wrong words (default 2,000)
+//   further_languages_answers TAG records
+//       prints a digest of everything PRword 3 hands back for each word:
+//       the answer, the status, masks, changed spelling, the work block and
+//       every field and list of every error record (LINGU_ANSWERS_EACH=1
+//       also prints each word's answer and digest, =2 with the caller's
+//       block in hex, to find where two builds part)
 //   further_languages_answers TAG check
 //       only the PRword 3 calls (run under callgrind to see where the
 //       checking's instructions go)
@@ -71,6 +77,36 @@ struct Digest {
   }
   void add(const std::string& s) { add(s.data(), s.size() + 1); }
   void add(int32_t v) { add(&v, sizeof v); }
+  void add(const PrStringList* list) {
+    if (list == nullptr) return add(-1);
+    add(int32_t{list->slotCount});
+    add(int32_t{list->entries});
+    for (uint16_t k = 0; k < list->slotCount; ++k) {
+      const unsigned char* t = lingu::instance_proof::string_list_text(list, k);
+      if (t == nullptr) add(-2);
+      else add(std::string(reinterpret_cast<const char*>(t)));
+    }
+  }
+  // Everything the word call hands back in the caller's block.
+  void add(const _PR_WORD_IO& io) {
+    add(io.status.errorNumber);
+    add(io.status.statusClass);
+    add(int32_t{io.status.functionId});
+    add(io.hyphenMask.bits, sizeof io.hyphenMask.bits);
+    add(io.changedMask.bits, sizeof io.changedMask.bits);
+    add(std::string(reinterpret_cast<const char*>(io.changedSpelling)));
+    add(io.workBlock, kPrWorkBlockSize);
+    for (const _PR_ERROR* e = io.errorList; e != nullptr; e = e->next) {
+      const int32_t fields[] = {e->offset,     e->length,     e->offset2,  e->length2,
+                                e->offset3,    e->length3,    e->ruleClass, e->ruleSubtype,
+                                e->severity,   e->ruleGroup,  e->altTags[0], e->altTags[1],
+                                e->altTags[2], e->altTags[3], e->decision, e->tokenNumber};
+      add(fields, sizeof fields);
+      add(e->alternatives);
+      add(e->texts != nullptr ? e->texts->fillers : nullptr);
+      add(e->texts != nullptr ? e->texts->references : nullptr);
+    }
+  }
 };
 
 }  // namespace
@@ -88,6 +124,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool hash = std::strcmp(argv[2], "hash") == 0;
+  const bool records = std::strcmp(argv[2], "records") == 0;
   const long proposals = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 2000;
   lingu::host::use_code_page_8859_2(l->hostSet == 2);
   lingu::host::use_code_page_8859_5(l->hostSet == 5);
@@ -128,6 +165,33 @@ int main(int argc, char** argv) {
     std::string w = host[random() % host.size()];
     if (random() % 20 == 0) w = single_edit(w, static_cast<unsigned>(random()), letters, random);
     tokens.push_back(w);
+  }
+  if (records) {
+    Digest all;
+    long wrong = 0;
+    for (const std::string& w : tokens) {
+      const int32_t rc = caller.check(w);
+      wrong += rc != 0;
+      all.add(rc);
+      all.add(caller.io());
+      if (std::getenv("LINGU_ANSWERS_EACH") != nullptr) {
+        Digest one;
+        one.add(rc);
+        one.add(caller.io());
+        std::printf("%s %d %016llx", w.c_str(), rc, static_cast<unsigned long long>(one.value));
+        if (std::getenv("LINGU_ANSWERS_EACH")[0] == '2') {
+          const _PR_WORD_IO& io = caller.io();
+          std::printf(" st %d %d %d cs[%s] hm %x %x cm %x %x wb", io.status.errorNumber, io.status.statusClass,
+                      io.status.functionId, reinterpret_cast<const char*>(io.changedSpelling),
+                      io.hyphenMask.bits[0], io.hyphenMask.bits[1], io.changedMask.bits[0], io.changedMask.bits[1]);
+          for (int i = 0; i < kPrWorkBlockSize; ++i) std::printf("%s%02x", i % 8 == 0 ? " " : "", io.workBlock[i]);
+        }
+        std::printf("\n");
+      }
+    }
+    std::printf("%s: %zu words, %ld not verified, records %016llx\n", l->tag, tokens.size(), wrong,
+                static_cast<unsigned long long>(all.value));
+    return 0;
   }
   if (!hash) {
     long wrong = 0;

@@ -53,6 +53,8 @@ class LanguageWordCaller {
   LanguageWordCaller& operator=(const LanguageWordCaller&) = delete;
 
   bool ok() const { return ok_; }
+  // The caller's block as the last call left it.
+  const _PR_WORD_IO& io() const { return io_; }
   int32_t check(const std::string& word) {
     text_ = word;
     io_.word = reinterpret_cast<unsigned char*>(text_.data());

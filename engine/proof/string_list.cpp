@@ -25,18 +25,23 @@ int32_t free_slot_from(const PrStringList* list, uint32_t from) {
 
 }  // namespace
 
+namespace lingu::LINGU_INSTANCE_NS {
+
+uint16_t* string_list_inline_slots(PrStringList* list) {
+  return reinterpret_cast<uint16_t*>(list + 1);
+}
+
+}  // namespace lingu::LINGU_INSTANCE_NS
+
 int32_t PRmkList(PrAppElem* app, PrStringList** out, int16_t n) {
   if (out == nullptr) return kPrBadCall;
   *out = nullptr;
   const uint16_t count = n > 0 ? static_cast<uint16_t>(n) : 0;
-  auto* list = static_cast<PrStringList*>(std::calloc(1, sizeof(PrStringList)));
-  uint16_t* slots =
-      count > 0 ? static_cast<uint16_t*>(std::malloc(count * sizeof(uint16_t))) : nullptr;
-  if (list == nullptr || (count > 0 && slots == nullptr)) {
-    std::free(list);
-    std::free(slots);
-    return pr_fail(app, kPrErrMemory, kPrResourceFailure, kListMakeFid);
-  }
+  // One allocation: the slots lie right after the list.
+  auto* list = static_cast<PrStringList*>(
+      std::calloc(1, sizeof(PrStringList) + size_t{count} * sizeof(uint16_t)));
+  if (list == nullptr) return pr_fail(app, kPrErrMemory, kPrResourceFailure, kListMakeFid);
+  uint16_t* slots = count > 0 ? string_list_inline_slots(list) : nullptr;
   for (uint16_t s = 0; s < count; ++s) slots[s] = kPrFreeSlot;
   list->slots = slots;
   list->slotCount = count;
@@ -107,7 +112,7 @@ int32_t PRaddList(PrStringList* list, const unsigned char* texts, uint16_t n, ui
 void PRfreeList(PrStringList* list) {
   if (list == nullptr) return;
   std::free(list->buffer);
-  std::free(list->slots);
+  if (list->slots != string_list_inline_slots(list)) std::free(list->slots);
   std::free(list);
 }
 

@@ -42,4 +42,8 @@ namespace lingu::LINGU_INSTANCE_NS {
 const unsigned char* string_list_text(const PrStringList* list, uint16_t slot);
 // Empties the list: every slot free, no entries, no bytes (the buffer stays).
 void string_list_clear(PrStringList* list);
+// Where the slots of a list lie when they were allocated with it (a list
+// of PRmkList: sizeof(PrStringList) + 2 bytes a slot in one block);
+// PRfreeList frees any other slot array on its own.
+uint16_t* string_list_inline_slots(PrStringList* list);
 }  // namespace lingu::LINGU_INSTANCE_NS

@@ -57,6 +57,12 @@ int32_t ICpre(unsigned char* token, IcRequest* r) {
   s->wordFlags = 0;
   s->neStripped = 0;
   clear_slots(s);
+  // The maps stay empty for a token answered before its word part is read:
+  // nothing of an earlier word may reach the answer.
+  r->hyphenMap[0] = r->hyphenMap[1] = 0;
+  r->slashMap[0] = r->slashMap[1] = 0;
+  r->dashMap[0] = r->dashMap[1] = 0;
+  r->ellipsisMap[0] = r->ellipsisMap[1] = 0;
   int32_t answer = 11;
 
   const int16_t tokenLength = text_length(token, kIcMaxWord);
@@ -69,6 +75,8 @@ int32_t ICpre(unsigned char* token, IcRequest* r) {
   } else {
     r->trailHyphen = 0;
     r->leadHyphen = 0;
+    r->trailApos = 0;
+    r->leadApos = 0;
     uint16_t f = 0, l = 0, marks = 0;
     const int32_t rc = SLpar(token, &f, &l, &marks, attributes);
     first = f;
@@ -294,14 +302,7 @@ int32_t ICpre(unsigned char* token, IcRequest* r) {
 
   r->wordLen = static_cast<int16_t>(n);
   ICchkprepos(r);
-  if (mapped) {
-    SLmap(r->word, 0, r->wordLen, r->hyphenMap, r->slashMap, r->dashMap, r->ellipsisMap);
-  } else {
-    r->hyphenMap[0] = r->hyphenMap[1] = 0;
-    r->slashMap[0] = r->slashMap[1] = 0;
-    r->dashMap[0] = r->dashMap[1] = 0;
-    r->ellipsisMap[0] = r->ellipsisMap[1] = 0;
-  }
+  if (mapped) SLmap(r->word, 0, r->wordLen, r->hyphenMap, r->slashMap, r->dashMap, r->ellipsisMap);
   if (r->op == 5 && wildcard) return 9;
 
   const bool loneI = language == kLangEnglish && n == 1 && r->word[0] == 'i';

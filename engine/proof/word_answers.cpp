@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/proof/error_copy.h"
 #include "engine/userdict/change_count.h"
 
 namespace {
@@ -27,7 +28,7 @@ constexpr int kTextField[kTextCount] = {10, 13, 67, 65, 65};
 constexpr int kMapBytes = 32;
 constexpr int kByteAt = 252;
 constexpr int kByteCount = 5;
-static_assert(kTextAt[kTextCount - 1] + kSlot <= kByteAt);
+static_assert(kTextAt[0] == kMapBytes && kTextAt[kTextCount - 1] + kSlot <= kByteAt);
 
 struct Slot {
   unsigned char bytes[kSlot];
@@ -51,6 +52,8 @@ struct Entry {
   Slot texts[kTextCount];
   uint8_t changedLength;
   uint8_t bytes[kByteCount];
+  uint16_t errorsMade;
+  _PR_ERROR* errors;  // the store's own copy; null for a correct answer
 };
 
 uint32_t set_of(const Slot& token) {
@@ -101,6 +104,14 @@ void follow_setting(WordAnswers* a, AnswerSetting setting) {
   a->conversionOn = setting.conversionOn;
 }
 
+void free_error_copies(WordAnswers* a) {
+  for (auto& set : a->entries)
+    for (Entry& e : set) {
+      error_chain_free(e.errors);
+      e.errors = nullptr;
+    }
+}
+
 bool token_slot(const unsigned char* token, int length, Slot* slot) {
   if (length < 1 || length >= kSlot) return false;
   std::memset(slot->bytes, 0, kSlot);
@@ -111,7 +122,7 @@ bool token_slot(const unsigned char* token, int length, Slot* slot) {
 }  // namespace
 
 bool answer_recall(WordAnswers* a, const unsigned char* token, int length, AnswerSetting setting,
-                   _PR_WORD_IO* io) {
+                   _PR_WORD_IO* io, uint16_t* errorsMade) {
   Slot key;
   if (a == nullptr || !token_slot(token, length, &key)) return false;
   ++a->asked;
@@ -121,6 +132,11 @@ bool answer_recall(WordAnswers* a, const unsigned char* token, int length, Answe
     const Key& k = a->keys[set][way];
     if (k.generation != a->generation || !same_slot(k.token, key)) continue;
     const Entry& e = a->entries[set][way];
+    if (e.errors != nullptr) {
+      io->errorList = error_chain_copy(e.errors);
+      if (io->errorList == nullptr) return false;
+    }
+    *errorsMade = e.errorsMade;
     ++a->recalled;
     io->hyphenMask = e.hyphenMask;
     io->changedMask = e.changedMask;
@@ -128,10 +144,18 @@ bool answer_recall(WordAnswers* a, const unsigned char* token, int length, Answe
     std::memcpy(io->changedSpelling, e.changed.bytes, static_cast<size_t>(e.changedLength) + 1);
     unsigned char* w = io->workBlock;
     if (w != nullptr) {
-      std::memset(w, 0, kPrWorkBlockSize);
+      // The block as the word call writes it (zero where nothing is), each
+      // byte written once: the maps, every text slot with zeros from its
+      // end to the next field, the bytes and the zeros after them.
       std::memcpy(w, e.maps, kMapBytes);
-      for (int t = 0; t < kTextCount; ++t) std::memcpy(w + kTextAt[t], e.texts[t].bytes, kSlot);
+      for (int t = 0; t < kTextCount; ++t) {
+        std::memcpy(w + kTextAt[t], e.texts[t].bytes, kSlot);
+        const int end = kTextAt[t] + kSlot;
+        const int next = t + 1 < kTextCount ? kTextAt[t + 1] : kByteAt;
+        if (end < next) std::memset(w + end, 0, static_cast<size_t>(next - end));
+      }
       std::memcpy(w + kByteAt, e.bytes, kByteCount);
+      std::memset(w + kByteAt + kByteCount, 0, kPrWorkBlockSize - kByteAt - kByteCount);
     }
     return true;
   }
@@ -139,7 +163,7 @@ bool answer_recall(WordAnswers* a, const unsigned char* token, int length, Answe
 }
 
 void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
-                 AnswerSetting setting, const _PR_WORD_IO* io) {
+                 AnswerSetting setting, const _PR_WORD_IO* io, uint16_t errorsMade) {
   const unsigned char* w = io->workBlock;
   Key madeKey{};
   Entry made{};
@@ -163,6 +187,11 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
   follow_setting(a, setting);
   madeKey.generation = a->generation;
   madeKey.written = ++a->kept;
+  if (io->errorList != nullptr) {
+    made.errors = error_chain_copy(io->errorList);
+    if (made.errors == nullptr) return;  // not kept
+  }
+  made.errorsMade = errorsMade;
   made.changedLength = static_cast<uint8_t>(changed);
   made.hyphenMask = io->hyphenMask;
   made.changedMask = io->changedMask;
@@ -180,6 +209,7 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
     if (keys[k].written < keys[way].written) way = k;
   }
   keys[way] = madeKey;
+  error_chain_free(a->entries[set][way].errors);
   a->entries[set][way] = made;
 }
 
@@ -188,13 +218,18 @@ void answers_forget(WordAnswers* a) {
   ++a->generation;
   if (a->generation == 0) {
     // After 2^32 generations old entries could match again: clear them.
+    free_error_copies(a);
     std::memset(a->keys, 0, sizeof a->keys);
     std::memset(a->entries, 0, sizeof a->entries);
     a->generation = 1;
   }
 }
 
-void answers_free(WordAnswers* a) { std::free(a); }
+void answers_free(WordAnswers* a) {
+  if (a == nullptr) return;
+  free_error_copies(a);
+  std::free(a);
+}
 
 AnswerCounts answer_counts(const WordAnswers* a) {
   if (a == nullptr) return {0, 0};

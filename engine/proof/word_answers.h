@@ -1,12 +1,13 @@
-// The answers the word call gave for tokens it found correct, kept per
-// database so that a token met again in running text is answered at once.
-// An entry holds everything the verification wrote into the caller's block
-// (masks, changed spelling, the work block's maps, texts and bytes); it is
-// only made for a plain verification (function 3, punctuation split off)
-// that answered "correct" with a clear status and no error records. Every
-// entry is dropped when anything that could change an answer moves: the
-// user dictionaries (any edit, open, close or listing), the application's
-// conversion setting, or a change to the database itself.
+// The answers the word call gave for tokens, kept per database so that a
+// token met again in running text is answered at once. An entry holds
+// everything the verification wrote into the caller's block (masks, changed
+// spelling, the work block's maps, texts and bytes) and, for a wrong or
+// flagged token, a copy of the error records it handed out; it is only made
+// for a plain verification (function 3, punctuation split off) that ended
+// with a clear status. Every entry is dropped when anything that could
+// change an answer moves: the user dictionaries (any edit, open, close or
+// listing), the application's conversion setting, or a change to the
+// database itself.
 #pragma once
 
 #include <cstdint>
@@ -24,14 +25,19 @@ struct AnswerSetting {
 };
 
 // Fills the caller's block with the kept answer of the token (length 1 to
-// 64 bytes, as the caller gave it) and answers true, or answers false.
+// 64 bytes, as the caller gave it) and answers true, or answers false. The
+// block's error list must be empty: a kept answer with error records puts a
+// copy of them there, and `errorsMade` gets the number of errors the first
+// answer made. When memory for the copy runs out the block is left alone
+// and the answer is false.
 bool answer_recall(WordAnswers* answers, const unsigned char* token, int length,
-                   AnswerSetting setting, _PR_WORD_IO* io);
+                   AnswerSetting setting, _PR_WORD_IO* io, uint16_t* errorsMade);
 
-// Keeps the answer just written into the caller's block. Makes the store on
+// Keeps the answer just written into the caller's block, with a copy of its
+// error records (errorsMade: the errors the call made). Makes the store on
 // first use; a token or answer too large for an entry is not kept.
 void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
-                 AnswerSetting setting, const _PR_WORD_IO* io);
+                 AnswerSetting setting, const _PR_WORD_IO* io, uint16_t errorsMade);
 
 // Drops every kept answer.
 void answers_forget(WordAnswers* answers);

@@ -430,10 +430,12 @@ int32_t PRword(_PR_WORD_IO* io, uint16_t function, uint16_t sub) {
   // A token found correct before is answered as it was then.
   const bool recallable = function == kVerify && sub == 0 && r->hyphenate == 0 && r->splitPunct != 0;
   const AnswerSetting setting{app->conversionOn};
-  if (recallable && answer_recall(db->answers, given, length, setting, io)) {
+  uint16_t errorsMade = 0;
+  if (recallable && answer_recall(db->answers, given, length, setting, io, &errorsMade)) {
     // The word layer did not see this token: proposals must verify it anew.
     r->context->verifiedWord[0] = 0;
-    return kPrDone;
+    app->errorCount = errorsMade;
+    return io->errorList != nullptr ? kPrErrorsAttached : kPrDone;
   }
   if (app->conversionOn != 0) {
     SLchcnv(given, length, buffer, 1, db->language);
@@ -448,9 +450,14 @@ int32_t PRword(_PR_WORD_IO* io, uint16_t function, uint16_t sub) {
     case kHyphenate: {
       if (sub != 0) return pr_fail(app, kPrErrBadSubFunction, kPrBadCall, kPrFidWord);
       const int32_t rc = verify_or_hyphenate(app, db, io, word, static_cast<int16_t>(function));
-      if (recallable && rc == kPrDone && io->errorList == nullptr && io->status.statusClass == 0 &&
-          io->status.errorNumber == 0 && (app->conversionOn == 0 || SLLngToC(0, db->language) != nullptr))
-        answer_keep(&db->answers, given, length, setting, io);
+      // A token found part by part has its records made by the rule
+      // switches and check level of the moment: such answers are not kept.
+      const bool keptErrors = rc == kPrErrorsAttached && io->errorList != nullptr &&
+                              (r->wordResult & kWrPartByPart) == 0;
+      if (recallable && ((rc == kPrDone && io->errorList == nullptr) || keptErrors) &&
+          io->status.statusClass == 0 && io->status.errorNumber == 0 &&
+          (app->conversionOn == 0 || SLLngToC(0, db->language) != nullptr))
+        answer_keep(&db->answers, given, length, setting, io, app->errorCount);
       return rc;
     }
     case kPropose:

@@ -452,6 +452,8 @@ int32_t ICsplini(const unsigned char* word, IcRequest* r, int* answeredEarly) {
   s->hyphenMask = HyphenMask{};
   r->hyphMask[0] = r->hyphMask[1] = 0;
   r->changedMask[0] = r->changedMask[1] = 0;
+  // Also for a token answered early: no earlier word's changed spelling.
+  r->changedWord[0] = 0;
   c->wordState = 0;
   if ((c->lastOptions != 0 && c->lastOptions != s->dialectBits) ||
       (c->lastDialect != 0 && c->lastDialect != s->optionBits))
@@ -477,6 +479,10 @@ int32_t ICsplini(const unsigned char* word, IcRequest* r, int* answeredEarly) {
     // The pre-parse rewrites the token in place.
     answer = ICpre(const_cast<unsigned char*>(word), r);
     if (s->requestCode == kOpVerify) {
+      // A token answered here is not verified further, where the Czech "ne"
+      // and "-li" are set: none of an earlier word's may remain.
+      const bool early = answer == 4 || answer == 9 || (answer == 2 && (s->wordFlags & 1) != 0);
+      if (early && !has_clitic_table(r)) r->preClitic[0] = r->postClitic[0] = 0;
       if (answer == 4) {
         ICdblchk(r);
         return (r->wordFlags & kWfCapitalisation) != 0 ? 2 : 4;

@@ -22,6 +22,9 @@
 #include "tests/engine/proof/rule_data_fixture.h"
 #include "tests/engine/proof/word_layer_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "engine/support/charset.h"
+#include "tools/lingu-build/lexicon_entries.h"
+#include "tools/lingu-build/lexicon_file.h"
 #include "tools/lingu-build/rule_source.h"
 #include "tools/lingu-build/rule_tables.h"
 
@@ -152,6 +155,33 @@ class KeptAnswers : public WordCall {
     out.bytes.push_back(io_.errorList != nullptr ? 'E' : '-');
     return out;
   }
+  // Every field and list text of the error records the last call handed out.
+  std::string error_records() const {
+    std::string out;
+    auto list = [&](const PrStringList* l) {
+      if (l == nullptr) return out += "-|", void();
+      out += std::to_string(l->slotCount) + "/" + std::to_string(l->entries) + ":";
+      for (uint16_t k = 0; k < l->slotCount; ++k) {
+        const unsigned char* t = lingu::instance_proof::string_list_text(l, k);
+        out += t != nullptr ? reinterpret_cast<const char*>(t) : "<free>";
+        out += ",";
+      }
+      out += "|";
+    };
+    for (const _PR_ERROR* e = io_.errorList; e != nullptr; e = e->next) {
+      for (int v : {e->offset, e->length, e->offset2, e->length2, e->offset3, e->length3})
+        out += std::to_string(v) + " ";
+      for (int v : {e->ruleClass, e->ruleSubtype, e->severity, e->ruleGroup, e->altTags[0],
+                    e->altTags[1], e->altTags[2], e->altTags[3], e->decision})
+        out += std::to_string(v) + " ";
+      out += std::to_string(e->tokenNumber) + " ";
+      list(e->alternatives);
+      list(e->texts != nullptr ? e->texts->fillers : nullptr);
+      list(e->texts != nullptr ? e->texts->references : nullptr);
+      out += "\n";
+    }
+    return out;
+  }
   uint64_t recalled() {
     const PrDbElem* db = PRGetDbElem(io_.appId, io_.dbId);
     return lingu::instance_proof::answer_counts(db->answers).recalled;
@@ -191,12 +221,66 @@ TEST_F(KeptAnswers, ATokenMetAgainIsAnsweredAsTheFirstTime) {
       EXPECT_EQ(recalled(), before + 1) << token;
     }
   }
-  // A wrong word is never kept: its error records are made afresh each time.
-  const WordOutputs wrong = verify("helo");
-  ASSERT_EQ(wrong.answer, 210);
-  const uint64_t before = recalled();
-  EXPECT_EQ(verify("helo"), wrong);
-  EXPECT_EQ(recalled(), before);
+  // A wrong word is kept with its error records: met again, it gets the
+  // same records (a copy of its own) and counts the same errors.
+  for (const char* token : {"helo", "helo,", "(helo)", "paris", "i", "21th", "Helo", "HELO"}) {
+    const WordOutputs first = verify(token);
+    ASSERT_EQ(first.answer, 210) << token;
+    const std::string records = error_records();
+    const uint16_t errors = PRGetAppElem(io_.appId)->errorCount;
+    const uint64_t before = recalled();
+    EXPECT_EQ(verify(token), first) << token;
+    EXPECT_EQ(recalled(), before + 1) << token;
+    EXPECT_EQ(error_records(), records) << token;
+    EXPECT_EQ(PRGetAppElem(io_.appId)->errorCount, errors) << token;
+  }
+}
+
+TEST_F(KeptAnswers, AKeptWrongAnswerIsACopyTheCallerOwns) {
+  ASSERT_EQ(verify("helo").answer, 210);
+  const std::string records = error_records();
+  // The caller may change and free what it was handed; the kept answer
+  // stays as it was made.
+  ASSERT_EQ(verify("helo").answer, 210);
+  ASSERT_NE(io_.errorList, nullptr);
+  io_.errorList->ruleClass = 99;
+  PRfreeList(io_.errorList->alternatives);
+  io_.errorList->alternatives = nullptr;
+  ASSERT_EQ(verify("helo").answer, 210);
+  EXPECT_EQ(error_records(), records);
+}
+
+TEST_F(KeptAnswers, WrongAnswersOfManyTokensStayTheirOwn) {
+  // More wrong tokens than the store holds: kept records are replaced (and
+  // freed) while every answer stays the token's own.
+  auto token = [](int n) {
+    std::string t = "qz";
+    for (; n > 0; n /= 26) t += static_cast<char>('a' + n % 26);
+    return t;
+  };
+  std::vector<std::string> first;
+  for (int n = 0; n < 5000; ++n) {
+    ASSERT_EQ(verify(token(n)).answer, 210) << token(n);
+    first.push_back(error_records());
+  }
+  for (int n = 0; n < 5000; ++n) {
+    ASSERT_EQ(verify(token(n)).answer, 210) << token(n);
+    ASSERT_EQ(error_records(), first[n]) << token(n);
+  }
+}
+
+TEST_F(KeptAnswers, ATokenAnsweredBeforeItsWordPartCarriesNothingOfTheWordBefore) {
+  // One-character tokens are answered before a word part is read; the maps
+  // and apostrophe bytes of the word before must not reach their answer.
+  for (const char* before : {"hello-world", "and/or", "well--known", "hello...", "'tis"}) {
+    for (const char* token : {"7", "(", "-", "'"}) {
+      ASSERT_EQ(call(before, 3) & ~210, 0) << before;
+      verify(token);
+      for (int i = 0; i < 32; ++i) ASSERT_EQ(work_[i], 0) << before << " then " << token << " byte " << i;
+      EXPECT_EQ(work_[255], 0) << before << " then " << token;
+      EXPECT_EQ(work_[256], 0) << before << " then " << token;
+    }
+  }
 }
 
 TEST_F(KeptAnswers, MoreTokensThanEntriesStillGetTheirOwnAnswers) {
@@ -235,6 +319,15 @@ TEST_F(KeptAnswers, AUserDictionaryChangeIsSeenAtOnce) {
   EXPECT_EQ(verify("hello").answer, 210);
   ASSERT_EQ(dictionary(kIcPdCloseDrop), 0);
   EXPECT_EQ(verify("hello").answer, 0);
+  // A kept wrong answer gives way too.
+  ASSERT_EQ(verify("helo").answer, 210);
+  ASSERT_EQ(verify("helo").answer, 210);
+  ASSERT_EQ(dictionary(kIcPdOpen), 0);
+  ASSERT_EQ(dictionary(kIcPdAdd, "helo"), 0);
+  EXPECT_EQ(verify("helo").answer, 0);
+  EXPECT_EQ(io_.errorList, nullptr);
+  ASSERT_EQ(dictionary(kIcPdCloseDrop), 0);
+  EXPECT_EQ(verify("helo").answer, 210);
 }
 
 TEST_F(KeptAnswers, ChangedSettingsDropTheKeptAnswers) {
@@ -399,6 +492,37 @@ TEST(WordCallHelpers, NearestBreak) {
   unsigned char plain[16] = "hellowor";
   PRmoveHyphen(plain, &mask, 0, 4);
   EXPECT_STREQ(reinterpret_cast<char*>(plain), "hellowor");
+}
+
+}  // namespace
+}  // namespace lingu::test
+
+namespace lingu::test {
+namespace {
+
+TEST(WordLayerEarlyAnswers, ATokenAnsweredEarlyKeepsNoCzechCliticOfTheWordBefore) {
+  // The Czech verification sets "ne" and "-li" for the word it verifies; a
+  // token answered before verification must not show those of the last one.
+  constexpr int16_t kCzech = 1;
+  const uint32_t* attributes = SLLngToA(kCzech);
+  std::vector<build::LexiconEntry> entries;
+  for (const char* w : {"dobry", "hello", "mesto"}) entries.push_back(build::make_entry(w, attributes));
+  std::vector<build::AttributeRecord> records;
+  build::finish_entries(entries, records, kCzech);
+  build::LexiconOptions options;
+  options.language = kCzech;
+  WordLayer layer(build::build_lexicon(entries, records, options).bytes, 8192, 128, kCzech);
+  ASSERT_EQ(layer.opened(), 0);
+  IcRequest& r = layer.request();
+  for (const char* before : {"nehello", "hello-li", "nehello-li"}) {
+    for (const char* token : {"7", "(", "-"}) {
+      layer.verify(before);
+      ASSERT_TRUE(r.preClitic[0] != 0 || r.postClitic[0] != 0) << before;
+      layer.verify(token);
+      EXPECT_STREQ(reinterpret_cast<const char*>(r.preClitic), "") << before << " then " << token;
+      EXPECT_STREQ(reinterpret_cast<const char*>(r.postClitic), "") << before << " then " << token;
+    }
+  }
 }
 
 }  // namespace
