@@ -255,6 +255,10 @@ int32_t spanish_postnotstem(unsigned char* stem, IcRequest* r, CltTrial* trial) 
     if (VERIFY(withS, static_cast<int16_t>(n + 1), r) != 10) {
       if (SFaccent(withS, static_cast<int16_t>(n + 1), c->sfCtx, s) == 0 || s->listWords <= 0)
         return kCltNotInTable;
+      // The accented form's own stress position (digámoselo: digamos is
+      // stressed four letters from its end), not the one left from before.
+      const int8_t stress = static_cast<int8_t>((static_cast<uint16_t>(clt->slotCliticWords[0]) >> 12) & 15);
+      clt->baseLength = stress != 0 ? stress : clt->spanishCliticCode;
     } else {
       suggestions_clear(r);
       suggestion_add(r, withS, static_cast<int16_t>(n + 1));

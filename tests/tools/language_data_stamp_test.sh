@@ -33,9 +33,9 @@ STUB
 chmod +x "$work/builder"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-build() {  # OUT: runs the build, prints the builder's calls
+build() {  # OUT [TAG]: runs the build, prints the builder's calls
   rm -f "$work/calls"
-  "$root/tools/build-language-data" it-IT "$work/builder" "$1" >/dev/null 2>"$work/log" ||
+  "$root/tools/build-language-data" "${2:-it-IT}" "$work/builder" "$1" >/dev/null 2>"$work/log" ||
     { cat "$work/log"; fail "the build into $1 failed"; }
   [ -f "$work/calls" ] && tr '\n' ' ' <"$work/calls"
 }
@@ -61,6 +61,20 @@ calls="$(build "$work/alone")"
 rm "$work/alone/39-spell.dat"
 calls="$(build "$work/alone")"
 [ -n "$calls" ] || fail "a lost spelling file was not rebuilt"
+
+# Bokmaal and nynorsk share one spelling file: either tag builds it and
+# both hyphenation files once, and the other tag then has nothing to do.
+norwegian="${XDG_CACHE_HOME:-$HOME/.cache}/lingu/sources"
+if [ -s "$norwegian/nb-NO/hyph.pat.txt" ] && [ -s "$norwegian/nn-NO/hyph.pat.txt" ]; then
+  rm -f "$work/fail-hyphenation"
+  calls="$(build "$work/no" nn-NO)"
+  [ "$calls" = "lexicon rules hyphenation hyphenation " ] || fail "nn-NO build called: $calls"
+  for f in 47-spell.dat 47-hyph.dat 47n-hyph.dat; do [ -s "$work/no/$f" ] || fail "nn-NO wrote no $f"; done
+  calls="$(build "$work/no" nb-NO)"
+  [ -z "$calls" ] || fail "nb-NO after nn-NO built again: $calls"
+else
+  echo "Norwegian sources not in the cache: their case skipped"
+fi
 
 [ "$failures" = 0 ] || { echo "$failures failures"; exit 1; }
 echo "language data stamps: all right"

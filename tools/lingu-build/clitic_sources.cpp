@@ -6,28 +6,13 @@
 
 #include "engine/support/charset.h"
 #include "tools/lingu-build/portuguese_forms.h"
+#include "tools/lingu-build/source_lines.h"
 #include "tools/lingu-build/spanish_pronoun_forms.h"
 #include "tools/lingu-build/spanish_stress.h"
 #include "tools/lingu-build/word_list.h"
 
 namespace lingu::build {
 namespace {
-
-bool fail(const std::string& name, std::size_t line, const std::string& message,
-          std::string& error) {
-  error = name + ":" + std::to_string(line) + ": " + message;
-  return false;
-}
-
-bool number(const std::string& text, long low, long high, long& value) {
-  try {
-    std::size_t used = 0;
-    value = std::stol(text, &used, 0);
-    return used == text.size() && value >= low && value <= high;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
 
 // A UTF-8 text in the engine's set of the language.
 bool engine_text(const std::string& utf8, int16_t language, std::string& engine) {
@@ -76,27 +61,27 @@ bool parse_clitic_source(const std::string& text, const std::string& name, Cliti
     const std::string& key = w[0];
     long value = 0;
     if (key == "language") {
-      if (w.size() != 2 || !number(w[1], 1, 255, value))
-        return fail(name, lineNumber, "language needs an engine language number", error);
+      if (w.size() != 2 || !source_number(w[1], 1, 255, value))
+        return source_failure(name, lineNumber, "language needs an engine language number", error);
       source.language = static_cast<int16_t>(value);
       haveLanguage = true;
       continue;
     }
-    if (!haveLanguage) return fail(name, lineNumber, "the language comes first", error);
+    if (!haveLanguage) return source_failure(name, lineNumber, "the language comes first", error);
     if (key == "proclitic" || key == "enclitic") {
-      if (w.size() != 3 || !number(w[2], 1, 0xFFFF, value))
-        return fail(name, lineNumber, key + " needs a text and class bits (1 to 0xFFFF)", error);
+      if (w.size() != 3 || !source_number(w[2], 1, 0xFFFF, value))
+        return source_failure(name, lineNumber, key + " needs a text and class bits (1 to 0xFFFF)", error);
       std::string engine;
       if (!engine_text(w[1], source.language, engine) || engine.empty() || engine.size() > 13)
-        return fail(name, lineNumber, "clitic \"" + w[1] + "\" is not 1 to 13 engine letters",
+        return source_failure(name, lineNumber, "clitic \"" + w[1] + "\" is not 1 to 13 engine letters",
                     error);
       if (key == "enclitic" && engine[0] != '-' && engine[0] != '\'' &&
           source.language != 8 && source.language != 9)
-        return fail(name, lineNumber, "an enclitic here begins with '-' or an apostrophe", error);
+        return source_failure(name, lineNumber, "an enclitic here begins with '-' or an apostrophe", error);
       source.clitics.push_back({engine, static_cast<uint16_t>(value)});
     } else if (key == "entry-proclitic" || key == "entry-enclitic") {
-      if (w.size() < 3 || !number(w[1], 0, 15, value))
-        return fail(name, lineNumber, key + " needs a kind (0 to 15) and letters", error);
+      if (w.size() < 3 || !source_number(w[1], 0, 15, value))
+        return source_failure(name, lineNumber, key + " needs a kind (0 to 15) and letters", error);
       CliticKindRule rule;
       rule.kind = static_cast<uint8_t>(value);
       for (std::size_t k = 2; k < w.size(); ++k) {
@@ -107,25 +92,25 @@ bool parse_clitic_source(const std::string& text, const std::string& name, Cliti
         } else {
           std::string engine;
           if (!engine_text(w[k], source.language, engine))
-            return fail(name, lineNumber, "letters \"" + w[k] + "\" are not engine text", error);
+            return source_failure(name, lineNumber, "letters \"" + w[k] + "\" are not engine text", error);
           rule.letters += engine;
         }
       }
       (key == "entry-proclitic" ? source.procliticRules : source.encliticRules).push_back(rule);
     } else if (key == "exception") {
       long enc = 0;
-      if (w.size() != 4 || !number(w[2], 0, 15, value) || !number(w[3], 0, 7, enc))
-        return fail(name, lineNumber, "exception needs a word, a proclitic and an enclitic kind",
+      if (w.size() != 4 || !source_number(w[2], 0, 15, value) || !source_number(w[3], 0, 7, enc))
+        return source_failure(name, lineNumber, "exception needs a word, a proclitic and an enclitic kind",
                     error);
       std::string engine;
       if (!engine_text(w[1], source.language, engine) || engine.empty())
-        return fail(name, lineNumber, "word \"" + w[1] + "\" is not engine text", error);
+        return source_failure(name, lineNumber, "word \"" + w[1] + "\" is not engine text", error);
       source.exceptions.push_back({engine, static_cast<uint8_t>(value), static_cast<uint8_t>(enc)});
     } else {
-      return fail(name, lineNumber, "unknown line \"" + key + "\"", error);
+      return source_failure(name, lineNumber, "unknown line \"" + key + "\"", error);
     }
   }
-  if (!haveLanguage) return fail(name, lineNumber, "no language line", error);
+  if (!haveLanguage) return source_failure(name, lineNumber, "no language line", error);
   try {
     (void)make_clitic_section(source.clitics);
   } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 
 #include "engine/support/charset.h"
 #include "engine/support/hash.h"
+#include "tools/lingu-build/source_lines.h"
 #include "tools/lingu-build/word_list.h"
 
 namespace lingu::build {
@@ -21,22 +22,6 @@ constexpr std::size_t kMaxFilterCells = 65535;  // the section size is a 16-bit 
 // its cells).
 constexpr std::size_t kMaxFirstParts = kMaxFilterCells / 3;
 constexpr int16_t kAfrikaans = 17;
-
-bool fail(const std::string& name, std::size_t line, const std::string& message,
-          std::string& error) {
-  error = name + ":" + std::to_string(line) + ": " + message;
-  return false;
-}
-
-bool number(const std::string& text, long low, long high, long& value) {
-  try {
-    std::size_t used = 0;
-    value = std::stol(text, &used, 0);
-    return used == text.size() && value >= low && value <= high;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
 
 // A source text ("none" for the empty one) in the engine's set.
 bool engine_text(const std::string& utf8, int16_t language, std::size_t width, std::string& out) {
@@ -120,58 +105,58 @@ bool parse_compound_source(const std::string& text, const std::string& name,
     if (w.empty()) continue;
     long a = 0, b = 0;
     if (w[0] == "language") {
-      if (w.size() != 2 || !number(w[1], 1, 255, a))
-        return fail(name, lineNumber, "language needs an engine language number", error);
+      if (w.size() != 2 || !source_number(w[1], 1, 255, a))
+        return source_failure(name, lineNumber, "language needs an engine language number", error);
       source.language = static_cast<int16_t>(a);
       haveLanguage = true;
       continue;
     }
-    if (!haveLanguage) return fail(name, lineNumber, "the language comes first", error);
+    if (!haveLanguage) return source_failure(name, lineNumber, "the language comes first", error);
     const std::size_t width = source.language == kAfrikaans ? 5 : 4;
     if (w[0] == "link") {
       std::string t;
-      if (w.size() != 3 || !engine_text(w[1], source.language, width, t) || !number(w[2], 0, 1, b))
-        return fail(name, lineNumber, "link needs a text of at most " + std::to_string(width) +
+      if (w.size() != 3 || !engine_text(w[1], source.language, width, t) || !source_number(w[2], 0, 1, b))
+        return source_failure(name, lineNumber, "link needs a text of at most " + std::to_string(width) +
                                           " letters (none for the empty one) and a join byte 0 or 1",
                     error);
-      if (source.links.size() >= 64) return fail(name, lineNumber, "at most 64 links", error);
+      if (source.links.size() >= 64) return source_failure(name, lineNumber, "at most 64 links", error);
       if (source.links.empty() && !t.empty())
-        return fail(name, lineNumber, "the first link is the empty one (none)", error);
+        return source_failure(name, lineNumber, "the first link is the empty one (none)", error);
       source.links.push_back(t);
       source.joins.push_back(static_cast<uint8_t>(b));
     } else if (w[0] == "alternative-endings") {
-      if (w.size() != 4) return fail(name, lineNumber, "alternative-endings needs three texts", error);
+      if (w.size() != 4) return source_failure(name, lineNumber, "alternative-endings needs three texts", error);
       if (source.altEndings.size() / 3 >= 31)
-        return fail(name, lineNumber, "at most 31 groups of alternative endings", error);
+        return source_failure(name, lineNumber, "at most 31 groups of alternative endings", error);
       for (int k = 1; k <= 3; ++k) {
         std::string t;
         if (!engine_text(w[k], source.language, 4, t))
-          return fail(name, lineNumber, "an ending has at most 4 letters", error);
+          return source_failure(name, lineNumber, "an ending has at most 4 letters", error);
         source.altEndings.push_back(t);
       }
     } else if (w[0] == "first-part-length") {
       // The engine reads a maximum not above the minimum as 64.
-      if (w.size() != 3 || !number(w[1], 1, 64, a) || !number(w[2], 1, 64, b) ||
+      if (w.size() != 3 || !source_number(w[1], 1, 64, a) || !source_number(w[2], 1, 64, b) ||
           (a >= b && b != 64))
-        return fail(name, lineNumber,
+        return source_failure(name, lineNumber,
                     "first-part-length needs a minimum and a larger maximum (1 to 64)", error);
       source.firstPartMin = static_cast<uint16_t>(a);
       source.firstPartMax = static_cast<uint16_t>(b);
     } else if (w[0] == "first-part-compounds") {
-      if (w.size() != 2 || !number(w[1], 1, 1000000, a))
-        return fail(name, lineNumber, "first-part-compounds needs a count", error);
+      if (w.size() != 2 || !source_number(w[1], 1, 1000000, a))
+        return source_failure(name, lineNumber, "first-part-compounds needs a count", error);
       source.threshold = static_cast<std::size_t>(a);
     } else if (w[0] == "last-part-length") {
-      if (w.size() != 2 || !number(w[1], 1, 64, a))
-        return fail(name, lineNumber, "last-part-length needs a length", error);
+      if (w.size() != 2 || !source_number(w[1], 1, 64, a))
+        return source_failure(name, lineNumber, "last-part-length needs a length", error);
       source.lastPartMin = static_cast<std::size_t>(a);
     } else {
-      return fail(name, lineNumber, "unknown line \"" + w[0] + "\"", error);
+      return source_failure(name, lineNumber, "unknown line \"" + w[0] + "\"", error);
     }
   }
-  if (!haveLanguage) return fail(name, lineNumber, "no language line", error);
-  if (source.links.empty()) return fail(name, lineNumber, "no link lines", error);
-  if (source.firstPartMin == 0) return fail(name, lineNumber, "no first-part-length line", error);
+  if (!haveLanguage) return source_failure(name, lineNumber, "no language line", error);
+  if (source.links.empty()) return source_failure(name, lineNumber, "no link lines", error);
+  if (source.firstPartMin == 0) return source_failure(name, lineNumber, "no first-part-length line", error);
   return true;
 }
 

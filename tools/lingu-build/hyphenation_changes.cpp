@@ -1,6 +1,8 @@
 // Spelling changes at a break as hyphenation-file entries.
 #include "tools/lingu-build/hyphenation_changes.h"
 
+#include <algorithm>
+#include <set>
 #include <sstream>
 
 #include "engine/support/charset.h"
@@ -13,6 +15,30 @@ bool fail(const std::string& name, int line, const std::string& what, std::strin
   error = name + ":" + std::to_string(line) + ": " + what;
   return false;
 }
+
+// The context the lookup reads after a 3-letter key at split p of `word`:
+// the letters at p - 2, p + 2, p - 3, p + 3 ..., a blank for a place in the
+// padding around the word; it ends where the padded word ends.
+std::string context_at(const std::string& word, int p, int window) {
+  const int n = static_cast<int>(word.size());
+  const int pad = window / 2 - 1;
+  std::string out;
+  for (int i = 2; i <= window / 2 + 2; ++i) {
+    for (const int q : {p - i, p + i}) {
+      if (q < -pad || q >= n + pad || static_cast<int>(out.size()) >= window) return out;
+      out.push_back(q >= 0 && q < n ? word[static_cast<size_t>(q)] : ' ');
+    }
+  }
+  return out;
+}
+
+// A place of a rule's letters in a list word, lower case.
+struct RulePlace {
+  const SpellingChange* rule;
+  std::string word;
+  int at;  // the rule's first letter
+  std::string context;
+};
 
 }  // namespace
 
@@ -122,6 +148,95 @@ void add_spelling_changes(const std::vector<SpellingChange>& changes, int16_t la
       }
     }
   }
+}
+
+SeamFacts keep_changes_off_seams(const std::vector<SpellingChange>& changes,
+                                 const std::vector<std::string>& words, const LiangHyphenator& tex,
+                                 int16_t language, const HyphenationFileSpec& spec,
+                                 std::map<uint32_t, std::vector<HyphenationEntry>>& blocks) {
+  SeamFacts facts;
+  const uint32_t* attributes = SLLngToA(static_cast<uint8_t>(language));
+  if (attributes == nullptr || changes.empty()) return facts;
+  const auto vowel = [&](char c) { return (attributes[static_cast<unsigned char>(c)] & kAttrVowel) != 0; };
+  std::map<uint32_t, std::vector<RulePlace>> seams, others;
+  std::set<std::string> seen;
+  for (const std::string& w : words) {
+    const std::string l = tex.lower(w);
+    if (l.size() != w.size() || l.size() > 64 || !seen.insert(l).second) continue;
+    const int n = static_cast<int>(l.size());
+    uint64_t mask = 0;
+    bool masked = false;
+    for (const SpellingChange& rule : changes) {
+      for (int i = 1; i + 2 < n; ++i) {
+        if (l.compare(static_cast<size_t>(i), 2, rule.written) != 0 || !vowel(l[static_cast<size_t>(i + 2)]))
+          continue;
+        // The lookup tries the split between the rule's letters only within
+        // the margins.
+        const int p = i + 1;
+        if (p < spec.leftMargin || p >= n - spec.rightMargin + 2) continue;
+        if (!masked) {
+          mask = tex.breaks(w, 1, 1);
+          masked = true;
+        }
+        const uint32_t key = hyphenation_key(static_cast<unsigned char>(l[static_cast<size_t>(i)]),
+                                             static_cast<unsigned char>(l[static_cast<size_t>(p)]),
+                                             static_cast<unsigned char>(l[static_cast<size_t>(p + 1)]));
+        const bool seam = (mask & (uint64_t{1} << (64 - (i + 2)))) != 0;
+        (seam ? seams : others)[key].push_back({&rule, l, i, context_at(l, p, spec.window)});
+      }
+    }
+  }
+  for (const auto& [key, places] : seams) {
+    facts.seams += places.size();
+    ++facts.keys;
+    std::vector<HyphenationEntry>& block = blocks[key];
+    // The entry without context that changes every word at this key.
+    block.erase(std::remove_if(block.begin(), block.end(),
+                               [](const HyphenationEntry& e) {
+                                 return e.kind == kHyphChange && !e.text.empty() && e.text[0] == ' ';
+                               }),
+                block.end());
+    std::set<std::string> written;
+    for (const RulePlace& place : others[key]) {
+      const int n = static_cast<int>(place.word.size());
+      const int p = place.at + 1;
+      const std::string& context = place.context;
+      // The shortest context no seam's begins with, whose stretch neither
+      // begins with the word's first letter nor ends with its last (the
+      // lookup acts on no other).
+      int s = 0;
+      for (; s <= static_cast<int>(context.size()); ++s) {
+        if (p - (s + 1) / 2 == 1 || p + s / 2 + 2 == n) continue;
+        const bool told = std::none_of(places.begin(), places.end(), [&](const RulePlace& seam) {
+          return seam.context.compare(0, static_cast<size_t>(s), context, 0, static_cast<size_t>(s)) == 0 &&
+                 seam.context.size() >= static_cast<size_t>(s);
+        });
+        if (told) break;
+      }
+      if (s > static_cast<int>(context.size())) {
+        ++facts.unreached;
+        continue;
+      }
+      const SpellingChange& rule = *place.rule;
+      const std::string changed = place.word.substr(0, static_cast<size_t>(place.at)) + rule.broken +
+                                  place.word.substr(static_cast<size_t>(place.at) + 2);
+      const int from = p - (s + 1) / 2 - 1;
+      const int resume = p + s / 2 + 2 + static_cast<int>(rule.broken.size()) - 2;
+      const int begin = std::max(from, 0);
+      HyphenationEntry entry;
+      entry.kind = kHyphChange;
+      entry.text = context.substr(0, static_cast<size_t>(s)) + ' ' +
+                   changed.substr(static_cast<size_t>(begin), static_cast<size_t>(resume - begin));
+      // The rule's break, counted from the stretch's beginning (which may lie
+      // before the word).
+      entry.payload = 0x80000000u >> ((s + 1) / 2 + rule.breakAfter - 1);
+      if (written.insert(entry.text).second) {
+        block.push_back(entry);
+        ++facts.entries;
+      }
+    }
+  }
+  return facts;
 }
 
 }  // namespace lingu::build

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lingu-build/hyphenation_liang.h"
 #include "tools/lingu-build/hyphenation_writer.h"
 
 namespace lingu::build {
@@ -39,5 +40,25 @@ bool parse_spelling_changes(const std::string& text, const std::string& name, in
 // rule's two letters and that vowel.
 void add_spelling_changes(const std::vector<SpellingChange>& changes, int16_t language,
                           std::map<uint32_t, std::vector<HyphenationEntry>>& blocks);
+
+// What keep_changes_off_seams found and wrote.
+struct SeamFacts {
+  std::size_t seams = 0;      // list places where the patterns break behind a rule's letters
+  std::size_t keys = 0;       // keys whose rule now changes only the places it reaches
+  std::size_t entries = 0;    // entries written in place of those keys' rules
+  std::size_t unreached = 0;  // other list places no context tells from a seam
+};
+
+// A rule's letters that end a part of a compound (Back-ofen, Stock-ente: the
+// patterns break right behind "ck") are broken there, not changed. Under each
+// key (the rule's letters and a vowel) that stands at such a seam in a word
+// of `words` (engine set, any case), the entry that changes every word is
+// replaced by one entry per other list place, with the shortest context that
+// no seam's context begins with; a word that none of them reaches keeps the
+// split patterns' breaks. The contexts fit `spec`'s window and margins.
+SeamFacts keep_changes_off_seams(const std::vector<SpellingChange>& changes,
+                                 const std::vector<std::string>& words, const LiangHyphenator& tex,
+                                 int16_t language, const HyphenationFileSpec& spec,
+                                 std::map<uint32_t, std::vector<HyphenationEntry>>& blocks);
 
 }  // namespace lingu::build

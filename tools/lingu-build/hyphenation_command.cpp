@@ -143,20 +143,26 @@ int run_hyphenation_command(const std::vector<std::string>& args) {
       return 1;
     }
     add_spelling_changes(rules, lang, source.extraEntries);
-    if (threes.derive) {
-      const std::vector<ThreeLetterBreak> found =
-          find_three_letter_breaks(source.words, lang, threes.excluded);
-      const std::vector<std::string>* words = &source.words;
-      source.layoutEntries = [found, words, lang, quiet](
-                                 const HyphenationFileSpec& spec,
-                                 std::map<uint32_t, std::vector<HyphenationEntry>>& blocks) {
-        const std::size_t added = add_three_letter_breaks(found, *words, lang, spec, blocks);
-        if (!quiet)
-          std::printf("  %zu list words written with two of three equal letters, %zu of them "
-                      "changed at the break\n",
-                      found.size(), added);
-      };
-    }
+    std::vector<ThreeLetterBreak> found;
+    if (threes.derive) found = find_three_letter_breaks(source.words, lang, threes.excluded);
+    const std::vector<std::string>* words = &source.words;
+    const LiangHyphenator* hyphenator = &tex;
+    const bool derive = threes.derive;
+    source.layoutEntries = [rules, found, words, hyphenator, derive, lang, quiet](
+                               const HyphenationFileSpec& spec,
+                               std::map<uint32_t, std::vector<HyphenationEntry>>& blocks) {
+      const SeamFacts seams = keep_changes_off_seams(rules, *words, *hyphenator, lang, spec, blocks);
+      if (!quiet && seams.keys != 0)
+        std::printf("  %zu list places break behind a rule's letters (a seam): %zu keys change "
+                    "by %zu entries, %zu other places out of their reach\n",
+                    seams.seams, seams.keys, seams.entries, seams.unreached);
+      if (!derive) return;
+      const std::size_t added = add_three_letter_breaks(found, *words, lang, spec, blocks);
+      if (!quiet)
+        std::printf("  %zu list words written with two of three equal letters, %zu of them "
+                    "changed at the break\n",
+                    found.size(), added);
+    };
   }
   HyphenationCompileOptions options;
   options.window = static_cast<int>(window);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/support/charset.h"
+#include "tools/lingu-build/source_lines.h"
 #include "tools/lingu-build/word_list.h"
 
 namespace lingu::build {
@@ -22,17 +23,12 @@ struct Tag {
 constexpr Tag kTags[] = {{"s", 5, 0x40},   {"p", 5, 0x80},     {"m", 5, 0x08}, {"f", 5, 0x10},
                          {"det", 5, 0x02}, {"close", 5, 0x01}, {"dep", 6, 0x04}};
 
-bool fail(const std::string& name, std::size_t line, const std::string& message, std::string& error) {
-  error = name + ":" + std::to_string(line) + ": " + message;
-  return false;
-}
-
 }  // namespace
 
 bool parse_word_features(const std::string& text, const std::string& name, int16_t language,
                          std::vector<WordFeatures>& out, std::string& error) {
   const uint32_t* attributes = SLLngToA(static_cast<uint8_t>(language));
-  if (attributes == nullptr) return fail(name, 0, "no character set for the language", error);
+  if (attributes == nullptr) return source_failure(name, 0, "no character set for the language", error);
   std::istringstream in(text);
   std::string line;
   for (std::size_t number = 1; std::getline(in, line); ++number) {
@@ -44,18 +40,18 @@ bool parse_word_features(const std::string& text, const std::string& name, int16
     std::string host;
     if (utf8_to_host(word, host) != HostConversion::ok ||
         convert_word(word, language, attributes, f.word) != DropReason::kept)
-      return fail(name, number, "\"" + word + "\" is no word of the language", error);
+      return source_failure(name, number, "\"" + word + "\" is no word of the language", error);
     std::string tag;
     bool any = false;
     while (fields >> tag) {
       const Tag* found = nullptr;
       for (const Tag& t : kTags)
         if (tag == t.name) found = &t;
-      if (found == nullptr) return fail(name, number, "unknown tag \"" + tag + "\"", error);
+      if (found == nullptr) return source_failure(name, number, "unknown tag \"" + tag + "\"", error);
       f.bits[static_cast<std::size_t>(found->byte)] |= found->bit;
       any = true;
     }
-    if (!any) return fail(name, number, "\"" + word + "\" has no tag", error);
+    if (!any) return source_failure(name, number, "\"" + word + "\" has no tag", error);
     out.push_back(f);
   }
   return true;

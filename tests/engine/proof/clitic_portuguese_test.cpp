@@ -4,14 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "engine/support/charset.h"
-#include "tests/engine/proof/word_layer_fixture.h"
-#include "tools/lingu-build/clitic_sources.h"
-#include "tools/lingu-build/clitic_table.h"
-#include "tools/lingu-build/lexicon_entries.h"
-#include "tools/lingu-build/lexicon_file.h"
+#include "tests/engine/proof/clitic_lexicon_fixture.h"
 #include "tools/lingu-build/portuguese_forms.h"
 
 namespace lingu::test {
@@ -20,32 +14,12 @@ namespace {
 constexpr int16_t kPortuguese = 12;
 
 Bytes portuguese_lexicon() {
-  const uint32_t* attributes = SLLngToA(kPortuguese);
-  build::CliticSource source;
-  std::string error;
-  EXPECT_TRUE(build::read_clitic_source(std::string(LINGU_SOURCE_DIR) + "/data/clitics/pt.clitics",
-                                        source, error))
-      << error;
-  std::vector<build::LexiconEntry> entries;
-  for (const char* w : {"amar", "ama", "amas", "amam", "amamos", "fazer", "faz", "fiz", "dizer",
-                        "querer", "partir", "vender", "f\xE1", "amarei", "casa"}) {
-    entries.push_back(build::make_entry(w, attributes));
-    entries.back().cliticCode = build::clitic_code(source, w, attributes);
-  }
-  std::vector<build::AttributeRecord> records;
-  build::finish_entries(entries, records, kPortuguese);
-  const std::vector<unsigned char> section = build::make_clitic_section(source.clitics);
-  build::LexiconOptions options;
-  options.language = kPortuguese;
-  options.clitics = &section;
-  return build::build_lexicon(entries, records, options).bytes;
+  return clitic_lexicon(kPortuguese, clitic_source("pt"),
+                        {"amar", "ama", "amas", "amam", "amamos", "fazer", "faz", "fiz", "dizer",
+                         "querer", "partir", "vender", "f\xE1", "amarei", "casa"});
 }
 
-struct PortugueseCase {
-  const char* token;
-  int32_t answer;
-  const char* proposal;  // the first suggestion; null: not checked
-};
+using PortugueseCase = CliticCase;
 
 class PortugueseClitics : public ::testing::TestWithParam<PortugueseCase> {
  protected:
@@ -97,15 +71,10 @@ TEST(PortugueseForms, KindsFromTheEnding) {
 TEST(PortugueseClitics, OddTokensGetAnAnswer) {
   WordLayer layer(portuguese_lexicon(), 8192, 128, kPortuguese);
   ASSERT_EQ(layer.opened(), 0);
-  for (const std::string& token :
-       {std::string("-lo"), std::string("-"), std::string("amar-"), std::string("amar-lo-lo"),
-        std::string(60, 'a') + "r-lo", "fazer" + std::string(56, 'r') + "-lo", std::string("r-lo"),
-        std::string("\xEA-lo")}) {
-    const int32_t answer = layer.verify(token);
-    EXPECT_TRUE(answer == 10 || answer == 11 || answer == 2 || answer == 3 || answer == 4 ||
-                answer == 8)
-        << token << " " << answer;
-  }
+  ExpectSomeAnswer(layer, {std::string("-lo"), std::string("-"), std::string("amar-"),
+                           std::string("amar-lo-lo"), std::string(60, 'a') + "r-lo",
+                           "fazer" + std::string(56, 'r') + "-lo", std::string("r-lo"),
+                           std::string("\xEA-lo")});
 }
 
 }  // namespace

@@ -6,13 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/charset.h"
-#include "tests/engine/proof/word_layer_fixture.h"
-#include "tools/lingu-build/clitic_sources.h"
-#include "tools/lingu-build/clitic_table.h"
-#include "tools/lingu-build/correction_tables.h"
-#include "tools/lingu-build/lexicon_entries.h"
-#include "tools/lingu-build/lexicon_file.h"
+#include "tests/engine/proof/clitic_lexicon_fixture.h"
 #include "tools/lingu-build/spanish_pronoun_forms.h"
 #include "tools/lingu-build/spanish_stress.h"
 
@@ -21,38 +15,13 @@ namespace {
 
 constexpr int16_t kSpanish = 8;
 
-build::CliticSource spanish_source() {
-  build::CliticSource source;
-  std::string error;
-  const bool parsed = build::read_clitic_source(
-      std::string(LINGU_SOURCE_DIR) + "/data/clitics/es.clitics", source, error);
-  EXPECT_TRUE(parsed) << error;
-  return source;
-}
-
 Bytes spanish_lexicon() {
-  const uint32_t* attributes = SLLngToA(kSpanish);
-  const build::CliticSource source = spanish_source();
-  std::vector<build::LexiconEntry> entries;
-  for (const char* w : {"compra", "comer", "da", "vamos", "mira", "comiendo", "casa", "cuenta",
-                        "baila", "sol"}) {
-    entries.push_back(build::make_entry(w, attributes));
-    entries.back().cliticCode = build::clitic_code(source, w, attributes);
-  }
-  std::vector<build::AttributeRecord> records;
-  build::finish_entries(entries, records, kSpanish);
-  const std::vector<unsigned char> section = build::make_clitic_section(source.clitics);
-  build::LexiconOptions options;
-  options.language = kSpanish;
-  options.clitics = &section;
-  return build::build_lexicon(entries, records, options).bytes;
+  return clitic_lexicon(kSpanish, clitic_source("es"),
+                        {"compra", "comer", "da", "vamos", "mira", "comiendo", "casa", "cuenta",
+                         "baila", "sol"});
 }
 
-struct SpanishCase {
-  const char* token;
-  int32_t answer;
-  const char* proposal;  // the first suggestion; null: not checked
-};
+using SpanishCase = CliticCase;
 
 class SpanishClitics : public ::testing::TestWithParam<SpanishCase> {
  protected:
@@ -109,7 +78,7 @@ TEST(SpanishStress, LettersFromTheStressedVowel) {
 // a whole list (\xE1 á, \xF3 ó).
 TEST(SpanishClitics, FormsWithPronounsAndFormsInSTakeNoMore) {
   const uint32_t* attributes = SLLngToA(kSpanish);
-  const build::CliticSource source = spanish_source();
+  const build::CliticSource source = clitic_source("es");
   std::vector<build::LexiconEntry> entries;
   for (const char* w : {"atorar", "atorarle", "atoraros", "atora", "at\xF3rale", "atorad", "atoraos",
                         "bota", "botas", "botase", "comamos", "digamos", "da", "d\xE1melo", "parte",
@@ -132,12 +101,6 @@ TEST(SpanishClitics, FormsWithPronounsAndFormsInSTakeNoMore) {
   for (const build::LexiconEntry& e : entries)
     EXPECT_EQ(e.cliticCode & 0x8F, build::clitic_code(source, e.spelling, attributes) & 0x8F) << e.spelling;
 
-  std::vector<build::AttributeRecord> records;
-  build::finish_entries(entries, records, kSpanish);
-  const std::vector<unsigned char> section = build::make_clitic_section(source.clitics);
-  build::LexiconOptions options;
-  options.language = kSpanish;
-  options.clitics = &section;
   // The accent look-up of a stem typed with its accent needs the Spanish
   // fragments.
   build::CorrectionSources sources;
@@ -149,8 +112,7 @@ TEST(SpanishClitics, FormsWithPronounsAndFormsInSTakeNoMore) {
   for (const build::LexiconEntry& e : entries) stored.push_back(e.letters);
   std::sort(stored.begin(), stored.end());
   const build::CorrectionSections corrections = build::make_correction_sections(sources, stored);
-  options.corrections = &corrections;
-  WordLayer layer(build::build_lexicon(entries, records, options).bytes, 8192, 128, kSpanish);
+  WordLayer layer(clitic_lexicon(kSpanish, source, entries, &corrections), 8192, 128, kSpanish);
   ASSERT_EQ(layer.opened(), 0);
   struct Case {
     const char* token;
@@ -158,21 +120,20 @@ TEST(SpanishClitics, FormsWithPronounsAndFormsInSTakeNoMore) {
   };
   for (const Case& c : {Case{"ator\xE1rleos", 11}, Case{"ator\xE1rosle", 11}, Case{"b\xF3tasse", 11},
                         Case{"c\xF3mprasla", 11}, Case{"ator\xE1rselo", 10}, Case{"com\xE1moslo", 10},
-                        Case{"d\xE1melo", 10}, Case{"atorarlo", 10}, Case{"at\xF3ralo", 10}})
+                        Case{"d\xE1melo", 10}, Case{"atorarlo", 10}, Case{"at\xF3ralo", 10},
+                        // A form in -mos drops its s before se as before nos,
+                        // its accent where the list form's stress is.
+                        Case{"dig\xE1moselo", 10}, Case{"dig\xE1mosselo", 2}, Case{"digamoselo", 2},
+                        Case{"com\xE1moselo", 10}})
     EXPECT_EQ(layer.verify(c.token), c.answer) << c.token;
 }
 
 TEST(SpanishClitics, OverlongTokensGetAnAnswer) {
   WordLayer layer(spanish_lexicon(), 8192, 128, kSpanish);
   ASSERT_EQ(layer.opened(), 0);
-  for (const std::string& token :
-       {std::string(62, 'a') + "lo", "compra" + std::string(58, 'o'), std::string("noslo"),
-        std::string("lo"), "compra" + std::string(50, 's') + "nos"}) {
-    const int32_t answer = layer.verify(token);
-    EXPECT_TRUE(answer == 10 || answer == 11 || answer == 2 || answer == 3 || answer == 4 ||
-                answer == 8)
-        << token << " " << answer;
-  }
+  ExpectSomeAnswer(layer, {std::string(62, 'a') + "lo", "compra" + std::string(58, 'o'),
+                           std::string("noslo"), std::string("lo"),
+                           "compra" + std::string(50, 's') + "nos"});
 }
 
 }  // namespace

@@ -56,6 +56,44 @@ TEST(HyphenationChanges, CkIsBrokenAsKK) {
   }
 }
 
+// Where the patterns break behind "ck" (Back-ofen: a seam of a compound),
+// the word keeps its spelling; other words with the same letters around the
+// split still change, as do those under keys no seam stands at.
+TEST(HyphenationChanges, CkAtASeamIsNotChanged) {
+  LiangHyphenator tex(6);
+  std::string error;
+  ASSERT_TRUE(tex.add_patterns("k1ofen\n", "p", error)) << error;
+  const std::vector<std::string> words = {"Backofen", "Backofens", "Lockomat", "Zucker", "Stock"};
+  HyphenationFileSpec spec = german_spec("ck k-k\n");
+  std::vector<SpellingChange> changes;
+  ASSERT_TRUE(parse_spelling_changes("ck k-k\n", "t", 6, changes, error)) << error;
+  const SeamFacts facts = keep_changes_off_seams(changes, words, tex, 6, spec, spec.blocks);
+  EXPECT_EQ(facts.seams, 2u);
+  EXPECT_EQ(facts.keys, 1u);
+  EXPECT_EQ(facts.entries, 1u);
+  EXPECT_EQ(facts.unreached, 0u);
+  LoadedHyphenation h(spec);
+  ASSERT_TRUE(h.loaded());
+  struct Case {
+    const char* word;
+    const char* changed;  // "" when the spelling stays
+  };
+  for (const Case& c : {Case{"backofen", ""}, Case{"Backofen", ""}, Case{"backofens", ""},
+                        // Not listed, with a seam's letters around the split.
+                        Case{"sackofen", ""},
+                        Case{"lockomat", "lok-komat"}, Case{"glockomat", "glok-komat"},
+                        Case{"zucker", "zuk-ker"}, Case{"Zucker", "Zuk-ker"},
+                        Case{"glocke", "glok-ke"}}) {
+    h.hyphenate(c.word);
+    if (*c.changed == 0) {
+      EXPECT_EQ(h.request().changed, 0) << c.word << ": " << h.changed();
+    } else {
+      EXPECT_EQ(h.request().changed, 1) << c.word;
+      EXPECT_EQ(h.changed(), c.changed) << c.word;
+    }
+  }
+}
+
 TEST(HyphenationChanges, SourceErrors) {
   std::vector<SpellingChange> changes;
   std::string error;

@@ -153,7 +153,11 @@ TEST_F(German, CkBreaksAsKK) {
                         {"Glocke", "Glok-ke"},         {"Ecke", "Ek-ke"},
                         {"Br\xFC" "cke", "Br\xFCk-ke"},  {"Schiffahrt", "Schiff-fahrt"},
                         {"Bettuch", "Bett-tuch"},      {"Stock", nullptr},
-                        {"Ballast", nullptr},          {"Griffels", nullptr}};
+                        {"Ballast", nullptr},          {"Griffels", nullptr},
+                        // A compound whose first part ends in "ck" is broken
+                        // at its seam, its spelling kept (Back-ofen).
+                        {"Backofen", nullptr},         {"Back\xF6" "fen", nullptr},
+                        {"Druckabfall", nullptr},      {"Blockanfang", nullptr}};
   for (const Case& c : cases) {
     text_ = c.word;
     io_.word = reinterpret_cast<unsigned char*>(text_.data());

@@ -418,6 +418,21 @@ TEST(Accents, VariantsWhenCalledWhileVerifying) {
   EXPECT_EQ(s.methodKeyCount, 0);
 }
 
+// The accent search while verifying (request 3) finds the one variant the
+// case names, or none when it names none.
+void ExpectAccentVariant(DriverLexicon& lex, const EditCase& c) {
+  SfState& s = lex.records.state;
+  lex.begin();
+  s.requestCode = 3;
+  s.wordFlags = 0;
+  SFaccent(u(c.typed), static_cast<int16_t>(std::strlen(c.typed)), &lex.records.context, &s);
+  const std::vector<std::string> p = lex.records.list();
+  if (c.meant[0] == 0)
+    EXPECT_TRUE(p.empty()) << c.typed;
+  else
+    EXPECT_EQ(p, std::vector<std::string>{c.meant}) << c.typed;
+}
+
 TEST(Accents, WhileVerifyingOnlyTheAccentsMayDiffer) {
   // An accent pass that lets two edits through: while verifying, a form
   // with another letter or length is no accent variant of the word.
@@ -425,18 +440,9 @@ TEST(Accents, WhileVerifyingOnlyTheAccentsMayDiffer) {
   DriverLexicon lex({kCafes, "cafeteria", "cage"}, table);
   FragmentRecords records{{"e", "\xE9"}};
   records.attach(&lex.records.context, &lex.records.state);
-  SfState& s = lex.records.state;
   for (const EditCase& c : {EditCase{"cafe", ""}, EditCase{"cafes", "caf\xE9s"}, EditCase{"cafex", ""},
                             EditCase{"cefas", ""}, EditCase{"caffes", ""}}) {
-    lex.begin();
-    s.requestCode = 3;
-    s.wordFlags = 0;
-    SFaccent(u(c.typed), static_cast<int16_t>(std::strlen(c.typed)), &lex.records.context, &s);
-    const std::vector<std::string> p = lex.records.list();
-    if (c.meant[0] == 0)
-      EXPECT_TRUE(p.empty()) << c.typed;
-    else
-      EXPECT_EQ(p, std::vector<std::string>{c.meant}) << c.typed;
+    ExpectAccentVariant(lex, c);
   }
   // Proposals keep the pass's limits.
   lex.all("cafe", 2);
@@ -453,20 +459,11 @@ TEST(Accents, WhileVerifyingFirstAndSecondLettersTakeAccentsToo) {
                     table);
   FragmentRecords records{{"e", "\xE9"}, {"e", "\xE8"}};
   records.attach(&lex.records.context, &lex.records.state);
-  SfState& s = lex.records.state;
   for (const EditCase& c : {EditCase{"ecole", "\xE9" "cole"}, EditCase{"medecin", "m\xE9" "decin"},
                             EditCase{"meteo", "m\xE9" "t\xE9" "o"}, EditCase{"zebre", "z\xE8" "bre"},
                             EditCase{"\xE8" "cole", "\xE9" "cole"}, EditCase{"ecrans", ""},
                             EditCase{"acole", ""}, EditCase{"mudecin", ""}}) {
-    lex.begin();
-    s.requestCode = 3;
-    s.wordFlags = 0;
-    SFaccent(u(c.typed), static_cast<int16_t>(std::strlen(c.typed)), &lex.records.context, &s);
-    const std::vector<std::string> p = lex.records.list();
-    if (c.meant[0] == 0)
-      EXPECT_TRUE(p.empty()) << c.typed;
-    else
-      EXPECT_EQ(p, std::vector<std::string>{c.meant}) << c.typed;
+    ExpectAccentVariant(lex, c);
   }
 }
 
