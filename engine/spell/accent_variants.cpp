@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/spell/correction_common.h"
+#include "engine/spell/lexicon_decoder.h"
 #include "engine/support/text.h"
 
 using namespace lingu::LINGU_INSTANCE_NS;
@@ -213,8 +214,31 @@ int32_t SFaccent(const unsigned char* word, int16_t length, SfContext* context, 
   }
   end_key_list(state);
   state->lastKey = state->methodKeyCount > 0 ? state->methodKeys[0] : nullptr;
-  if (state->methodKeyCount > 0)
+  if (state->methodKeyCount > 0) {
+#if !LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
+    // While verifying, the accent pass takes only entries of the word's
+    // length whose every letter is the word's or one an accent match puts
+    // at its place (no other edit, no swap).
+    uint64_t allowed[kSfMaxWord][4];
+    const bool bounded = requestAtEntry < 100 && state->method == 4 &&
+                         state->bruteLimits[0] == 0 && state->bruteLimits[2] == 0 &&
+                         state->bruteLimits[3] == 0;
+    auto allow = [&](int place, unsigned char letter) {
+      allowed[place][letter >> 6] |= uint64_t{1} << (letter & 63);
+    };
+    if (bounded) {
+      std::memset(allowed, 0, sizeof allowed);
+      for (int place = 0; place < n; ++place) allow(place, plain[place]);
+      for (int at = 0; at < used; at += 2) {
+        const int place = n - matches[at];
+        if (place >= 0 && place < n) allow(place, fragments.replacement(matches[at + 1])[0]);
+      }
+    }
+    const VariantRange range{state, plain, n, allowed};
+    VariantRangeScope scope(bounded ? &range : nullptr);
+#endif
     decode_key_list(plain, static_cast<int16_t>(n), context, state, false, false);
+  }
   state->requestCode = requestAtEntry;
   if (!lingu::kReferenceInstance && requestAtEntry == 3)
     state->wordFlags = static_cast<int16_t>(state->wordFlags & ~0x200);

@@ -317,6 +317,23 @@ bool compare_candidate(SfContext* ctx, SfState* st, const unsigned char* entry, 
 
 enum class Outcome { kNextBlock, kFinish, kBack3, kBack2, kDamaged };
 
+thread_local const lingu::LINGU_INSTANCE_NS::VariantRange* t_variantRange = nullptr;
+
+inline bool letter_allowed(const uint64_t allowed[4], unsigned char letter) {
+  return ((allowed[letter >> 6] >> (letter & 63)) & 1) != 0;
+}
+
+// Whether `entry` (`length` letters) can be one the range takes, judged by
+// its letters before `limit` (all of them when `limit` is negative).
+bool fits_range(const lingu::LINGU_INSTANCE_NS::VariantRange& range, const unsigned char* entry,
+                int length, int limit) {
+  int n = length < range.length ? length : range.length;
+  if (limit >= 0 && limit < n) n = limit;
+  for (int k = 0; k < n; ++k)
+    if (!letter_allowed(range.allowed[k], entry[k])) return false;
+  return true;
+}
+
 // One decoding call.
 struct Decoder {
   SfContext* ctx;
@@ -334,6 +351,8 @@ struct Decoder {
   bool searchPhase;
   bool taken;
   int answer;
+  // What the entries the request can take look like, when known.
+  const lingu::LINGU_INSTANCE_NS::VariantRange* range;
 };
 
 // The key step of key-ordered requests: 0 go on, 1 pass the entry over,
@@ -419,6 +438,8 @@ EntryResult take_entry(Decoder& d, unsigned char* entry, int length, int kept, i
       return EntryResult::kFinish;
     }
   }
+  if (d.range != nullptr && (length != d.range->length || !fits_range(*d.range, entry, length, -1)))
+    return EntryResult::kGoOn;
   if (d.window && (length < d.minLength || length > d.maxLength)) return EntryResult::kGoOn;
   if (attribute < 1 || ctx->attributeRecords == nullptr ||
       attribute * 7u > ctx->attributeRecordsSize)
@@ -961,6 +982,13 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
         for (int k = 0; k < letters; ++k)
           if (entry4[k] != st->lastKey[k]) jump = true;
       }
+      // Every entry up to the next anchor keeps this one's first T letters:
+      // when one of those cannot stand where it stands in an entry the
+      // request can take, none of them can be taken (and their keys are this
+      // one's, so the key step passes them by).
+      if (!kVerify && !jump && jumps && d.range != nullptr && anchorLimit >= 4 &&
+          !fits_range(*d.range, buf, length, anchorLimit))
+        jump = true;
       if (jump) {
         Outcome o = jump_on(capitals);
         if (o != Outcome::kFinish) return o;
@@ -1189,6 +1217,11 @@ const SfBlockAnchors* build_block_anchors(const SfContext* context) {
 
 void free_block_anchors(const SfBlockAnchors* anchors) { delete anchors; }
 
+VariantRangeScope::VariantRangeScope(const VariantRange* range) : previous_(t_variantRange) {
+  t_variantRange = range;
+}
+VariantRangeScope::~VariantRangeScope() { t_variantRange = previous_; }
+
 BlockAnchorFigures block_anchor_figures(const SfBlockAnchors* anchors) {
   BlockAnchorFigures f{0, 0, 0};
   if (anchors == nullptr) return f;
@@ -1239,6 +1272,10 @@ int32_t SFicdecode(const unsigned char* word, int16_t length, int16_t block, int
   if (d.directory && context->blockSize < 4) return 11;
   d.jumps = d.directory && (d.verify || d.correction);
   if (context->blockSize < 1) return 11;
+  const lingu::LINGU_INSTANCE_NS::VariantRange* range = t_variantRange;
+  if (d.correction && d.keyOrdered && range != nullptr && range->state == state &&
+      range->word == word && range->length == length)
+    d.range = range;
 
   int current = block;
   int left = count;

@@ -47,5 +47,28 @@ struct BlockAnchorFigures {
   std::size_t factBlocks, facts, bytes;
 };
 BlockAnchorFigures block_anchor_figures(const SfBlockAnchors* anchors);
+
+// What every entry a correction request can take for `word` looks like,
+// when the caller knows it: `length` letters, at each place k one of the
+// letters of allowed[k] (bit b of allowed[k][b / 64] for letter b). While a
+// VariantRangeScope is open on this thread, the decoding of that state's
+// request for that word passes over the entries that do not look so without
+// comparing them, and over whole anchor groups whose shared letters do not.
+struct VariantRange {
+  const SfState* state;
+  const unsigned char* word;
+  int length;
+  const uint64_t (*allowed)[4];
+};
+class VariantRangeScope {
+ public:
+  explicit VariantRangeScope(const VariantRange* range);
+  ~VariantRangeScope();
+  VariantRangeScope(const VariantRangeScope&) = delete;
+  VariantRangeScope& operator=(const VariantRangeScope&) = delete;
+
+ private:
+  const VariantRange* previous_;
+};
 }  // namespace lingu::LINGU_INSTANCE_NS
 #endif

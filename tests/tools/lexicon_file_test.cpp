@@ -195,7 +195,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LexiconLayout,
                                          LayoutCase{256, true, 9}, LayoutCase{256, false, 10},
                                          LayoutCase{512, true, 11}, LayoutCase{2048, true, 12},
                                          LayoutCase{4096, true, 9}, LayoutCase{256, true, 10, 5},
-                                         LayoutCase{1024, true, 12, 8}));
+                                         LayoutCase{1024, true, 12, 8}, LayoutCase{128, true, 12},
+                                         LayoutCase{128, true, 10, 5}, LayoutCase{64, true, 9},
+                                         LayoutCase{64, false, 12}));
 
 TEST(LexiconFile, RefusesWhatTheFormatCannotHold) {
   std::vector<lingu::build::LexiconEntry> none;
@@ -209,6 +211,13 @@ TEST(LexiconFile, RefusesWhatTheFormatCannotHold) {
     options.anchorLimit = limit;
     EXPECT_THROW(lingu::build::build_lexicon(set.entries, set.records, options), std::runtime_error)
         << limit;
+  }
+  // Blocks below 64 bytes are not offered; above 16384 neither.
+  for (std::size_t size : {0, 63, 16385}) {
+    LexiconOptions options;
+    options.blockSize = size;
+    EXPECT_THROW(lingu::build::build_lexicon(set.entries, set.records, options), std::runtime_error)
+        << size;
   }
   lingu::build::HeaderValues v;
   v.blockIndexSize = 70000;

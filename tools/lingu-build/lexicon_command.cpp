@@ -49,7 +49,7 @@ constexpr const char* kHelp =
     "                           with skip directories (version 6)\n"
     "  --code-width N           bits per code, 9 to 12 (default: the width that\n"
     "                           gives the smallest file)\n"
-    "  --block-size N           bytes per block, 256 to 16384 (default 1024)\n"
+    "  --block-size N           bytes per block, 64 to 16384 (default 1024)\n"
     "  --anchor-limit N         entries sharing fewer than N letters with the one\n"
     "                           before are skip-directory anchors, 4 to 8 (default 4)\n"
     "  --supported-options N    the options the lexicon supports (default 128)\n"
@@ -175,8 +175,8 @@ int run_lexicon_command(const std::vector<std::string>& args) {
     options.codeWidth = static_cast<int>(number);
   }
   if (a.has("block-size")) {
-    if (!parse_integer(*a.value("block-size"), 256, 16384, number))
-      return usage_error("--block-size must be 256 to 16384");
+    if (!parse_integer(*a.value("block-size"), 64, 16384, number))
+      return usage_error("--block-size must be 64 to 16384");
     options.blockSize = static_cast<std::size_t>(number);
   }
   if (a.has("anchor-limit")) {

@@ -158,8 +158,8 @@ BuiltLexicon build_lexicon(const std::vector<LexiconEntry>& entries,
                            const std::vector<AttributeRecord>& records,
                            const LexiconOptions& options) {
   if (entries.empty()) throw std::runtime_error("no words to build a lexicon from");
-  if (options.blockSize < 256 || options.blockSize > 16384)
-    throw std::runtime_error("block size must lie between 256 and 16384 bytes");
+  if (options.blockSize < 64 || options.blockSize > 16384)
+    throw std::runtime_error("block size must lie between 64 and 16384 bytes");
   BlockLayout layout;
   layout.blockSize = options.blockSize;
   layout.skipDirectories = options.skipDirectories;

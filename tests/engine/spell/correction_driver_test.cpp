@@ -69,9 +69,12 @@ struct DriverLexicon {
   int16_t scores[20] = {};
 
   DriverLexicon(const std::vector<std::string>& words, const std::vector<Pass>& table,
-                uint8_t language = 16, std::array<unsigned char, 7> rec = record(0)) {
+                uint8_t language = 16, std::array<unsigned char, 7> rec = record(0),
+                int16_t version = 7, uint8_t anchorLimit = 4) {
     LexiconImage settings;
     settings.blockSize = 128;
+    settings.version = version;
+    settings.anchorLimit = anchorLimit;
     settings.language = language;
     settings.attributeRecords.assign(rec.begin(), rec.end());
     std::vector<FixtureWord> list;
@@ -464,6 +467,72 @@ TEST(Accents, WhileVerifyingFirstAndSecondLettersTakeAccentsToo) {
                             EditCase{"\xE8" "cole", "\xE9" "cole"}, EditCase{"ecrans", ""},
                             EditCase{"acole", ""}, EditCase{"mudecin", ""}}) {
     ExpectAccentVariant(lex, c);
+  }
+}
+
+TEST(Accents, WhileVerifyingEveryVariantIsFoundWhateverTheBlockLayout) {
+  // Families of words that share their first letters, so that blocks with
+  // skip directories hold anchors with long runs between them, and variants
+  // with accents at every place from the first to the sixth. Every layout
+  // lists what a comparison of the whole list with the word finds: the
+  // entries of the word's length that differ from it only by at most two of
+  // the accents the records offer.
+  const std::vector<std::string> words = {
+      "cafe", "cafes", "cafetiere", "caf\xE9", "caf\xE9s", "eleve", "\xE9l\xE8ve",
+      "eleves", "\xE9l\xE8ves", "elever", "\xE9lever", "\xE9leveur", "ecole", "\xE9" "cole",
+      "ecoles", "\xE9" "coles", "medecin", "m\xE9" "decin", "medecine", "m\xE9" "decine",
+      "m\xE9" "decines", "meteo", "m\xE9t\xE9o", "meteore", "m\xE9t\xE9ore", "metre", "m\xE8tre",
+      "metres", "m\xE8tres", "peche", "p\xEA" "che", "p\xE9" "ch\xE9", "pecher", "p\xEA" "cher",
+      "p\xE9" "cher", "pecheur", "p\xEA" "cheur", "repete", "r\xE9p\xE8te", "repeter",
+      "r\xE9p\xE9ter", "repetes", "r\xE9p\xE8tes", "repetition", "r\xE9p\xE9tition",
+      "r\xE9p\xE9titions", "repetitif", "r\xE9p\xE9titif", "repeteur", "r\xE9p\xE9t\xE8r",
+      "repetai", "r\xE9p\xE9tai", "repetais", "r\xE9p\xE9tais", "repetait", "r\xE9p\xE9tait",
+      "repetaient", "r\xE9p\xE9taient", "repetant", "r\xE9p\xE9tant", "repetee", "r\xE9p\xE9t\xE9" "e",
+      "r\xE9p\xE9t\xE9" "es"};
+  const std::vector<std::pair<std::string, std::string>> accents = {
+      {"e", "\xE9"}, {"e", "\xE8"}, {"e", "\xEA"}, {"a", "\xE0"}};
+  auto takes = [&](const std::string& plain, const std::string& entry) {
+    if (entry.size() != plain.size()) return false;
+    int changed = 0;
+    for (size_t k = 0; k < plain.size(); ++k) {
+      if (entry[k] == plain[k]) continue;
+      bool offered = false;
+      for (const auto& [from, to] : accents) offered |= plain[k] == from[0] && entry[k] == to[0];
+      if (!offered) return false;
+      ++changed;
+    }
+    return changed <= 2;
+  };
+  const char* typed[] = {"repeter", "repetition", "repetitions", "repetait", "repetee",
+                         "repetees", "r\xE9p\xE8ter", "eleves", "\xE9l\xE9ve", "meteore",
+                         "medecines", "peche", "pecheur", "ecoles", "metres", "cafe", "xyzzy",
+                         "repetaient"};
+  std::vector<Pass> table = {{4, 0, {2, 0, 0, 2, 1}, {2, 0, 0, 2}}};
+  struct Layout {
+    int16_t version;
+    uint8_t anchorLimit;
+  };
+  for (const Layout layout : {Layout{7, 4}, Layout{6, 4}, Layout{6, 5}, Layout{6, 6}}) {
+    DriverLexicon lex(words, table, 16, record(0), layout.version, layout.anchorLimit);
+    FragmentRecords records{{"e", "\xE9"}, {"e", "\xE8"}, {"e", "\xEA"}, {"a", "\xE0"}};
+    records.attach(&lex.records.context, &lex.records.state);
+    SfState& s = lex.records.state;
+    for (const char* t : typed) {
+      std::string plain = t;
+      for (char& c : plain)
+        if (static_cast<unsigned char>(c) >= 0xE8 && static_cast<unsigned char>(c) <= 0xEA) c = 'e';
+      std::set<std::string> expected;
+      for (const std::string& w : words)
+        if (takes(plain, w)) expected.insert(w);
+      lex.begin();
+      s.requestCode = 3;
+      s.wordFlags = 0;
+      SFaccent(u(t), static_cast<int16_t>(std::strlen(t)), &lex.records.context, &s);
+      const std::vector<std::string> p = lex.records.list();
+      EXPECT_EQ(std::set<std::string>(p.begin(), p.end()), expected)
+          << t << " version " << layout.version << " T " << int{layout.anchorLimit};
+      EXPECT_EQ(p.size(), expected.size()) << t;
+    }
   }
 }
 
