@@ -250,6 +250,7 @@ int32_t elision_without_apostrophe(unsigned char* word, IcRequest* r) {
   ++c->first;
   c->wordState = static_cast<int16_t>(c->wordState | kWsReplaced);
   r->wordFlags |= 0x2000;
+  c->elisionReading = 1;
   return 2;
 }
 

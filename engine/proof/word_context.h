@@ -90,6 +90,10 @@ struct IcContext {
   int8_t lastMode;
   uint8_t lastOp;
   unsigned char corrWord[kIcWordSize + 1];  // the word and a final period
+  // Set when the word verified last was read as an elision without its
+  // apostrophe (lamico for l'amico): its proposals then hold those of the
+  // word read whole as well.
+  uint8_t elisionReading;
   // Positions of the ignore characters in the token (user hyphenation points).
   uint32_t userHyphMask[2];
   // The spell state's arrays (six result slots, twenty ranking scores). The

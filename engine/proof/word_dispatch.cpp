@@ -3,7 +3,10 @@
 // options), sets the word up (`ICsplini`, which runs the token pre-parse),
 // runs the operation and copies the results back into the block
 // (`ICsplReturn`).
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/proof/compound_state.h"
 #include "engine/proof/hyphen_request.h"
@@ -11,6 +14,7 @@
 #include "engine/proof/word_context.h"
 #include "engine/support/charset.h"
 #include "engine/spell/correction_driver.h"
+#include "engine/spell/edit_cost_ranking.h"
 #include "engine/support/suggestions.h"
 #include "engine/support/text.h"
 #include "engine/support/wildcard.h"
@@ -129,6 +133,72 @@ bool catalan_variant(const IcRequest* r) {
   return r->language == kLangCatalan && (r->dialectAsked & 0xFFFF) == 64;
 }
 
+// Runs the correction driver over every pass it would run for the word.
+void run_driver(const unsigned char* word, IcRequest* r) {
+  SfState* s = r->context->sfState;
+  s->passNumber = -1;
+  s->lastPass = -1;
+  for (int round = 0; round < 64 && s->listWords < s->listMax; ++round)
+    if (SFcorrec(word, 0, r->context->sfCtx, s) == 0) break;
+}
+
+struct Proposal {
+  std::string text;
+  int16_t score;
+  int cost;
+};
+
+// The proposals of the list, in its order.
+void take_list(IcRequest* r, std::vector<Proposal>* out) {
+  SfState* s = r->context->sfState;
+  for (int k = 0; k < s->listWords; ++k) {
+    const unsigned char* text = suggestion_at(r, k);
+    if (text == nullptr) continue;
+    const int16_t score = s->scores != nullptr && k < 20 ? s->scores[k] : 0;
+    out->push_back({std::string(reinterpret_cast<const char*>(text)), score, 0});
+  }
+}
+
+// A word read as an elision without its apostrophe (latomes as l'atomes)
+// may as well be a slip in the word itself (atomes, latome): its proposals
+// are those of both readings, ranked together by what it costs to type the
+// word as written for each of them; on equal costs the elision goes first.
+// Only for the languages that rank the whole list so.
+int32_t elision_and_whole_word(const unsigned char* word, IcRequest* r) {
+  IcContext* c = r->context;
+  SfState* s = c->sfState;
+  CltState* clt = s->cliticSplit;
+  std::vector<Proposal> all;
+  run_driver(word, r);
+  take_list(r, &all);
+
+  unsigned char proclitic[sizeof clt->procliticText];
+  std::memcpy(proclitic, clt->procliticText, sizeof proclitic);
+  clt->procliticText[0] = 0;
+  suggestions_clear(r);
+  run_driver(word, r);
+  take_list(r, &all);
+  std::memcpy(clt->procliticText, proclitic, sizeof proclitic);
+
+  const int16_t length = text_length(word, kIcWordSize);
+  for (Proposal& p : all)
+    p.cost = edit_cost(word, length, reinterpret_cast<const unsigned char*>(p.text.data()),
+                       static_cast<int>(p.text.size()), r->language, attributes_of(r));
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Proposal& a, const Proposal& b) { return a.cost < b.cost; });
+  suggestions_clear(r);
+  for (const Proposal& p : all) {
+    const int16_t at = s->listWords;
+    const int32_t added = SFadd1(reinterpret_cast<const unsigned char*>(p.text.data()),
+                                 static_cast<int16_t>(p.text.size()), s, 1);
+    if (added == 8 || s->listWords >= s->listMax) break;
+    if (added == 10 && s->scores != nullptr && at < 20) s->scores[at] = p.score;
+  }
+  r->sugCount = s->listWords;
+  r->sugBytes = s->listUsed;
+  return s->listWords >= s->listMax ? 22 : 21;
+}
+
 int32_t suggestions(IcRequest* r, bool first) {
   IcContext* c = r->context;
   SfState* s = c->sfState;
@@ -176,7 +246,11 @@ int32_t suggestions(IcRequest* r, bool first) {
     answer = 21;
   } else {
     const int mode = (r->corrModeA != 0 ? 1 : 0) + (r->corrModeB != 0 ? 2 : 0);
-    answer = SFcorrec(word, static_cast<int16_t>(mode), c->sfCtx, s) != 0 ? 20 : 21;
+    if (first && mode == 0 && c->elisionReading != 0 && s->cliticSplit != nullptr &&
+        s->userDictionaryMode != 1 && ranks_by_edit_cost(r->language))
+      answer = elision_and_whole_word(word, r);
+    else
+      answer = SFcorrec(word, static_cast<int16_t>(mode), c->sfCtx, s) != 0 ? 20 : 21;
   }
   if (s->listWords >= 20) answer = 22;
   if (r->language == kLangCatalan) puntvolat_to_period_list(r);
@@ -466,6 +540,7 @@ int32_t ICsplini(const unsigned char* word, IcRequest* r, int* answeredEarly) {
   int32_t answer = 11;
   if (word[0] != 0) {
     r->result = 11;
+    c->elisionReading = 0;
     CltState* clt = s->cliticSplit;
     if (clt != nullptr) {
       clt->procliticCase = clt->encliticCase = 0;

@@ -60,6 +60,19 @@ TEST_F(French, ElisionWithoutApostropheIsProposed) {
   EXPECT_NE(std::find(p.begin(), p.end(), "l'homme"), p.end());
 }
 
+// A word that reads as an elision without its apostrophe may as well be a
+// slip in one word: the proposals hold both, and the forgotten apostrophe
+// of a whole word stays first.
+TEST_F(French, ElisionReadingKeepsTheWholeWordsCorrections) {
+  open("33-spell.dat", 128);
+  const std::vector<std::string> atomes = proposals("latomes");
+  EXPECT_NE(std::find(atomes.begin(), atomes.end(), "atomes"), atomes.end())
+      << ::testing::PrintToString(atomes);
+  const std::vector<std::string> homme = proposals("lhomme");
+  ASSERT_FALSE(homme.empty());
+  EXPECT_EQ(homme.front(), "l'homme") << ::testing::PrintToString(homme);
+}
+
 TEST_F(French, OddTokensGetAnAnswer) {
   open("33-spell.dat", 128);
   std::string many;
