@@ -7,7 +7,8 @@
 //   further_languages_answers TAG hash [PROPOSALS]
 //       prints a digest of every PRword 3 answer (status and the error's
 //       alternatives) and of the proposals (PRword 8) for the first
-//       PROPOSALS wrong words (default 2,000)
+//       PROPOSALS wrong words (default 2,000; LINGU_ANSWERS_EACH=1 also
+//       prints each word's proposals)
 //   further_languages_answers TAG records
 //       prints a digest of everything PRword 3 hands back for each word:
 //       the answer, the status, masks, changed spelling, the work block and
@@ -224,7 +225,13 @@ int main(int argc, char** argv) {
     if (proposed >= proposals) break;
     ++proposed;
     offered.add(*w);
-    for (const std::string& p : caller.propose(*w)) offered.add(p);
+    const std::vector<std::string> list = caller.propose(*w);
+    for (const std::string& p : list) offered.add(p);
+    if (std::getenv("LINGU_ANSWERS_EACH") != nullptr) {
+      std::printf("%s:", w->c_str());
+      for (const std::string& p : list) std::printf(" %s", p.c_str());
+      std::printf("\n");
+    }
   }
   std::printf("%s: %zu words, %zu not verified, check %016llx, proposals for %ld %016llx\n",
               l->tag, tokens.size(), wrong.size(), static_cast<unsigned long long>(checks.value),
