@@ -410,6 +410,89 @@ TEST_F(LinguProgram, UserDictionariesThroughTheServices) {
   EXPECT_EQ(run(lingu_ + " hyphenate --max 0 hyphenation 2>&1").status, 2);
 }
 
+// Greek and Russian user dictionaries take their words from the command
+// line in the set those languages' words are checked in, and check accepts
+// them; a letter outside that set is refused and named. A dictionary of
+// every language keeps Windows-1252.
+TEST_F(LinguProgram, GreekAndRussianDictionariesFromTheCommandLine) {
+  struct Case {
+    const char* tag;
+    const char* data;
+    const char* word;   // UTF-8
+    const char* bytes;  // the word in the language's set, as the file holds it
+  };
+  const Case cases[] = {
+      {"el-GR", "30-spell.dat", "\xCE\xBE\xCF\x85\xCE\xBB\xCE\xBF\xCF\x86\xCE\xAC\xCE\xBA\xCE\xB1",
+       "\xEE\xF5\xEB\xEF\xF6\xDC\xEA\xE1"},
+      {"ru-RU", "07-spell.dat", "\xD0\xB7\xD1\x8E\xD0\xB7\xD1\x8F\xD0\xB1\xD1\x80\xD0\xB8\xD0\xBA",
+       "\xD7\xEE\xD7\xEF\xD1\xE0\xD8\xDA"},
+  };
+  int checked = 0;
+  for (const Case& c : cases) {
+    if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/" + c.data).good()) continue;
+    ++checked;
+    const std::string name = std::string("own-") + c.tag;
+    const std::string word = c.word;
+    const std::string list = "printf '%s\\n' '" + word + "' | " + lingu_ + " list --lang " + c.tag;
+    ASSERT_EQ(run(list).out, word + "\n") << c.tag;
+    ASSERT_EQ(run(lingu_ + " dict new " + name + " --lang " + c.tag).status, 0);
+    Outcome r = run(lingu_ + " dict add " + name + " '" + word + "' 2>&1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(run(lingu_ + " dict show " + name).out, word + "\n") << c.tag;
+    const std::string file = read_file(dir_.path() + "/" + name + ".dic");
+    EXPECT_NE(file.find(c.bytes), std::string::npos) << c.tag;
+    EXPECT_EQ(run(list).out, "") << c.tag;
+    r = run(lingu_ + " dict add " + name + " 'caf\xC3\xA9s' 2>&1");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("caf\xC3\xA9s has a character outside ISO 8859-"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": \xC3\xA9\n"), std::string::npos) << r.out;
+    EXPECT_EQ(run(lingu_ + " dict remove " + name + " '" + word + "'").status, 0) << c.tag;
+    EXPECT_EQ(run(list).out, word + "\n") << c.tag;
+  }
+  if (checked == 0) GTEST_SKIP() << "neither the Greek nor the Russian data was built";
+  // A dictionary of every language stays in Windows-1252.
+  ASSERT_EQ(run(lingu_ + " dict new every").status, 0);
+  Outcome r = run(lingu_ + " dict add every '\xCE\xB1\xCE\xB2' 2>&1");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("outside Windows-1252: \xCE\xB1 \xCE\xB2\n"), std::string::npos) << r.out;
+  ASSERT_EQ(run(lingu_ + " dict add every 'caf\xC3\xA9s'").status, 0);
+  EXPECT_EQ(run(lingu_ + " dict show every").out, "caf\xC3\xA9s\n");
+}
+
+// "&word" in pipe mode adds the word in small letters in the Greek and
+// Russian sets too: their small letters are not 0x20 above the capitals.
+TEST_F(LinguProgram, PipeAddsGreekAndRussianWordsInSmallLetters) {
+  struct Case {
+    const char* tag;
+    const char* data;
+    const char* capitals;  // UTF-8
+    const char* small;
+  };
+  const Case cases[] = {
+      // Ξυλοφάκα, ΞΥΛΟΦΆΚΑ: ξυλοφάκα
+      {"el-GR", "30-spell.dat", "\xCE\x9E\xCF\x85\xCE\xBB\xCE\xBF\xCF\x86\xCE\xAC\xCE\xBA\xCE\xB1",
+       "\xCE\xBE\xCF\x85\xCE\xBB\xCE\xBF\xCF\x86\xCE\xAC\xCE\xBA\xCE\xB1"},
+      {"el-GR", "30-spell.dat", "\xCE\x9E\xCE\xA5\xCE\x9B\xCE\x9F\xCE\xA6\xCE\x86\xCE\x9A\xCE\x91",
+       "\xCE\xBE\xCF\x85\xCE\xBB\xCE\xBF\xCF\x86\xCE\xAC\xCE\xBA\xCE\xB1"},
+      // ЗЮЗЯБРИК: зюзябрик
+      {"ru-RU", "07-spell.dat", "\xD0\x97\xD0\xAE\xD0\x97\xD0\xAF\xD0\x91\xD0\xA0\xD0\x98\xD0\x9A",
+       "\xD0\xB7\xD1\x8E\xD0\xB7\xD1\x8F\xD0\xB1\xD1\x80\xD0\xB8\xD0\xBA"},
+  };
+  int checked = 0;
+  for (const Case& c : cases) {
+    if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/" + c.data).good()) continue;
+    ++checked;
+    const std::string small = c.small;
+    const std::string list = "printf '%s\\n' '" + small + "' | " + lingu_ + " list --lang " + c.tag;
+    std::filesystem::remove(dir_.path() + "/personal-words.txt");
+    ASSERT_EQ(run(list).out, small + "\n") << c.tag;
+    const Outcome r = pipe(std::string("&") + c.capitals + "\n", std::string("--lang ") + c.tag);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(run(list).out, "") << c.tag << " " << read_file(dir_.path() + "/personal-words.txt");
+  }
+  if (checked == 0) GTEST_SKIP() << "neither the Greek nor the Russian data was built";
+}
+
 TEST_F(LinguProgram, ListAndFileChecks) {
   const std::string file = dir_.path() + "/text.txt";
   write_file(file, "A speling error.\nTwo erors, see www.exmaple.org, two erors.\n");

@@ -17,6 +17,7 @@
 #include "host/tools/international.h"
 #include "host/tools/url.h"
 #include "tools/lingu/component_host.h"
+#include "tools/lingu/encoding.h"
 
 namespace lingu::host {
 
@@ -28,18 +29,64 @@ std::string utf8(const HqString& s) { return HqStringToUtf8(s); }
 HqString NameOf(const std::string& bytes) { return StringToHqString(bytes); }
 std::string NameText(const HqString& name) { return HqStringToString(name); }
 
-// A word of the command line, false when Windows-1252 lacks one of its
-// characters (the dictionary files hold that encoding).
-bool WordOf(const std::string& utf8Text, HqString& word) {
-  word = Utf8ToHqString(utf8Text);
-  for (char16_t c : word) {
-    unsigned char byte;
-    if (!UnicodeToCp1252(c, byte) || c == 0) {
-      std::fprintf(stderr, "lingu: %s has a character outside Windows-1252\n", utf8Text.c_str());
-      return false;
-    }
+// The 8-bit set a dictionary's words are held in: the set `lingu check
+// --lang` sends that language's words in (Greek ISO 8859-7, Russian 8859-5,
+// Czech 8859-2), Windows-1252 for the other languages and for a dictionary
+// of every language. Its bytes are the services' text through Windows-1252,
+// as the checker's words are, and the bytes of the dictionary's file.
+struct WordSet {
+  const char* name;
+  unsigned char (*byte)(uint32_t code);  // 0: the set lacks the character
+  uint32_t (*code)(unsigned char byte);  // 0: the byte has no character
+};
+
+WordSet SetOf(int16_t language) {
+  switch (static_cast<uint16_t>(language) & 0x3FF) {
+    case 0x08: return {"ISO 8859-7", byte_8859_7, code_point_8859_7};
+    case 0x19: return {"ISO 8859-5", byte_8859_5, code_point_8859_5};
+    case 0x05: return {"ISO 8859-2", byte_8859_2, code_point_8859_2};
+    default: return {"Windows-1252", nullptr, nullptr};
   }
-  return true;
+}
+
+WordSet SetOf(const XDictionaryRef& d) {
+  XDictionary1Ref byNumber(d);
+  return SetOf(byNumber.is() ? byNumber->getLanguage() : int16_t{255});
+}
+
+// A word of the command line in the dictionary's set; false, with the
+// characters the set lacks named, when there are any.
+bool WordOf(const std::string& utf8Text, const WordSet& set, HqString& word) {
+  const HqString text = Utf8ToHqString(utf8Text);
+  word.clear();
+  std::string missing;
+  for (char16_t c : text) {
+    unsigned char byte = 0;
+    const bool known = c != 0 && (set.byte == nullptr ? UnicodeToCp1252(c, byte)
+                                                     : (byte = set.byte(c)) != 0);
+    if (!known) {
+      const std::string letter = HqStringToUtf8(HqString(1, c));
+      if (missing.find(letter) == std::string::npos) missing += (missing.empty() ? "" : " ") + letter;
+      continue;
+    }
+    word.push_back(set.byte == nullptr ? c : Cp1252ToUnicode(byte));
+  }
+  if (missing.empty()) return true;
+  std::fprintf(stderr, "lingu: %s has a character outside %s: %s\n", utf8Text.c_str(), set.name,
+               missing.c_str());
+  return false;
+}
+
+// A dictionary's text as the user reads it.
+std::string Readable(const HqString& text, const WordSet& set) {
+  if (set.code == nullptr) return utf8(text);
+  HqString out;
+  for (char16_t c : text) {
+    unsigned char byte = 0;
+    const uint32_t code = UnicodeToCp1252(c, byte) ? set.code(byte) : 0;
+    out.push_back(code != 0 && code < 0x10000 ? static_cast<char16_t>(code) : c);
+  }
+  return utf8(out);
 }
 
 std::string LanguageTag(int16_t language) {
@@ -169,8 +216,9 @@ int Add(const XDictionaryListRef& list, const std::vector<std::string>& args) {
     std::fprintf(stderr, "lingu: %s is positive: it takes no replacements\n", args[1].c_str());
     return 2;
   }
+  const WordSet set = SetOf(d);
   HqString word;
-  if (!WordOf(args[2], word)) return 2;
+  if (!WordOf(args[2], set, word)) return 2;
   XStorableRef storable(d);
   if (storable.is() && storable->isReadonly()) {
     std::fprintf(stderr, "lingu: %s cannot be changed (read-only)\n", args[1].c_str());
@@ -181,7 +229,7 @@ int Add(const XDictionaryListRef& list, const std::vector<std::string>& args) {
     return 1;
   }
   HqString replacement;
-  if (args.size() == 4 && !WordOf(args[3], replacement)) return 2;
+  if (args.size() == 4 && !WordOf(args[3], set, replacement)) return 2;
   XDictionary1Ref byNumber(d);
   if (!byNumber->add(word, negative, replacement, byNumber->getLanguage())) {
     if (d->getEntry(word).is())
@@ -201,7 +249,7 @@ int Remove(const XDictionaryListRef& list, const std::vector<std::string>& args)
   XDictionaryRef d = Find(list, args[1]);
   if (!d.is()) return 1;
   HqString word;
-  if (!WordOf(args[2], word)) return 2;
+  if (!WordOf(args[2], SetOf(d), word)) return 2;
   if (!d->remove(word)) {
     std::fprintf(stderr, "lingu: %s does not hold %s\n", args[1].c_str(), args[2].c_str());
     return 1;
@@ -216,11 +264,13 @@ int Show(const XDictionaryListRef& list, const std::vector<std::string>& args) {
   }
   XDictionaryRef d = Find(list, args[1]);
   if (!d.is()) return 1;
+  const WordSet set = SetOf(d);
   for (const XDictionaryEntryRef& e : d->getEntries()) {
     if (e->isNegative())
-      std::printf("%s==%s\n", utf8(e->getDictionaryWord()).c_str(), utf8(e->getReplacementText()).c_str());
+      std::printf("%s==%s\n", Readable(e->getDictionaryWord(), set).c_str(),
+                  Readable(e->getReplacementText(), set).c_str());
     else
-      std::printf("%s\n", utf8(e->getDictionaryWord()).c_str());
+      std::printf("%s\n", Readable(e->getDictionaryWord(), set).c_str());
   }
   return 0;
 }

@@ -17,6 +17,47 @@ std::string join(const std::vector<std::string>& list) {
   return out;
 }
 
+// The small letters of a Latin, Greek or Cyrillic capital.
+uint32_t small_letter(uint32_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+  if (c == 0x178) return 0xFF;
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c % 2 == 0 ? c + 1 : c;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 == 1 ? c + 1 : c;
+  if (c == 0x386) return 0x3AC;
+  if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return c + 0x3F;
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+  return c;
+}
+
+// A word (host code) in small letters. Windows-1252 and code page 4250 keep
+// their byte rule; the ISO sets, whose small letters are not 0x20 above
+// their capitals, go by the letters' code points.
+std::string small_letters(std::string word) {
+  uint32_t (*code)(unsigned char) = code_page_8859_7_active()   ? code_point_8859_7
+                                    : code_page_8859_5_active() ? code_point_8859_5
+                                    : code_page_8859_2_active() ? code_point_8859_2
+                                                                : nullptr;
+  unsigned char (*byte)(uint32_t) = code_page_8859_7_active()   ? byte_8859_7
+                                    : code_page_8859_5_active() ? byte_8859_5
+                                    : code_page_8859_2_active() ? byte_8859_2
+                                                                : nullptr;
+  for (char& c : word) {
+    const auto b = static_cast<unsigned char>(c);
+    if (code == nullptr) {
+      if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7)) c = static_cast<char>(b + 0x20);
+      continue;
+    }
+    const uint32_t letter = code(b);
+    const unsigned char small = letter != 0 ? byte(small_letter(letter)) : 0;
+    if (small != 0) c = static_cast<char>(small);
+  }
+  return word;
+}
+
 class Pipe {
  public:
   Pipe(Session& session, const std::string& language, const std::string& encoding)
@@ -99,12 +140,7 @@ class Pipe {
   void add(const std::string& text, bool small) {
     for (const Word& w : s_.words(text)) {
       std::string word = w.host;
-      if (small)
-        for (char& c : word) {
-          const auto b = static_cast<unsigned char>(c);
-          if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
-            c = static_cast<char>(b + 0x20);
-        }
+      if (small) word = small_letters(word);
       if (s_.personal() == nullptr || !s_.personal()->add(word)) s_.accept(word);
       s_.forget_verdicts();
     }
