@@ -14,7 +14,8 @@
 //       the answer, the status, masks, changed spelling, the work block and
 //       every field and list of every error record (LINGU_ANSWERS_EACH=1
 //       also prints each word's answer and digest, =2 with the caller's
-//       block in hex, to find where two builds part)
+//       block in hex and each error record's alternatives, to find where
+//       two builds part)
 //   further_languages_answers TAG check
 //       only the PRword 3 calls (run under callgrind to see where the
 //       checking's instructions go)
@@ -186,6 +187,14 @@ int main(int argc, char** argv) {
                       io.status.functionId, reinterpret_cast<const char*>(io.changedSpelling),
                       io.hyphenMask.bits[0], io.hyphenMask.bits[1], io.changedMask.bits[0], io.changedMask.bits[1]);
           for (int i = 0; i < kPrWorkBlockSize; ++i) std::printf("%s%02x", i % 8 == 0 ? " " : "", io.workBlock[i]);
+          for (const _PR_ERROR* e = io.errorList; e != nullptr; e = e->next) {
+            std::printf(" err %d %d %d alt[", e->offset, e->length, e->ruleClass);
+            for (uint16_t k = 0; e->alternatives != nullptr && k < e->alternatives->slotCount; ++k) {
+              const unsigned char* t = lingu::instance_proof::string_list_text(e->alternatives, k);
+              if (t != nullptr) std::printf("%s%s", k == 0 ? "" : ",", reinterpret_cast<const char*>(t));
+            }
+            std::printf("]");
+          }
         }
         std::printf("\n");
       }

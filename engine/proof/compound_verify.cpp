@@ -720,7 +720,23 @@ int32_t ICcmpver(IcRequest* r) {
     if (result == 10 && !walkCase) {
       // Found whole.
     } else {
+      // The whole word's own proposal (an accent the word does not take)
+      // stands when no compound reading is found.
+      const bool proposedWhole = result == 2 && s->listWords > 0;
+      const int16_t keptSlots = s->slotCount;
       result = ICcmp(r);
+      if (result == 11 && proposedWhole && s->listWords > 0 && (c->wordState & kWsReplaced) != 0) {
+        // The case facts are the whole word's, not those of the last part
+        // the analysis looked up.
+        s->slotCount = keptSlots;
+        s->slotCaseCodes[0] = keptClass;
+        s->slotCapitalMaps[0][0] = keptMap[0];
+        s->slotCapitalMaps[0][1] = keptMap[1];
+        s->entryFlags = keptMismatch;
+        r->wordResult = keptResult;
+        s->hyphenMask = keptHyph;
+        result = 2;
+      }
       if (result == 10) c->wordState = static_cast<int16_t>(c->wordState | kWsCompound);
       if (!walkCase) {
         if (r->leadHyphen != 0) {

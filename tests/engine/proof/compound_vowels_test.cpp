@@ -121,7 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Accents, DutchSeams,
     ::testing::Values(Case{"z\xE8" "e", 2, "zee", nullptr}, Case{"d\xEBur", 11, nullptr, nullptr},
-                      Case{"deurr", 11, nullptr, nullptr}, Case{"Deur", 10, nullptr, nullptr}),
+                      Case{"deurr", 11, nullptr, nullptr}, Case{"Deur", 10, nullptr, nullptr},
+                      // Words that begin no compound: the whole word's
+                      // proposal stands when the compound analysis finds
+                      // nothing, in the case the word was typed in.
+                      Case{"d\xE9ur", 2, "deur", nullptr}, Case{"d\xE8ur", 2, "deur", nullptr},
+                      Case{"\xE9gel", 2, "egel", nullptr}, Case{"omr\xF2" "ep", 2, "omroep", nullptr},
+                      Case{"D\xC9UR", 2, "DEUR", nullptr}, Case{"D\xE9ur", 2, "Deur", nullptr},
+                      Case{"Z\xC8" "E", 2, "ZEE", nullptr}, Case{"d\xE9urr", 11, nullptr, nullptr}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(DutchVowelPairs, Pairs) {
