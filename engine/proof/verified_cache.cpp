@@ -121,39 +121,6 @@ void word_hash(IcContext* c, const unsigned char* word, int16_t length, uint16_t
   c->hashedFold = *x;
 }
 
-// The option bits of an entry record as the lexicon's usage rules give them.
-uint8_t option_bits(uint8_t language, const unsigned char* record) {
-  const unsigned r = (record[0] >> 3) & 31;
-  if (language != kLangEnglish) return static_cast<uint8_t>(((r & 1) != 0 ? 64 : 0) | ((r & 2) != 0 ? 128 : 0));
-  const unsigned k = (record[6] >> 3) & 31;
-  unsigned u = 0;
-  const unsigned spelling = (r != 1 ? 64u : 0u) + (r != 2 ? 32u : 0u);
-  switch (k) {
-    case 1: u = 128; break;
-    case 2: u = spelling; break;
-    case 3: u = 144 + spelling; break;
-    case 4: u = 16; break;
-    default: u = 0; break;
-  }
-  switch (record[2] & 31) {
-    case 2: case 6: case 9: u += 8; break;
-    case 12: u += 4; break;
-    case 13: u += 2; break;
-    case 19: u += 1; break;
-    default: break;
-  }
-  return static_cast<uint8_t>(u);
-}
-
-bool options_accept(uint8_t language, uint8_t options, int16_t optionWord) {
-  const unsigned shared = options & static_cast<unsigned>(optionWord);
-  if (shared == 0) return false;
-  if (language != kLangEnglish) return true;
-  if ((shared & 0xF0) == 0) return false;
-  if ((options & 0x0F) != 0 && (shared & 0x0F) == 0) return false;
-  return true;
-}
-
 }  // namespace
 
 void cache_clear(IcContext* c) {
@@ -241,6 +208,14 @@ int32_t ICcchver(const unsigned char* word, int16_t length, int* singleHit, IcRe
     if (s->slotCount >= kSfSlots) return complete();
     if ((e & kSingleHit) != 0) *singleHit = 1;
     const int r = stored_results(c, w.position);
+    // A word with several results: the walk finds its entries in the order
+    // they were placed, which replacements and the second chance make
+    // differ from the lexicon's order of its results, and the first result
+    // is the one the analyses go by. The lexicon answers it.
+    if (r > 1) {
+      s->slotCount = 0;
+      return 11;
+    }
     if (results == 0) results = r;
     if (r != results) agree = false;
     const uint32_t code = (e >> kCodeShift) & kCodeMask;
@@ -252,8 +227,10 @@ int32_t ICcchver(const unsigned char* word, int16_t length, int* singleHit, IcRe
     if (lex->attributeRecords == nullptr || uint64_t{code} * 7 > lex->attributeRecordsSize)
       return complete();
     const unsigned char* record = lex->attributeRecords + (code - 1) * 7;
-    const uint8_t options = option_bits(lex->language, record);
-    if (!options_accept(lex->language, options, s->dialectBits)) return complete();
+    // The usage bits and the dialect test of the lexicon's own look-up, so
+    // that a hit leaves the slot as a look-up of the word would.
+    uint8_t options = 0;
+    if (!lexicon_usage_admits(lex->language, record, s->dialectBits, &options)) return complete();
     const int slot = s->slotCount;
     const uint8_t caseClass = static_cast<uint8_t>(record[2] >> 5);
     s->slotCapitalMaps[slot][0] = s->slotCapitalMaps[slot][1] = 0;

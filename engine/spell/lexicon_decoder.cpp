@@ -1074,6 +1074,11 @@ Probe probe_block(Decoder& d, int b) {
 }  // namespace
 
 namespace lingu::LINGU_INSTANCE_NS {
+bool lexicon_usage_admits(uint8_t language, const unsigned char* record, int16_t dialect,
+                          uint8_t* usage) {
+  return usage_admits(language, record, dialect, usage);
+}
+
 int expand_lexicon_code(const SfContext* context, unsigned code, unsigned char* out) {
   if (context == nullptr || context->codeTable == nullptr || context->codeLengths == nullptr ||
       context->codeText == nullptr || context->codeWidth < 9 || context->codeWidth > 12)

@@ -23,6 +23,11 @@ LINGU_API int32_t SFdecbit(uint8_t mark, uint8_t language, int16_t slot,
                            const unsigned char* record, SfContext* context, SfState* state);
 
 namespace lingu::LINGU_INSTANCE_NS {
+// The usage bits of a 7-byte attribute record in `language` (into *usage)
+// and whether the dialect bits admit the entry, as a verification's look-up
+// decides them.
+bool lexicon_usage_admits(uint8_t language, const unsigned char* record, int16_t dialect,
+                          uint8_t* usage);
 // Longest text of one code; a lexicon whose codes need more is damaged.
 inline constexpr int kCodeTextMax = 256;
 // Expands `code` of the context's code tables into `out` (kCodeTextMax

@@ -434,4 +434,41 @@ TEST_F(WordLayerTest, AnyBytesGetAnAnswer) {
 }
 
 }  // namespace
+// Words with several lexicon results ("polish" and "Polish" for "POLISH")
+// among many others in a cache of 16 entries: entries are replaced and put
+// back in other places. Whatever was checked before, each answer leaves
+// the results in the order the lexicon gives them, as a layer without the
+// cache does.
+TEST(WordLayerCache, AnswersDoNotDependOnTheWordsCheckedBefore) {
+  std::vector<std::string> words = test_words();
+  for (const char* w : {"polish", "Polish", "mark", "Mark", "bill", "Bill", "china", "China", "rose",
+                        "Rose", "may", "May", "turkey", "Turkey"})
+    words.push_back(w);
+  WordLayer cached(english_lexicon(words), 64);
+  WordLayer plain(english_lexicon(words), 0);
+  const std::vector<std::string> tokens = {"POLISH", "MARK", "BILL", "CHINA", "ROSE", "MAY", "TURKEY",
+                                           "hello", "world", "apple", "color", "errors", "known",
+                                           "sentence", "thank", "this", "well", "dogs", "ties"};
+  uint32_t seed = 7;
+  int several = 0;
+  for (int k = 0; k < 3000; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    const std::string& token = tokens[(seed >> 16) % tokens.size()];
+    const int32_t answer = plain.verify(token);
+    ASSERT_EQ(cached.verify(token), answer) << token << " at " << k;
+    const SfState* p = plain.context()->sfState;
+    const SfState* c = cached.context()->sfState;
+    ASSERT_EQ(c->slotCount, p->slotCount) << token << " at " << k;
+    if (p->slotCount > 1) ++several;
+    for (int i = 0; i < p->slotCount && i < kSfSlots; ++i) {
+      ASSERT_EQ(c->slotEntryNumbers[i], p->slotEntryNumbers[i]) << token << " slot " << i << " at " << k;
+      ASSERT_EQ(c->slotCaseCodes[i], p->slotCaseCodes[i]) << token << " slot " << i << " at " << k;
+      ASSERT_EQ(c->slotUsage[i], p->slotUsage[i]) << token << " slot " << i << " at " << k;
+      ASSERT_EQ(c->slotFlags[i], p->slotFlags[i]) << token << " slot " << i << " at " << k;
+    }
+    ASSERT_EQ(c->entryFlags, p->entryFlags) << token << " at " << k;
+  }
+  EXPECT_GT(several, 0);
+}
+
 }  // namespace lingu::test
