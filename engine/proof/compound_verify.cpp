@@ -696,6 +696,15 @@ int32_t ICcmpver(IcRequest* r) {
     const int16_t keptMismatch = s->entryFlags;
     const int16_t keptResult = r->wordResult;
     const HyphenMask keptHyph = s->hyphenMask;
+    // Puts back the whole word's case facts after the analysis looked up parts.
+    const auto restore_whole_word_facts = [&] {
+      s->slotCaseCodes[0] = keptClass;
+      s->slotCapitalMaps[0][0] = keptMap[0];
+      s->slotCapitalMaps[0][1] = keptMap[1];
+      s->entryFlags = keptMismatch;
+      r->wordResult = keptResult;
+      s->hyphenMask = keptHyph;
+    };
     if ((r->wordResult & (kWrUserDict | kWrNegativeReplacement)) != 0) return result;
     // An entry written as two words.
     if (result != 10 && ((s->slotCount >= 1 && (s->slotFlags[0] & 0x20) != 0) ||
@@ -729,12 +738,7 @@ int32_t ICcmpver(IcRequest* r) {
         // The case facts are the whole word's, not those of the last part
         // the analysis looked up.
         s->slotCount = keptSlots;
-        s->slotCaseCodes[0] = keptClass;
-        s->slotCapitalMaps[0][0] = keptMap[0];
-        s->slotCapitalMaps[0][1] = keptMap[1];
-        s->entryFlags = keptMismatch;
-        r->wordResult = keptResult;
-        s->hyphenMask = keptHyph;
+        restore_whole_word_facts();
         result = 2;
       }
       if (result == 10) c->wordState = static_cast<int16_t>(c->wordState | kWsCompound);
@@ -748,12 +752,7 @@ int32_t ICcmpver(IcRequest* r) {
         if (result != 11) c->wordState = static_cast<int16_t>(c->wordState | kWsCompound);
         std::memcpy(r->word, keptWord, static_cast<size_t>(wordLength) + 1);
         r->wordLen = wordLength;
-        s->slotCaseCodes[0] = keptClass;
-        s->slotCapitalMaps[0][0] = keptMap[0];
-        s->slotCapitalMaps[0][1] = keptMap[1];
-        s->entryFlags = keptMismatch;
-        r->wordResult = keptResult;
-        s->hyphenMask = keptHyph;
+        restore_whole_word_facts();
         c->wordState = static_cast<int16_t>(c->wordState & ~kWsReplaced);
         s->slotCount = 1;
         return 10;

@@ -21,16 +21,22 @@ using lingu::instance_proof::BeginningScan;
 
 std::string text(const Beginning& b) { return std::string(b.begin(), b.end()); }
 
-// Every beginning of a table as the engine's walk reads it, in table order.
-std::vector<std::string> walk(const std::vector<unsigned char>& table) {
-  SfContext ctx{};
-  SfState st{};
+// The engine's context and state over a beginnings table, as the lexicon
+// open sets them from the table's header.
+void load_beginnings(const std::vector<unsigned char>& table, SfContext& ctx, SfState& st) {
   ctx.quadTable = table.data();
   ctx.quadTableSize = static_cast<uint16_t>(table.size());
   st.quadBase = static_cast<uint16_t>(read_be16(&table[0]) - 1);
   st.quadCount = read_be16(&table[2]);
   st.quadPairBase = static_cast<uint16_t>(read_be16(&table[4]) - 1);
   st.quadOffsetBase = static_cast<uint16_t>(st.quadBase + 2 * st.quadCount);
+}
+
+// Every beginning of a table as the engine's walk reads it, in table order.
+std::vector<std::string> walk(const std::vector<unsigned char>& table) {
+  SfContext ctx{};
+  SfState st{};
+  load_beginnings(table, ctx, st);
   BeginningScan scan(&ctx, &st);
   std::vector<std::string> out;
   unsigned char lead[2];
@@ -96,12 +102,7 @@ TEST(WordBeginnings, PassingOverLeadPairsReadsTheTakenPairsAlike) {
     }
     SfContext ctx{};
     SfState st{};
-    ctx.quadTable = table.data();
-    ctx.quadTableSize = static_cast<uint16_t>(table.size());
-    st.quadBase = static_cast<uint16_t>(read_be16(&table[0]) - 1);
-    st.quadCount = read_be16(&table[2]);
-    st.quadPairBase = static_cast<uint16_t>(read_be16(&table[4]) - 1);
-    st.quadOffsetBase = static_cast<uint16_t>(st.quadBase + 2 * st.quadCount);
+    load_beginnings(table, ctx, st);
     BeginningScan scan(&ctx, &st);
     ASSERT_TRUE(scan.usable());
     auto pick = [&](unsigned char a, unsigned char b) {
