@@ -410,6 +410,30 @@ TEST_F(LinguProgram, UserDictionariesThroughTheServices) {
   EXPECT_EQ(run(lingu_ + " hyphenate --max 0 hyphenation 2>&1").status, 2);
 }
 
+// A personal dictionary named with -p is searched whatever its language,
+// and with a first capital by its small-letter form; other
+// dictionaries of the list only for their own language.
+TEST_F(LinguProgram, PersonalDictionaryOfAnotherLanguage) {
+  ASSERT_EQ(run(lingu_ + " dict new brit --lang en-GB").status, 0);
+  ASSERT_EQ(run(lingu_ + " dict add brit zorbleflux").status, 0);
+  struct Case {
+    const char* options;
+    const char* wrong;  // what list prints
+  };
+  const Case cases[] = {
+      {"-p brit.dic", "helo\n"},
+      {"", "zorbleflux\nZorbleflux\nhelo\n"},  // words in capitals pass
+      {"--lang en-GB", "helo\n"},
+  };
+  for (const Case& c : cases) {
+    std::string options = c.options;
+    if (options.rfind("-p ", 0) == 0) options = "-p '" + dir_.path() + "/" + options.substr(3) + "'";
+    const Outcome r =
+        run("echo 'zorbleflux Zorbleflux ZORBLEFLUX helo' | " + lingu_ + " list " + options);
+    EXPECT_EQ(r.out, c.wrong) << c.options;
+  }
+}
+
 // Greek and Russian user dictionaries take their words from the command
 // line in the set those languages' words are checked in, and check accepts
 // them; a letter outside that set is refused and named. A dictionary of

@@ -63,8 +63,14 @@ std::string link_target(const std::string& path) {
   return target;
 }
 
-// A host-code word as the dictionaries hold it.
-HqString text_of(const std::string& host) { return Utf8ToHqString(to_utf8(host)); }
+// A host-code word as the dictionaries hold it; ASCII letters are their
+// own characters in every host set.
+HqString text_of(const std::string& host) {
+  bool ascii = true;
+  for (char ch : host) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+  if (ascii) return HqString(host.begin(), host.end());
+  return Utf8ToHqString(to_utf8(host));
+}
 
 // Small letters of Windows-1252's capitals.
 char16_t small(char16_t c) {
@@ -147,6 +153,7 @@ bool PersonalDictionary::open(ComponentHost& host, const std::string& given, int
     return false;
   }
   if (dictionary_.is()) dictionary_->setActive(true);
+  note_whether_listed();
   return true;
 }
 
@@ -166,23 +173,51 @@ bool PersonalDictionary::make_dictionary() {
   list_->addDictionary(d);
   d->setActive(true);
   dictionary_ = d;
+  note_whether_listed();
   made_ = !exists && path_ == userDir_ + "/" + kPersonalName;
   return true;
 }
 
 bool PersonalDictionary::in_dictionaries(const HqString& word) const {
   if (CheckDics(list_, word, language_, true).is()) return true;
-  return dictionary_.is() && dictionary_->getEntry(word).is();
+  return dictionary_.is() && !list_covers_dictionary() && dictionary_->getEntry(word).is();
 }
 
 bool PersonalDictionary::listed(const std::string& word) const {
   return (!plain_.empty() && plain_.contains(word)) || (hasOldDefault_ && !oldDefault_.empty() && oldDefault_.contains(word));
 }
 
+bool PersonalDictionary::list_covers_dictionary() const {
+  if (!dictionary_.is() || !dictionary_->isActive() ||
+      dictionary_->getDictionaryType() != DictionaryType_POSITIVE)
+    return false;
+  const auto language = static_cast<uint16_t>(XDictionary1Ref(dictionary_)->getLanguage());
+  if (language != static_cast<uint16_t>(language_) && language != kLanguageNone) return false;
+  return inList_;
+}
+
+void PersonalDictionary::note_whether_listed() {
+  inList_ = false;
+  if (!dictionary_.is()) return;
+  for (const XDictionaryRef& d : list_->getDictionaries())
+    if (d.get() == dictionary_.get()) inList_ = true;
+}
+
 bool PersonalDictionary::contains(const std::string& word) const {
-  if (listed(word)) return true;
+  return listed(word) || contains_beyond_lists(word, false);
+}
+
+bool PersonalDictionary::contains_beyond_lists(const std::string& word, bool searched) const {
   const HqString text = text_of(word);
-  if (in_dictionaries(text)) return true;
+  // The service's search used the word's characters of Windows-1252; the
+  // dictionaries hold it in the host set's: the same for ASCII alone.
+  bool ascii = true;
+  for (char16_t c : text) ascii = ascii && c < 0x80;
+  if (searched && ascii) {
+    if (!list_covers_dictionary() && dictionary_.is() && dictionary_->getEntry(text).is()) return true;
+  } else if (in_dictionaries(text)) {
+    return true;
+  }
   for (const HqString& form : small_forms(text))
     if (in_dictionaries(form)) return true;
   return false;

@@ -36,6 +36,11 @@ class PersonalDictionary {
   // positive dictionaries of the list, the word as written and, for a
   // word with a first capital or in capitals, its small-letter forms.
   bool contains(const std::string& word) const;
+  // The same after the plain lists were asked (listed() said no), where
+  // `searched` says that the list's active positive dictionaries for the
+  // language were searched for the word as written already (the spell
+  // checker service did so before it answered wrong).
+  bool contains_beyond_lists(const std::string& word, bool searched) const;
   // Whether the plain lists hold the word (quick, for every word).
   bool listed(const std::string& word) const;
 
@@ -62,6 +67,10 @@ class PersonalDictionary {
   // one did not fit.
   bool take_in(const std::vector<std::string>& records);
   bool in_dictionaries(const HqString& word) const;
+  // Whether a search of the list's active positive dictionaries for the
+  // language covers the dictionary itself (it is one of them).
+  bool list_covers_dictionary() const;
+  void note_whether_listed();
 
   XDictionaryListRef list_;
   XDictionaryRef dictionary_;
@@ -74,6 +83,7 @@ class PersonalDictionary {
                                // dictionary cannot take
   PersonalWords oldDefault_;   // personal-words.txt when -p names another plain list
   bool hasOldDefault_ = false;
+  bool inList_ = false;        // dictionary_ is one of the list's
 };
 
 }  // namespace lingu::host

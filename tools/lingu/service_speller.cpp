@@ -132,6 +132,11 @@ WordChecker::Verdict ServiceSpeller::check(const std::string& word, bool withPro
   }
   if (valid) return v;
   v.kind = Kind::kWrong;
+  // The built-in engine's check (no add-in speller chosen) for this
+  // language alone has searched the positive dictionaries of the list for
+  // the word before it answered wrong.
+  const LinguOptions& options = LinguOptions::GetOrCreate();
+  v.dictionariesSearched = options.OtherLinguIndex < 0 && !options.IsSpellInAllLanguages;
   // The kind of error decides whether an all-capital word stands; the
   // proposals come with it. Without proposals the built-in engine's verdict
   // says it (the user dictionaries have had their say in isValid): a
@@ -139,7 +144,7 @@ WordChecker::Verdict ServiceSpeller::check(const std::string& word, bool withPro
   if (!withProposals && !all_capitals(word)) return v;
   // German may go to the outside German engine instead.
   const bool german = language_ == 0x0407 || language_ == 0x0807;
-  if (!withProposals && !german && LinguOptions::GetOrCreate().OtherLinguIndex < 0) {
+  if (!withProposals && !german && options.OtherLinguIndex < 0) {
     if (engine.GetSpellFailure(word, language_) == 3) v.kind = Kind::kCapitalisation;
     return v;
   }

@@ -74,7 +74,7 @@ Speller::Verdict Session::judge(const Word& word, bool withProposals) {
   const bool capitals = all_capitals(word.host);
   if ((v.kind == Speller::Kind::kCapitalisation && capitals) || (acceptAllCapitals && capitals) ||
       (acceptDigits && word.host.find_first_of("0123456789") != std::string::npos) ||
-      (personal_ != nullptr && personal_->contains(word.host)))
+      (personal_ != nullptr && personal_->contains_beyond_lists(word.host, v.dictionariesSearched)))
     return Speller::Verdict{};
   return v;
 }

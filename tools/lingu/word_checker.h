@@ -17,6 +17,10 @@ class WordChecker {
     Kind kind = Kind::kCorrect;
     std::vector<std::string> proposals;  // host code
     std::string failure;                 // why the word could not be checked
+    // A wrong word for which the checker has searched the active positive
+    // dictionaries of the dictionary list for this language, the word as
+    // given: the personal dictionary need not search them for it again.
+    bool dictionariesSearched = false;
   };
 
   // The break points of one word.
