@@ -69,6 +69,33 @@ TEST(LinguHost, KeepsJoinedTokensWhole) {
   }
 }
 
+// The cutter hands each word over with its host-code letters and its
+// letters as written: plain ASCII words, words with letters beyond ASCII,
+// the typographic apostrophe, an apostrophe before the letters, joined words.
+TEST(LinguHost, CutWordsHandsBothSpellingsOfEachWord) {
+  struct Seen : lingu::host::WordSink {
+    void take(const lingu::host::WordView& w) override {
+      words.push_back(std::string(w.host) + "|" + std::string(w.utf8) + "|" + std::to_string(w.offset));
+    }
+    std::vector<std::string> words;
+  };
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"plain words here", {"plain|plain|0", "words|words|6", "here|here|12"}},
+      {"Caf\xC3\xA9 na\xC3\xAFve x", {"Caf\xE9|Caf\xC3\xA9|0", "na\xEFve|na\xC3\xAFve|5", "x|x|11"}},
+      {"don\xE2\x80\x99t 'tis rock-n-roll end",
+       {"don't|don\xE2\x80\x99t|0", "'tis|'tis|6", "rock-n-roll|rock-n-roll|11", "end|end|23"}},
+      {"\xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9s", {"\xE9t\xE9|\xC3\xA9t\xC3\xA9|0", "\xE9t\xE9s|\xC3\xA9t\xC3\xA9s|4"}},
+  };
+  for (const Case& c : cases) {
+    Seen seen;
+    lingu::host::cut_words(seen, c.line);
+    EXPECT_EQ(seen.words, c.words) << c.line;
+  }
+}
+
 // One vector used again line after line holds each line's words alone, as a
 // fresh cut does: after longer lines, shorter ones, an empty one and a line
 // long enough that its storage is given up.

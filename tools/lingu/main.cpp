@@ -178,29 +178,41 @@ void report_outside_letters(std::string_view line, size_t lineNumber, const std:
   }
 }
 
-void check_line(Session& session, std::string_view line, size_t lineNumber, Report& r) {
-  report_outside_letters(line, lineNumber, r.file);
-  for (const Word& w : session.line_words(line)) {
-    const Speller::Verdict v = session.check(w, !r.list);
-    if (v.kind == Speller::Kind::kCorrect) continue;
+// Checks the words of one line as the cutter hands them over and prints
+// the wrong ones.
+struct LineCheck : lingu::host::WordSink {
+  LineCheck(Session& s, Report& report, size_t number) : session(s), r(report), lineNumber(number) {}
+  void take(const lingu::host::WordView& w) override {
+    const Speller::Verdict v = session.check(w.host, !r.list);
+    if (v.kind == Speller::Kind::kCorrect) return;
+    const std::string utf8(w.utf8);
     if (v.kind == Speller::Kind::kFailure) {
-      std::fprintf(stderr, "lingu: %s: %s\n", w.utf8.c_str(), v.failure.c_str());
+      std::fprintf(stderr, "lingu: %s: %s\n", utf8.c_str(), v.failure.c_str());
       r.failed = true;
-      continue;
+      return;
     }
     ++r.wrong;
     if (r.list) {
-      session.write_line(w.utf8);
-      continue;
+      session.write_line(utf8);
+      return;
     }
     const std::string proposals =
         v.proposals.empty() ? std::string("(no proposals)") : join(v.proposals);
     if (r.file.empty())
-      session.write_line(w.utf8 + ": " + proposals);
+      session.write_line(utf8 + ": " + proposals);
     else
       session.write_line(r.file + ":" + std::to_string(lineNumber) + ":" +
-                         std::to_string(w.offset + 1) + ": " + w.utf8 + ": " + proposals);
+                         std::to_string(w.offset + 1) + ": " + utf8 + ": " + proposals);
   }
+  Session& session;
+  Report& r;
+  size_t lineNumber;
+};
+
+void check_line(Session& session, std::string_view line, size_t lineNumber, Report& r) {
+  report_outside_letters(line, lineNumber, r.file);
+  LineCheck check(session, r, lineNumber);
+  session.cut_line(line, check);
 }
 
 void check_stream(Session& session, std::FILE* in, Report& r) {

@@ -34,47 +34,61 @@ const std::vector<Word>& Session::line_words(std::string_view line) {
   return lineWords_;
 }
 
+void Session::cut_line(std::string_view line, WordSink& sink) {
+  if (!may_hold_skipped_text(line, tex)) {
+    cut_words(sink, line, extraChars, digitsSeparate, colonJoins, ellJoins);
+    return;
+  }
+  blanked_ = blank_skipped(line, tex);
+  cut_words(sink, blanked_, extraChars, digitsSeparate, colonJoins, ellJoins);
+}
+
 Speller::Verdict Session::check(const Word& word, bool withProposals) {
+  return check(std::string_view(word.host), withProposals);
+}
+
+Speller::Verdict Session::check(std::string_view host, bool withProposals) {
   // A verdict with proposals is in the map, one of a kind alone in the
   // memo; a word in both has the map's verdict as its latest.
   if (!verdicts_.empty()) {
-    const auto known = verdicts_.find(word.host);
+    const auto known = verdicts_.find(host);
     if (known != verdicts_.end() &&
         (!withProposals || known->second.withProposals || known->second.verdict.kind == Speller::Kind::kCorrect))
       return known->second.verdict;
   }
   VerdictMemo::Found found;
   uint32_t hash = 0;
-  if (memo_.find(word.host, found, &hash) &&
+  if (memo_.find(host, found, &hash) &&
       (!withProposals || found.withProposals || found.kind == Speller::Kind::kCorrect)) {
     Speller::Verdict v;
     v.kind = found.kind;
     return v;
   }
+  const std::string word(host);
   const Speller::Verdict v = judge(word, withProposals);
   // A failure is not remembered: the next time may succeed.
   if (v.kind == Speller::Kind::kFailure) return v;
-  if (v.proposals.empty() && v.failure.empty() && word.host.size() <= VerdictMemo::kLongestWord) {
-    if (!verdicts_.empty()) verdicts_.erase(word.host);
-    memo_.remember(word.host, VerdictMemo::Found{v.kind, withProposals}, hash);
+  if (v.proposals.empty() && v.failure.empty() && word.size() <= VerdictMemo::kLongestWord) {
+    if (!verdicts_.empty()) verdicts_.erase(word);
+    memo_.remember(word, VerdictMemo::Found{v.kind, withProposals}, hash);
     return v;
   }
   constexpr size_t kMostRemembered = 1u << 18;
   if (verdicts_.size() >= kMostRemembered) verdicts_.clear();
-  verdicts_[word.host] = Remembered{v, withProposals};
+  verdicts_[word] = Remembered{v, withProposals};
   return v;
 }
 
-Speller::Verdict Session::judge(const Word& word, bool withProposals) {
-  if ((!accepted_.empty() && accepted_.count(word.host) != 0) ||
-      (personal_ != nullptr && personal_->listed(word.host)))
+Speller::Verdict Session::judge(const std::string& host, bool withProposals) {
+  if ((!accepted_.empty() && accepted_.count(host) != 0) ||
+      (personal_ != nullptr && personal_->listed(host)))
     return Speller::Verdict{};
-  Speller::Verdict v = speller_.check(word.host, withProposals);
+  Speller::Verdict v = speller_.check(host, withProposals);
   if (v.kind == Speller::Kind::kCorrect || v.kind == Speller::Kind::kFailure) return v;
-  const bool capitals = all_capitals(word.host);
+  const bool capitals = all_capitals(host);
   if ((v.kind == Speller::Kind::kCapitalisation && capitals) || (acceptAllCapitals && capitals) ||
-      (acceptDigits && word.host.find_first_of("0123456789") != std::string::npos) ||
-      (personal_ != nullptr && personal_->contains_beyond_lists(word.host, v.dictionariesSearched)))
+      (acceptDigits && host.find_first_of("0123456789") != std::string::npos) ||
+      (personal_ != nullptr && personal_->contains_beyond_lists(host, v.dictionariesSearched)))
     return Speller::Verdict{};
   return v;
 }

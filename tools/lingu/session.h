@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <unordered_map>
 #include <string>
@@ -44,6 +45,9 @@ class Session {
   // The same, kept in this session until the next call: no allocation per
   // line. Nothing may cut another line while the answer is in use.
   const std::vector<Word>& line_words(std::string_view line);
+  // The same words handed to `sink` one by one, without a copy of their
+  // letters.
+  void cut_line(std::string_view line, WordSink& sink);
 
   // A word's verdict: the words of this run and the plain personal lists
   // first, then the checker, then the personal dictionary (a word in
@@ -51,6 +55,8 @@ class Session {
   // all-capital word that the engine knows with other capitals (IPHONE for
   // iPhone) is correct.
   Speller::Verdict check(const Word& word, bool withProposals);
+  // The same for a word's host-code letters.
+  Speller::Verdict check(std::string_view host, bool withProposals);
 
   // Accepts a word for this run only (host code).
   void accept(const std::string& word) {
@@ -73,7 +79,7 @@ class Session {
   void write_line(std::string_view utf8);
 
  private:
-  Speller::Verdict judge(const Word& word, bool withProposals);
+  Speller::Verdict judge(const std::string& host, bool withProposals);
 
   WordChecker& speller_;
   PersonalDictionary* personal_;
@@ -85,11 +91,16 @@ class Session {
     Speller::Verdict verdict;
     bool withProposals;
   };
-  std::unordered_map<std::string, Remembered> verdicts_;
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, Remembered, TextHash, std::equal_to<>> verdicts_;
   VerdictMemo memo_;
   std::string buffer_;
   std::string converted_;  // a line read in ISO-8859-1, in UTF-8
   std::vector<Word> lineWords_;
+  std::string blanked_;  // a line with its skipped text blanked, while it is cut
   char* lineData_ = nullptr;  // getline's buffer
   size_t lineCapacity_ = 0;
 };

@@ -99,10 +99,27 @@ std::vector<Word> split_words(std::string_view line, std::string_view extra, boo
   return words;
 }
 
+namespace {
+
+// Words kept as `Word`s, in storage used again from line to line.
+class WordList : public WordSink {
+ public:
+  explicit WordList(std::vector<Word>& words) : words_(words) {}
+  void take(const WordView& word) override {
+    Word& w = words_.emplace_back();
+    w.host.assign(word.host.data(), word.host.size());
+    w.utf8.assign(word.utf8.data(), word.utf8.size());
+    w.offset = word.offset;
+  }
+
+ private:
+  std::vector<Word>& words_;
+};
+
+}  // namespace
+
 void split_words_into(std::vector<Word>& words, std::string_view line, std::string_view extra,
                       bool digitsSeparate, bool colonJoins, bool ellJoins) {
-  const unsigned char* runs = nullptr;
-  const bool* inWord = word_bytes(extra, digitsSeparate, runs);
   // At most one word in two bytes: room for all at once, no moves while it
   // grows (pages never written cost nothing). The words of a shorter line
   // use the storage again; the storage of a very long line is not kept.
@@ -111,11 +128,20 @@ void split_words_into(std::vector<Word>& words, std::string_view line, std::stri
   if (words.capacity() > kKept && most <= kKept) std::vector<Word>().swap(words);
   words.clear();
   if (words.capacity() < most) words.reserve(most);
+  WordList list(words);
+  cut_words(list, line, extra, digitsSeparate, colonJoins, ellJoins);
+}
+
+void cut_words(WordSink& sink, std::string_view line, std::string_view extra, bool digitsSeparate,
+               bool colonJoins, bool ellJoins) {
+  const unsigned char* runs = nullptr;
+  const bool* inWord = word_bytes(extra, digitsSeparate, runs);
   const size_t n = line.size();
   size_t at = 0;
   size_t index = 0;                // characters before `at`
   Char previous{0, 0, 0};          // the character before `at`
   unsigned char beforePrevious = 0;  // and the one before it
+  std::string hostBuffer;          // the host bytes of a word that is not a plain run
   std::string* host = nullptr;     // the word being read, if any
   const auto take = [&](const Char& c) {
     if (host != nullptr) *host += static_cast<char>(c.byte);
@@ -148,18 +174,16 @@ void split_words_into(std::vector<Word>& words, std::string_view line, std::stri
     }
     // Most words are a run of ASCII word characters, not after an
     // apostrophe, ended by the line's end or an ASCII character that joins
-    // nothing: taken at once.
+    // nothing: taken at once, their letters where they are.
     if (c.size == 1 && !(index > 0 && previous.byte == '\'')) {
       size_t end = at;
       while (end < n && runs[static_cast<unsigned char>(line[end])] == 1) ++end;
       const auto next = end < n ? static_cast<unsigned char>(line[end]) : 0;
       if (end >= n || (runs[next] == 0 && !joiner(next) && !(colonJoins && next == ':') &&
                        !(ellJoins && next == '.'))) {
-        Word& w = words.emplace_back();
-        w.offset = index;
         const size_t count = end - at;
-        w.host.assign(line.data() + at, count);
-        w.utf8 = w.host;
+        const std::string_view letters = line.substr(at, count);
+        sink.take(WordView{letters, letters, index});
         beforePrevious = count >= 2 ? static_cast<unsigned char>(line[end - 2]) : previous.byte;
         previous = {static_cast<unsigned char>(line[end - 1]), end - 1, 1};
         index += count;
@@ -167,18 +191,17 @@ void split_words_into(std::vector<Word>& words, std::string_view line, std::stri
         continue;
       }
     }
-    // Built in its place: nothing else is added to `words` while it is read.
-    Word& w = words.emplace_back();
     // An apostrophe right before the letters goes with them (the engine
     // tells an elision from a quotation mark).
     size_t first = at;
-    w.offset = index;
+    size_t offset = index;
+    hostBuffer.clear();
     if (index > 0 && previous.byte == '\'' && (index < 2 || !inWord[beforePrevious])) {
       first = previous.at;
-      w.offset = index - 1;
-      w.host += '\'';
+      offset = index - 1;
+      hostBuffer += '\'';
     }
-    host = &w.host;
+    host = &hostBuffer;
     for (;;) {
       if (inWord[c.byte]) {
         if (static_cast<unsigned char>(line[at]) < 0x80)
@@ -199,7 +222,7 @@ void split_words_into(std::vector<Word>& words, std::string_view line, std::stri
     // An apostrophe right after them as well.
     if (at < n && c.byte == '\'') take(c);
     host = nullptr;
-    w.utf8.assign(line.data() + first, at - first);
+    sink.take(WordView{hostBuffer, line.substr(first, at - first), offset});
   }
 }
 

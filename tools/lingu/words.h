@@ -17,6 +17,22 @@ struct Word {
   size_t offset;       // characters before it in the line
 };
 
+// A word as the cutter finds it: `utf8` points into the line, `host` into
+// the line (a word of ASCII) or into the cutter's own buffer; both are
+// valid only while the sink takes the word.
+struct WordView {
+  std::string_view host;
+  std::string_view utf8;
+  size_t offset;
+};
+class WordSink {
+ public:
+  virtual void take(const WordView& word) = 0;
+
+ protected:
+  ~WordSink() = default;
+};
+
 // `extra` holds further characters (UTF-8) that belong to words (-w). With
 // `digitsSeparate` digits are no part of words, as in Aspell: "helo2" is the
 // word "helo". With `ellJoins` (Catalan) a middle dot or period between
@@ -30,6 +46,10 @@ std::vector<Word> split_words(std::string_view line, std::string_view extra = {}
 // caller cutting line after line allocates only for the longest.
 void split_words_into(std::vector<Word>& words, std::string_view line, std::string_view extra = {},
                       bool digitsSeparate = false, bool colonJoins = false, bool ellJoins = false);
+// The same words handed to `sink` one by one, in their order, without a
+// copy of their letters.
+void cut_words(WordSink& sink, std::string_view line, std::string_view extra = {},
+               bool digitsSeparate = false, bool colonJoins = false, bool ellJoins = false);
 
 // Letters of the line, one after the other, that the language's character
 // set has no byte for: they separate words and are not checked, so the
