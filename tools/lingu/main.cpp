@@ -183,6 +183,14 @@ void report_outside_letters(std::string_view line, size_t lineNumber, const std:
 struct LineCheck : lingu::host::WordSink {
   LineCheck(Session& s, Report& report, size_t number) : session(s), r(report), lineNumber(number) {}
   void take(const lingu::host::WordView& w) override {
+    // A word of the text seen before: its kind alone, remembered.
+    Speller::Kind kind;
+    if (session.remembered_kind(w.host, !r.list, kind) && (kind == Speller::Kind::kCorrect || r.list)) {
+      if (kind == Speller::Kind::kCorrect) return;
+      ++r.wrong;
+      session.write_line(w.utf8);
+      return;
+    }
     const Speller::Verdict v = session.check(w.host, !r.list);
     if (v.kind == Speller::Kind::kCorrect) return;
     const std::string utf8(w.utf8);

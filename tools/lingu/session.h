@@ -57,6 +57,18 @@ class Session {
   Speller::Verdict check(const Word& word, bool withProposals);
   // The same for a word's host-code letters.
   Speller::Verdict check(std::string_view host, bool withProposals);
+  // The kind check() answers for a word whose verdict this run remembers
+  // without proposals to give; false when check() has more to say or more
+  // to do.
+  bool remembered_kind(std::string_view host, bool withProposals, Speller::Kind& kind) const {
+    if (!verdicts_.empty()) return false;
+    VerdictMemo::Found found;
+    if (!memo_.find(host, found) ||
+        (withProposals && !found.withProposals && found.kind != Speller::Kind::kCorrect))
+      return false;
+    kind = found.kind;
+    return true;
+  }
 
   // Accepts a word for this run only (host code).
   void accept(const std::string& word) {
