@@ -343,6 +343,9 @@ TEST(LinguHost, LettersOutsideTheHostSetAreFound) {
        {{"\xD0\x9C\xD0\xBE\xD1\x81", 2}, {"\xCE\xB1", 8}}},        // Мос, α
       {0, "\xE2\x84\x96 \xE2\x88\x9E", {}},                       // № ∞ are no letters
       {0, "x\xFFy", {}},                                          // invalid UTF-8
+      // Long runs of ASCII before and between the letters.
+      {0, "a long run of plain text then \xD0\x96 and more plain text \xCE\xB1",
+       {{"\xD0\x96", 30}, {"\xCE\xB1", 52}}},
       {2, "p\xC5\x99\xC3\xADli\xC5\xA1\xD0\xB6", {{"\xD0\xB6", 6}}},            // příliš ж
       {2, "caf\xC3\xA8", {{"\xC3\xA8", 3}}},                          // è is not in 8859-2
   };

@@ -249,7 +249,17 @@ std::vector<OutsideLetter> outside_letters(std::string_view line) {
   size_t index = 0;
   for (size_t at = 0; at < line.size(); ++index) {
     if (static_cast<unsigned char>(line[at]) < 0x80) {
-      ++at;
+      // ASCII is one character a byte: eight at a time while none is beyond.
+      size_t to = at + 1;
+      while (to + 8 <= line.size()) {
+        uint64_t eight;
+        std::memcpy(&eight, line.data() + to, 8);
+        if ((eight & 0x8080808080808080ull) != 0) break;
+        to += 8;
+      }
+      while (to < line.size() && static_cast<unsigned char>(line[to]) < 0x80) ++to;
+      index += to - at - 1;
+      at = to;
       continue;
     }
     const Decoded d = decode_one(line, at);
