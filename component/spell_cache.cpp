@@ -135,7 +135,14 @@ void SpellCacheBase::unchain(Node* node, uint16_t bucket) {
   }
 }
 
+void SpellCacheBase::SetEnabled(bool on) {
+  HqGuard guard(mutex_);
+  if (!on && buckets_) release();
+  enabled_ = on;
+}
+
 bool SpellCacheBase::check(const String& word, int16_t language, bool anyLanguage) {
+  if (!enabled_) return false;
   hash_ = BucketOf(word);
   if (!buckets_) return false;
   Node** link = &buckets_[hash_];
@@ -177,6 +184,7 @@ bool SpellCacheBase::check(const String& word, int16_t language, bool anyLanguag
 }
 
 void SpellCacheBase::add(const String& word, int16_t language) {
+  if (!enabled_) return;
   if (!buckets_) buckets_.reset(new Node*[kBuckets]());
   Node* node = nullptr;
   if (count_ < kMaxNodes) {

@@ -52,6 +52,10 @@ class SpellCacheBase {
   virtual void Flush();
   virtual ~SpellCacheBase();
   uint16_t Count() const { return count_; }
+  // A caller that remembers every answer itself (a whole-text checker)
+  // switches the cache off: it would only be filled, never asked again.
+  // Off, it is empty, finds nothing and keeps nothing; on by default.
+  void SetEnabled(bool on);
 
  protected:
   explicit SpellCacheBase(HqMutex& mutex);
@@ -85,6 +89,7 @@ class SpellCacheBase {
   uint16_t count_ = 0;
   uint16_t hits_ = 0;
   uint16_t generation_ = 0;
+  bool enabled_ = true;
 };
 
 class KOBSpellCache : public SpellCacheBase {

@@ -60,6 +60,23 @@ TEST_F(SpellCacheTest, FullCacheReplacesTheTail) {
   EXPECT_TRUE(cache.CheckWord("word200", 0x0409, false));
 }
 
+// Switched off, the cache forgets what it held, finds nothing and keeps
+// nothing; switched on again, it remembers as before.
+TEST_F(SpellCacheTest, SwitchedOffItKeepsNothing) {
+  KOBSpellCache cache;
+  remember(cache, "Haus", 0x0407);
+  cache.SetEnabled(false);
+  EXPECT_EQ(cache.Count(), 0);
+  EXPECT_FALSE(cache.CheckWord("Haus", 0x0407, false));
+  remember(cache, "Baum", 0x0407);
+  EXPECT_EQ(cache.Count(), 0);
+  EXPECT_FALSE(cache.CheckWord("Baum", 0x0407, true));
+  cache.SetEnabled(true);
+  remember(cache, "Baum", 0x0407);
+  EXPECT_EQ(cache.Count(), 1);
+  EXPECT_TRUE(cache.CheckWord("Baum", 0x0407, false));
+}
+
 TEST(SpellCacheHash, BytesAreSignExtended) {
   // 0xE4 contributes 0xFFE4: ((0 << 1) ^ 0xFFFFFFE4) & 0xFFFF = 0xFFE4.
   EXPECT_EQ(SpellCacheBase::BucketOf("\xE4"), 0xFFE4 % 503);

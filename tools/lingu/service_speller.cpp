@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "component/dm_wrapper.h"
 #include "component/helpers.h"
 #include "component/hyphenator.h"
 #include "component/kob_wrapper.h"
@@ -82,6 +83,10 @@ std::unique_ptr<ServiceSpeller> ServiceSpeller::open(ComponentHost& host, const 
   s->locale_ = locale_of(files.tag);
   s->language_ = language_number(files.tag);
   s->engine_ = &KOB_Wrapper::GetOrCreate();
+  // The session remembers every verdict: the services' word caches would
+  // be filled word by word and never asked for a word again.
+  s->engine_->GetSpellCache().SetEnabled(false);
+  DM_Wrapper::GetOrCreate().GetSpellCache().SetEnabled(false);
   s->speller_ = XSpellChecker1Ref(host.service(SpellChecker::kServiceName));
   s->hyphenator_ = XHyphenator1Ref(host.service(HyphenatorVek::kServiceName));
   s->possible_ = XPossibleHyphensSupplierRef(s->hyphenator_);
