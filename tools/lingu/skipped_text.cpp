@@ -24,7 +24,7 @@ std::vector<Char> characters(std::string_view line) {
     // Characters as the word splitter counts them: invalid UTF-8 is one
     // character per byte.
     const auto b = static_cast<unsigned char>(line[at]);
-    const auto size = static_cast<size_t>(decode_one(line, at).size);
+    const auto size = b < 0x80 ? size_t{1} : static_cast<size_t>(decode_one(line, at).size);
     chars.push_back({at, size, b < 0x80 ? static_cast<char>(b) : '\0'});
     at += size;
   }
@@ -158,8 +158,10 @@ std::string blank_skipped(std::string_view line, bool tex) {
   for (size_t i = 0; i < chars.size(); ++i) {
     if (skip[i])
       out += ' ';
+    else if (chars[i].size == 1)
+      out += line[chars[i].at];
     else
-      out.append(line.substr(chars[i].at, chars[i].size));
+      out.append(line.data() + chars[i].at, chars[i].size);
   }
   return out;
 }
