@@ -102,6 +102,9 @@ TEST(LinguSkippedText, BlanksWhatIsNotProse) {
       {"\\textbf[opt]{word} % comment", true, "            {word}          "},
       {"100\\% sure \\\\ ok", true, "100   sure    ok"},
       {"\\textbf[opt]{word}", false, "\\textbf[opt]{word}"},
+      // Letters beyond ASCII, one blank a character.
+      {"\\emph[x]{caf\xC3\xA9} % \xC3\xA9", true, "        {caf\xC3\xA9}    "},
+      {"\xC3\xA9 ~/\xC3\xA9t\xC3\xA9 (/tmp/x) \xC3\xA9", false, "\xC3\xA9       (      ) \xC3\xA9"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(lingu::host::blank_skipped(c.line, c.tex), c.kept) << c.line;

@@ -18,27 +18,44 @@ struct Char {
   char ascii;
 };
 
-std::vector<Char> characters(std::string_view line) {
-  std::vector<Char> chars;
-  for (size_t at = 0; at < line.size();) {
-    // Characters as the word splitter counts them: invalid UTF-8 is one
-    // character per byte.
-    const auto b = static_cast<unsigned char>(line[at]);
-    const auto size = b < 0x80 ? size_t{1} : static_cast<size_t>(decode_one(line, at).size);
-    chars.push_back({at, size, b < 0x80 ? static_cast<char>(b) : '\0'});
-    at += size;
+// The characters of a line, decoded once.
+struct DecodedChars {
+  explicit DecodedChars(std::string_view line) {
+    for (size_t at = 0; at < line.size();) {
+      // Characters as the word splitter counts them: invalid UTF-8 is one
+      // character per byte.
+      const auto b = static_cast<unsigned char>(line[at]);
+      const auto size = b < 0x80 ? size_t{1} : static_cast<size_t>(decode_one(line, at).size);
+      chars.push_back({at, size, b < 0x80 ? static_cast<char>(b) : '\0'});
+      at += size;
+    }
   }
-  return chars;
-}
+  size_t size() const { return chars.size(); }
+  char ascii(size_t i) const { return chars[i].ascii; }
+  size_t at(size_t i) const { return chars[i].at; }
+  size_t end(size_t i) const { return chars[i].at + chars[i].size; }
+  std::vector<Char> chars;
+};
+
+// The characters of a line of ASCII alone: each byte is one.
+struct AsciiChars {
+  explicit AsciiChars(std::string_view text) : line(text) {}
+  size_t size() const { return line.size(); }
+  char ascii(size_t i) const { return line[i]; }
+  size_t at(size_t i) const { return i; }
+  size_t end(size_t i) const { return i + 1; }
+  std::string_view line;
+};
 
 bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
 // Marks TeX's control sequences, their optional arguments and comments.
-void mark_tex(const std::vector<Char>& chars, std::vector<bool>& skip) {
+template <class Chars>
+void mark_tex(const Chars& chars, std::vector<char>& skip) {
   const size_t n = chars.size();
   for (size_t i = 0; i < n; ++i) {
-    const char c = chars[i].ascii;
+    const char c = chars.ascii(i);
     if (c == '%') {
       for (size_t k = i; k < n; ++k) skip[k] = true;
       return;
@@ -46,15 +63,15 @@ void mark_tex(const std::vector<Char>& chars, std::vector<bool>& skip) {
     if (c != '\\') continue;
     skip[i] = true;
     if (i + 1 >= n) return;
-    if (!ascii_letter(chars[i + 1].ascii)) {
+    if (!ascii_letter(chars.ascii(i + 1))) {
       skip[++i] = true;  // \\, \%, \{ ...
       continue;
     }
-    while (i + 1 < n && ascii_letter(chars[i + 1].ascii)) skip[++i] = true;
-    if (i + 1 < n && chars[i + 1].ascii == '[') {
+    while (i + 1 < n && ascii_letter(chars.ascii(i + 1))) skip[++i] = true;
+    if (i + 1 < n && chars.ascii(i + 1) == '[') {
       while (i + 1 < n) {
         skip[++i] = true;
-        if (chars[i].ascii == ']') break;
+        if (chars.ascii(i) == ']') break;
       }
     }
   }
@@ -67,9 +84,10 @@ bool closing(char c) {
 }
 
 // Whether the characters [from, to) are a URL, an e-mail address or a path.
-bool not_prose(std::string_view line, const std::vector<Char>& chars, size_t from, size_t to) {
-  const size_t begin = chars[from].at;
-  const size_t end = chars[to - 1].at + chars[to - 1].size;
+template <class Chars>
+bool not_prose(std::string_view line, const Chars& chars, size_t from, size_t to) {
+  const size_t begin = chars.at(from);
+  const size_t end = chars.end(to - 1);
   const std::string_view run = line.substr(begin, end - begin);
   if (run.find("://") != std::string_view::npos) return true;
   if (run.size() > 4) {
@@ -91,24 +109,47 @@ bool not_prose(std::string_view line, const std::vector<Char>& chars, size_t fro
 
 // Marks the blank-separated runs that are not prose, without the
 // punctuation around them.
-void mark_runs(std::string_view line, const std::vector<Char>& chars, std::vector<bool>& skip) {
+template <class Chars>
+void mark_runs(std::string_view line, const Chars& chars, std::vector<char>& skip) {
   const size_t n = chars.size();
   size_t i = 0;
   while (i < n) {
-    if (blank(chars[i].ascii) || skip[i]) {
+    if (blank(chars.ascii(i)) || skip[i]) {
       ++i;
       continue;
     }
     size_t end = i;
-    while (end < n && !blank(chars[end].ascii) && !skip[end]) ++end;
+    while (end < n && !blank(chars.ascii(end)) && !skip[end]) ++end;
     size_t from = i;
     size_t to = end;
-    while (from < to && opening(chars[from].ascii)) ++from;
-    while (to > from && closing(chars[to - 1].ascii)) --to;
+    while (from < to && opening(chars.ascii(from))) ++from;
+    while (to > from && closing(chars.ascii(to - 1))) --to;
     if (from < to && not_prose(line, chars, from, to))
       for (size_t k = from; k < to; ++k) skip[k] = true;
     i = end;
   }
+}
+
+template <class Chars>
+std::string blanked(std::string_view line, const Chars& chars, bool tex) {
+  std::vector<char> skip(chars.size(), false);
+  if (tex) mark_tex(chars, skip);
+  mark_runs(line, chars, skip);
+  std::string out;
+  out.reserve(line.size());
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (skip[i])
+      out += ' ';
+    else
+      out.append(line.data() + chars.at(i), chars.end(i) - chars.at(i));
+  }
+  return out;
+}
+
+bool all_ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
 }
 
 }  // namespace
@@ -149,21 +190,9 @@ bool may_hold_skipped_text(std::string_view line, bool tex) {
 }
 
 std::string blank_skipped(std::string_view line, bool tex) {
-  const std::vector<Char> chars = characters(line);
-  std::vector<bool> skip(chars.size(), false);
-  if (tex) mark_tex(chars, skip);
-  mark_runs(line, chars, skip);
-  std::string out;
-  out.reserve(line.size());
-  for (size_t i = 0; i < chars.size(); ++i) {
-    if (skip[i])
-      out += ' ';
-    else if (chars[i].size == 1)
-      out += line[chars[i].at];
-    else
-      out.append(line.data() + chars[i].at, chars[i].size);
-  }
-  return out;
+  // Most lines are ASCII: a character is a byte, nothing to decode.
+  if (all_ascii(line)) return blanked(line, AsciiChars(line), tex);
+  return blanked(line, DecodedChars(line), tex);
 }
 
 }  // namespace lingu::host
