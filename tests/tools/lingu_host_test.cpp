@@ -150,6 +150,22 @@ TEST(LinguHost, HostTextToUtf8) {
   EXPECT_EQ(lingu::host::to_utf8("\x81"), "\xEF\xBF\xBD");
 }
 
+// Every character of Windows-1252 read from UTF-8 gives its byte back; a
+// character the set lacks gives none.
+TEST(LinguHost, Utf8ToHostBytesRoundTrip) {
+  for (int b = 1; b < 256; ++b) {
+    const std::string host(1, static_cast<char>(b));
+    const std::string utf8 = lingu::host::to_utf8(host);
+    const lingu::host::Decoded d = lingu::host::decode_one(utf8, 0);
+    EXPECT_EQ(d.size, static_cast<int>(utf8.size())) << b;
+    const bool unassigned = b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+    EXPECT_EQ(d.byte, unassigned ? 0 : b) << b;
+  }
+  // U+2010 (hyphen), U+0100, U+2122 + 1, U+FFFD: outside the set.
+  for (const char* outside : {"\xE2\x80\x90", "\xC4\x80", "\xE2\x84\xA3", "\xEF\xBF\xBD"})
+    EXPECT_EQ(lingu::host::decode_one(outside, 0).byte, 0) << outside;
+}
+
 struct BreaksCase {
   const char* word;
   uint32_t first, second;
