@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,5 +58,85 @@ class VerdictMemo {
   std::string text_;
   size_t count_ = 0;
 };
+
+// Looked up for every word of a text: defined here, so that a caller's
+// loop takes it in.
+namespace memo_detail {
+
+inline uint64_t load64(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline uint32_t load32(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+}  // namespace memo_detail
+
+// Eight letters at a time, each step mixed by a multiplication; the last
+// one to seven letters in two overlapping reads (or three single ones),
+// without a loop: most words take one or two steps.
+inline uint32_t VerdictMemo::hash_of(std::string_view word) {
+  const char* p = word.data();
+  const size_t n = word.size();
+  uint64_t h = 0x9E3779B97F4A7C15u ^ n;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    h = (h ^ memo_detail::load64(p + i)) * 0xFF51AFD7ED558CCDu;
+    h ^= h >> 32;
+  }
+  const size_t rest = n - i;
+  uint64_t tail = 0;
+  if (rest >= 4)
+    tail = memo_detail::load32(p + i) | (uint64_t{memo_detail::load32(p + n - 4)} << 32);
+  else if (rest > 0)
+    tail = (uint64_t{static_cast<unsigned char>(p[i])} << 16) |
+           (uint64_t{static_cast<unsigned char>(p[i + rest / 2])} << 8) |
+           static_cast<unsigned char>(p[n - 1]);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53u;
+  return static_cast<uint32_t>(h ^ (h >> 29) ^ (h >> 47));
+}
+
+// Most words are short: up to sixteen letters in two overlapping reads of
+// each side, without a call.
+inline bool VerdictMemo::same_letters(const char* a, const char* b, size_t n) {
+  if (n >= 8 && n <= 16)
+    return memo_detail::load64(a) == memo_detail::load64(b) &&
+           memo_detail::load64(a + n - 8) == memo_detail::load64(b + n - 8);
+  if (n >= 4 && n < 8)
+    return memo_detail::load32(a) == memo_detail::load32(b) &&
+           memo_detail::load32(a + n - 4) == memo_detail::load32(b + n - 4);
+  // One to three letters: the first, the middle and the last are all.
+  if (n > 0 && n < 4) return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
+  return std::memcmp(a, b, n) == 0;
+}
+
+inline size_t VerdictMemo::slot_of(std::string_view word, uint32_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.offset == kEmpty) return i;
+    if (s.hash != hash) continue;
+    const auto length = static_cast<unsigned char>(text_[s.offset]);
+    if (length == word.size() && same_letters(text_.data() + s.offset + 3, word.data(), length))
+      return i;
+  }
+}
+
+inline bool VerdictMemo::find(std::string_view word, Found& found, uint32_t* hash) const {
+  if (word.size() > kLongestWord) return false;
+  const uint32_t h = hash_of(word);
+  if (hash != nullptr) *hash = h;
+  if (count_ == 0) return false;
+  const Slot& s = slots_[slot_of(word, h)];
+  if (s.offset == kEmpty) return false;
+  found.kind = static_cast<WordChecker::Kind>(text_[s.offset + 1]);
+  found.withProposals = text_[s.offset + 2] != 0;
+  return true;
+}
 
 }  // namespace lingu::host
