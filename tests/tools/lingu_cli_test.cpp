@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -119,6 +120,37 @@ std::string read_file(const std::string& path) {
 
 void write_file(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// The quick test says a line may hold text to skip wherever a mark stands
+// in it (a '/', '@', "ww.", and in TeX mode '\' or '%'), at any place of
+// lines of any length, and no for a line without one; a line it says no
+// to is never changed by the blanking.
+TEST(LinguSkippedText, EveryMarkAtEveryPlaceIsSeen) {
+  struct Mark {
+    const char* text;
+    bool plain;  // seen outside TeX mode
+  };
+  const Mark marks[] = {{"/", true}, {"@", true}, {"ww.", true}, {"WW.", true},
+                        {"\\", false}, {"%", false}, {"w.", false}, {".", false}};
+  for (size_t length = 3; length <= 40; ++length) {
+    for (size_t at = 0; at + 3 <= length; ++at) {
+      for (const Mark& m : marks) {
+        std::string line(length, 'a');
+        if (at % 3 == 1) line[0] = ' ';
+        line.replace(at, std::strlen(m.text), m.text);
+        for (const bool tex : {false, true}) {
+          const bool expected = m.plain || (tex && std::strcmp(m.text, "\\") == 0) ||
+                                (tex && std::strcmp(m.text, "%") == 0);
+          const bool seen = lingu::host::may_hold_skipped_text(line, tex);
+          EXPECT_EQ(seen, expected) << line << " tex " << tex;
+          if (!seen) {
+            EXPECT_EQ(lingu::host::blank_skipped(line, tex), line) << line;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(LinguPersonalWords, KeepsEveryLineAndSavesAtomically) {
