@@ -449,7 +449,7 @@ TEST_F(LinguProgram, GreekAndRussianDictionariesFromTheCommandLine) {
     EXPECT_EQ(run(lingu_ + " dict remove " + name + " '" + word + "'").status, 0) << c.tag;
     EXPECT_EQ(run(list).out, word + "\n") << c.tag;
   }
-  if (checked == 0) GTEST_SKIP() << "neither the Greek nor the Russian data was built";
+  if (checked == 0) GTEST_SKIP() << "no Greek, Russian, Hungarian or Polish data was built";
   // A dictionary of every language stays in Windows-1252.
   ASSERT_EQ(run(lingu_ + " dict new every").status, 0);
   Outcome r = run(lingu_ + " dict add every '\xCE\xB1\xCE\xB2' 2>&1");
@@ -461,7 +461,7 @@ TEST_F(LinguProgram, GreekAndRussianDictionariesFromTheCommandLine) {
 
 // "&word" in pipe mode adds the word in small letters in the Greek and
 // Russian sets too: their small letters are not 0x20 above the capitals.
-TEST_F(LinguProgram, PipeAddsGreekAndRussianWordsInSmallLetters) {
+TEST_F(LinguProgram, PipeAddsWordsInSmallLettersInEverySet) {
   struct Case {
     const char* tag;
     const char* data;
@@ -477,6 +477,16 @@ TEST_F(LinguProgram, PipeAddsGreekAndRussianWordsInSmallLetters) {
       // ЗЮЗЯБРИК: зюзябрик
       {"ru-RU", "07-spell.dat", "\xD0\x97\xD0\xAE\xD0\x97\xD0\xAF\xD0\x91\xD0\xA0\xD0\x98\xD0\x9A",
        "\xD0\xB7\xD1\x8E\xD0\xB7\xD1\x8F\xD0\xB1\xD1\x80\xD0\xB8\xD0\xBA"},
+      // Code page 4250 keeps Ą Ł Ľ Ś Š Ş Ź Ż 0x20 below their small letters
+      // (at 0x91 to 0x9F): ZAŻÓŁĆŁĄŚŹŠĽŞ, Łódźkašľ
+      {"hu-HU", "36-spell.dat",
+       "ZA\xC5\xBB\xC3\x93\xC5\x81\xC4\x86\xC5\x81\xC4\x84\xC5\x9A\xC5\xB9\xC5\xA0\xC4\xBD\xC5\x9E",
+       "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\xC5\x82\xC4\x85\xC5\x9B\xC5\xBA\xC5\xA1\xC4\xBE\xC5\x9F"},
+      {"pl-PL", "48-spell.dat",
+       "ZA\xC5\xBB\xC3\x93\xC5\x81\xC4\x86\xC5\x81\xC4\x84\xC5\x9A\xC5\xB9\xC5\xA0\xC4\xBD\xC5\x9E",
+       "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\xC5\x82\xC4\x85\xC5\x9B\xC5\xBA\xC5\xA1\xC4\xBE\xC5\x9F"},
+      {"hu-HU", "36-spell.dat", "\xC5\x81\xC3\xB3" "d\xC5\xBA" "ka\xC5\xA1\xC4\xBE",
+       "\xC5\x82\xC3\xB3" "d\xC5\xBA" "ka\xC5\xA1\xC4\xBE"},
   };
   int checked = 0;
   for (const Case& c : cases) {
@@ -490,7 +500,7 @@ TEST_F(LinguProgram, PipeAddsGreekAndRussianWordsInSmallLetters) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(run(list).out, "") << c.tag << " " << read_file(dir_.path() + "/personal-words.txt");
   }
-  if (checked == 0) GTEST_SKIP() << "neither the Greek nor the Russian data was built";
+  if (checked == 0) GTEST_SKIP() << "no Greek, Russian, Hungarian or Polish data was built";
 }
 
 TEST_F(LinguProgram, ListAndFileChecks) {
