@@ -449,7 +449,7 @@ TEST_F(LinguProgram, GreekAndRussianDictionariesFromTheCommandLine) {
     EXPECT_EQ(run(lingu_ + " dict remove " + name + " '" + word + "'").status, 0) << c.tag;
     EXPECT_EQ(run(list).out, word + "\n") << c.tag;
   }
-  if (checked == 0) GTEST_SKIP() << "no Greek, Russian, Hungarian or Polish data was built";
+  if (checked == 0) GTEST_SKIP() << "neither the Greek nor the Russian data was built";
   // A dictionary of every language stays in Windows-1252.
   ASSERT_EQ(run(lingu_ + " dict new every").status, 0);
   Outcome r = run(lingu_ + " dict add every '\xCE\xB1\xCE\xB2' 2>&1");
@@ -459,8 +459,9 @@ TEST_F(LinguProgram, GreekAndRussianDictionariesFromTheCommandLine) {
   EXPECT_EQ(run(lingu_ + " dict show every").out, "caf\xC3\xA9s\n");
 }
 
-// "&word" in pipe mode adds the word in small letters in the Greek and
-// Russian sets too: their small letters are not 0x20 above the capitals.
+// "&word" in pipe mode adds the word in small letters in the Greek, Russian
+// and Hungarian/Polish sets too, whose letters the Windows-1252 byte rule
+// does not cover.
 TEST_F(LinguProgram, PipeAddsWordsInSmallLettersInEverySet) {
   struct Case {
     const char* tag;
