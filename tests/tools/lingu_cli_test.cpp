@@ -399,6 +399,15 @@ TEST_F(LinguProgram, UserDictionariesThroughTheServices) {
   ASSERT_EQ(run(lingu_ + " dict add mine gri=bble=fix").status, 0);
   ASSERT_EQ(run(lingu_ + " dict new wrong --negative").status, 0);
   ASSERT_EQ(run(lingu_ + " dict add wrong thru through").status, 0);
+  // An empty word is refused and nothing is written.
+  for (const char* name : {"mine", "wrong"}) {
+    const std::string file = dir_.path() + "/" + name + ".dic";
+    const std::string before = read_file(file);
+    const Outcome refused = run(lingu_ + " dict add " + name + " '' 2>&1");
+    EXPECT_EQ(refused.status, 2) << name;
+    EXPECT_EQ(refused.out, "lingu: dict add takes a word, not an empty text\n") << name;
+    EXPECT_EQ(read_file(file), before) << name;
+  }
   Outcome r = run(lingu_ + " check gribblefix thru");
   EXPECT_EQ(r.out.rfind("thru: through", 0), 0u) << r.out;
   EXPECT_EQ(r.out.find("gribble"), std::string::npos) << r.out;
