@@ -468,6 +468,40 @@ TEST_F(LinguProgram, GreekAndRussianDictionariesFromTheCommandLine) {
   EXPECT_EQ(run(lingu_ + " dict show every").out, "caf\xC3\xA9s\n");
 }
 
+// An entry of a dictionary of every language matches the same letters in a
+// language checked in another set (Greek, Czech), not the same byte: é and
+// the Greek ι share 0xE9, è and the Czech č share 0xE8, while Š lies at 0x8A
+// in Windows-1252 and at 0xA9 in ISO 8859-2.
+TEST_F(LinguProgram, EveryLanguageEntriesMatchTheirLettersInEverySet) {
+  struct Case {
+    const char* tag;
+    const char* data;
+    const char* entry;  // UTF-8, added to a dictionary of every language
+    const char* typed;  // UTF-8, the word of the text
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"el-GR", "30-spell.dat", "caf\xC3\xA9", "caf\xCE\xB9", false},
+      {"cs-CZ", "42-spell.dat", "\xC3\xA8" "ajx", "\xC4\x8D" "ajx", false},
+      {"cs-CZ", "42-spell.dat", "\xC5\xA0kodax", "\xC5\xA0kodax", true},
+      {"cs-CZ", "42-spell.dat", "kav\xC3\xA1rnax", "kav\xC3\xA1rnax", true},
+      {"en-US", "01-spell.dat", "zumb\xC3\xA9x", "zumb\xC3\xA9x", true},
+  };
+  ASSERT_EQ(run(lingu_ + " dict new every").status, 0);
+  int checked = 0;
+  for (const Case& c : cases) {
+    if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/" + c.data).good()) continue;
+    ++checked;
+    const std::string typed = c.typed;
+    const std::string list = "printf '%s\\n' '" + typed + "' | " + lingu_ + " list --lang " + c.tag;
+    ASSERT_EQ(run(list).out, typed + "\n") << c.tag << " " << typed;
+    const Outcome added = run(lingu_ + " dict add every '" + c.entry + "' 2>&1");
+    ASSERT_EQ(added.status, 0) << added.out;
+    EXPECT_EQ(run(list).out, c.accepted ? "" : typed + "\n") << c.tag << " " << typed;
+  }
+  if (checked == 0) GTEST_SKIP() << "no data was built";
+}
+
 // "&word" in pipe mode adds the word in small letters in the Greek, Russian
 // and Hungarian/Polish sets too, whose letters the Windows-1252 byte rule
 // does not cover.
