@@ -485,6 +485,8 @@ TEST_F(LinguProgram, EveryLanguageEntriesMatchTheirLettersInEverySet) {
       {"cs-CZ", "42-spell.dat", "\xC3\xA8" "ajx", "\xC4\x8D" "ajx", false},
       {"cs-CZ", "42-spell.dat", "\xC5\xA0kodax", "\xC5\xA0kodax", true},
       {"cs-CZ", "42-spell.dat", "kav\xC3\xA1rnax", "kav\xC3\xA1rnax", true},
+      // A word in small letters, typed with a first capital.
+      {"cs-CZ", "42-spell.dat", "\xC5\xA1kodaxz", "\xC5\xA0kodaxz", true},
       {"en-US", "01-spell.dat", "zumb\xC3\xA9x", "zumb\xC3\xA9x", true},
   };
   ASSERT_EQ(run(lingu_ + " dict new every").status, 0);

@@ -15,5 +15,9 @@ namespace lingu::host {
 // their letters); else true with `letters` the word's letters, empty when
 // one of them is not in Windows-1252.
 bool every_language_letters(const HqString& word, int16_t language, HqString& letters);
+// The other way: the services' text of a word's letters. False for a
+// language sent in Windows-1252; else true with `text`, empty when a letter
+// is not in the language's set.
+bool services_text(const HqString& letters, int16_t language, HqString& text);
 
 }  // namespace lingu::host
