@@ -1,5 +1,6 @@
 #include "component/helpers.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -71,12 +72,23 @@ XDictionaryEntryRef CheckDics(const XDictionaryListRef& list, DicList* own, cons
   return nullptr;
 }
 
+namespace {
+std::atomic<EveryLanguageLetters> everyLanguageLetters{nullptr};
+}  // namespace
+
+void SetEveryLanguageLetters(EveryLanguageLetters letters) { everyLanguageLetters.store(letters); }
+
 XDictionaryEntryRef EntryIfMatching(const XDictionary1Ref& dic, const HqString& word, int16_t language,
                                     DictionaryType wanted) {
   if (!dic.is() || !dic->isActive()) return nullptr;
   const uint16_t dicLanguage = static_cast<uint16_t>(dic->getLanguage());
   if (dicLanguage != static_cast<uint16_t>(language) && dicLanguage != kLanguageNone) return nullptr;
   if (dic->getDictionaryType() != wanted) return nullptr;
+  const EveryLanguageLetters letters = everyLanguageLetters.load(std::memory_order_relaxed);
+  if (dicLanguage == kLanguageNone && letters != nullptr) {
+    HqString text;
+    if (letters(word, language, text)) return text.empty() ? nullptr : dic->getEntry(text);
+  }
   return dic->getEntry(word);
 }
 

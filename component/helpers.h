@@ -44,6 +44,18 @@ XDictionaryEntryRef EntryIfMatching(const XDictionary1Ref& dic, const HqString& 
 // The component's own dictionary list behind `list`, or null.
 DicList* OwnDicList(const XDictionaryListRef& list);
 
+// How a dictionary of every language is asked for a word of a language. A
+// host may hand the services the words of a language whose letters
+// Windows-1252 lacks as the bytes of that language's own set, each read as
+// its Windows-1252 character; a dictionary of every language holds
+// Windows-1252 letters, so it is asked with the word's letters instead. The
+// function answers false when the word's text is its letters already, else
+// true with the letters written, or an empty text when the word has a letter
+// no dictionary of every language can hold. Without one (the default) every
+// dictionary is asked with the word as it is.
+using EveryLanguageLetters = bool (*)(const HqString& word, int16_t language, HqString& letters);
+void SetEveryLanguageLetters(EveryLanguageLetters letters);
+
 // The absolute directory of a file found on a path setting, with a '/' at
 // the end when asked; empty when the file is not there.
 String GetPathToKeyModule(const String& fileName, bool withDelimiter, int pathKey);

@@ -434,6 +434,15 @@ TEST_F(LinguProgram, UserDictionariesThroughTheServices) {
   ASSERT_EQ(run(lingu_ + " dict add mine gri=bble=fix").status, 0);
   ASSERT_EQ(run(lingu_ + " dict new wrong --negative").status, 0);
   ASSERT_EQ(run(lingu_ + " dict add wrong thru through").status, 0);
+  // An empty word is refused and nothing is written.
+  for (const char* name : {"mine", "wrong"}) {
+    const std::string file = dir_.path() + "/" + name + ".dic";
+    const std::string before = read_file(file);
+    const Outcome refused = run(lingu_ + " dict add " + name + " '' 2>&1");
+    EXPECT_EQ(refused.status, 2) << name;
+    EXPECT_EQ(refused.out, "lingu: dict add takes a word, not an empty text\n") << name;
+    EXPECT_EQ(read_file(file), before) << name;
+  }
   Outcome r = run(lingu_ + " check gribblefix thru");
   EXPECT_EQ(r.out.rfind("thru: through", 0), 0u) << r.out;
   EXPECT_EQ(r.out.find("gribble"), std::string::npos) << r.out;
@@ -518,9 +527,46 @@ TEST_F(LinguProgram, GreekAndRussianDictionariesFromTheCommandLine) {
   EXPECT_EQ(run(lingu_ + " dict show every").out, "caf\xC3\xA9s\n");
 }
 
-// "&word" in pipe mode adds the word in small letters in the Greek and
-// Russian sets too: their small letters are not 0x20 above the capitals.
-TEST_F(LinguProgram, PipeAddsGreekAndRussianWordsInSmallLetters) {
+// An entry of a dictionary of every language matches the same letters in a
+// language checked in another set (Greek, Czech), not the same byte: é and
+// the Greek ι share 0xE9, è and the Czech č share 0xE8, while Š lies at 0x8A
+// in Windows-1252 and at 0xA9 in ISO 8859-2.
+TEST_F(LinguProgram, EveryLanguageEntriesMatchTheirLettersInEverySet) {
+  struct Case {
+    const char* tag;
+    const char* data;
+    const char* entry;  // UTF-8, added to a dictionary of every language
+    const char* typed;  // UTF-8, the word of the text
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"el-GR", "30-spell.dat", "caf\xC3\xA9", "caf\xCE\xB9", false},
+      {"cs-CZ", "42-spell.dat", "\xC3\xA8" "ajx", "\xC4\x8D" "ajx", false},
+      {"cs-CZ", "42-spell.dat", "\xC5\xA0kodax", "\xC5\xA0kodax", true},
+      {"cs-CZ", "42-spell.dat", "kav\xC3\xA1rnax", "kav\xC3\xA1rnax", true},
+      // A word in small letters, typed with a first capital.
+      {"cs-CZ", "42-spell.dat", "\xC5\xA1kodaxz", "\xC5\xA0kodaxz", true},
+      {"en-US", "01-spell.dat", "zumb\xC3\xA9x", "zumb\xC3\xA9x", true},
+  };
+  ASSERT_EQ(run(lingu_ + " dict new every").status, 0);
+  int checked = 0;
+  for (const Case& c : cases) {
+    if (!std::ifstream(std::string(LINGU_TEST_DATA) + "/" + c.data).good()) continue;
+    ++checked;
+    const std::string typed = c.typed;
+    const std::string list = "printf '%s\\n' '" + typed + "' | " + lingu_ + " list --lang " + c.tag;
+    ASSERT_EQ(run(list).out, typed + "\n") << c.tag << " " << typed;
+    const Outcome added = run(lingu_ + " dict add every '" + c.entry + "' 2>&1");
+    ASSERT_EQ(added.status, 0) << added.out;
+    EXPECT_EQ(run(list).out, c.accepted ? "" : typed + "\n") << c.tag << " " << typed;
+  }
+  if (checked == 0) GTEST_SKIP() << "no data was built";
+}
+
+// "&word" in pipe mode adds the word in small letters in the Greek, Russian
+// and Hungarian/Polish sets too, whose letters the Windows-1252 byte rule
+// does not cover.
+TEST_F(LinguProgram, PipeAddsWordsInSmallLettersInEverySet) {
   struct Case {
     const char* tag;
     const char* data;
@@ -536,6 +582,16 @@ TEST_F(LinguProgram, PipeAddsGreekAndRussianWordsInSmallLetters) {
       // ЗЮЗЯБРИК: зюзябрик
       {"ru-RU", "07-spell.dat", "\xD0\x97\xD0\xAE\xD0\x97\xD0\xAF\xD0\x91\xD0\xA0\xD0\x98\xD0\x9A",
        "\xD0\xB7\xD1\x8E\xD0\xB7\xD1\x8F\xD0\xB1\xD1\x80\xD0\xB8\xD0\xBA"},
+      // Code page 4250 keeps Ą Ł Ľ Ś Š Ş Ź Ż 0x20 below their small letters
+      // (at 0x91 to 0x9F): ZAŻÓŁĆŁĄŚŹŠĽŞ, Łódźkašľ
+      {"hu-HU", "36-spell.dat",
+       "ZA\xC5\xBB\xC3\x93\xC5\x81\xC4\x86\xC5\x81\xC4\x84\xC5\x9A\xC5\xB9\xC5\xA0\xC4\xBD\xC5\x9E",
+       "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\xC5\x82\xC4\x85\xC5\x9B\xC5\xBA\xC5\xA1\xC4\xBE\xC5\x9F"},
+      {"pl-PL", "48-spell.dat",
+       "ZA\xC5\xBB\xC3\x93\xC5\x81\xC4\x86\xC5\x81\xC4\x84\xC5\x9A\xC5\xB9\xC5\xA0\xC4\xBD\xC5\x9E",
+       "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\xC5\x82\xC4\x85\xC5\x9B\xC5\xBA\xC5\xA1\xC4\xBE\xC5\x9F"},
+      {"hu-HU", "36-spell.dat", "\xC5\x81\xC3\xB3" "d\xC5\xBA" "ka\xC5\xA1\xC4\xBE",
+       "\xC5\x82\xC3\xB3" "d\xC5\xBA" "ka\xC5\xA1\xC4\xBE"},
   };
   int checked = 0;
   for (const Case& c : cases) {
@@ -549,7 +605,7 @@ TEST_F(LinguProgram, PipeAddsGreekAndRussianWordsInSmallLetters) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(run(list).out, "") << c.tag << " " << read_file(dir_.path() + "/personal-words.txt");
   }
-  if (checked == 0) GTEST_SKIP() << "neither the Greek nor the Russian data was built";
+  if (checked == 0) GTEST_SKIP() << "no Greek, Russian, Hungarian or Polish data was built";
 }
 
 TEST_F(LinguProgram, ListAndFileChecks) {

@@ -216,6 +216,11 @@ int Add(const XDictionaryListRef& list, const std::vector<std::string>& args) {
     std::fprintf(stderr, "lingu: %s is positive: it takes no replacements\n", args[1].c_str());
     return 2;
   }
+  // An empty entry would be saved as a record that matches nothing.
+  if (args[2].empty()) {
+    std::fprintf(stderr, "lingu: dict add takes a word, not an empty text\n");
+    return 2;
+  }
   const WordSet set = SetOf(d);
   HqString word;
   if (!WordOf(args[2], set, word)) return 2;

@@ -13,6 +13,7 @@
 #include "host/tools/string.h"
 #include "host/tools/url.h"
 #include "tools/lingu/encoding.h"
+#include "tools/lingu/every_language_letters.h"
 
 namespace lingu::host {
 namespace {
@@ -179,7 +180,10 @@ bool PersonalDictionary::make_dictionary() {
 }
 
 bool PersonalDictionary::in_dictionaries(const HqString& word) const {
-  if (CheckDics(list_, word, language_, true).is()) return true;
+  // The dictionary list is asked in the services' text, as the checker asks.
+  HqString text;
+  const bool inSet = services_text(word, language_, text);
+  if ((!inSet || !text.empty()) && CheckDics(list_, inSet ? text : word, language_, true).is()) return true;
   return dictionary_.is() && !list_covers_dictionary() && dictionary_->getEntry(word).is();
 }
 

@@ -33,15 +33,18 @@ uint32_t small_letter(uint32_t c) {
   return c;
 }
 
-// A word (host code) in small letters. Windows-1252 and code page 4250 keep
-// their byte rule; the ISO sets, whose small letters are not 0x20 above
-// their capitals, go by the letters' code points.
+// A word (host code) in small letters. Windows-1252 keeps its byte rule;
+// the other sets, whose small letters are not all 0x20 above their capitals
+// (code page 4250 has Ł, Š, Ż and their kind at 0x91 to 0x9F), go by the
+// letters' code points.
 std::string small_letters(std::string word) {
-  uint32_t (*code)(unsigned char) = code_page_8859_7_active()   ? code_point_8859_7
+  uint32_t (*code)(unsigned char) = code_page_4250_active()     ? code_point_4250
+                                    : code_page_8859_7_active() ? code_point_8859_7
                                     : code_page_8859_5_active() ? code_point_8859_5
                                     : code_page_8859_2_active() ? code_point_8859_2
                                                                 : nullptr;
-  unsigned char (*byte)(uint32_t) = code_page_8859_7_active()   ? byte_8859_7
+  unsigned char (*byte)(uint32_t) = code_page_4250_active()     ? byte_4250
+                                    : code_page_8859_7_active() ? byte_8859_7
                                     : code_page_8859_5_active() ? byte_8859_5
                                     : code_page_8859_2_active() ? byte_8859_2
                                                                 : nullptr;

@@ -13,6 +13,7 @@
 #include "component/spell_checker.h"
 #include "host/tools/string.h"
 #include "tools/lingu/encoding.h"
+#include "tools/lingu/every_language_letters.h"
 #include "tools/lingu/session.h"
 
 namespace lingu::host {
@@ -80,6 +81,7 @@ ServiceSpeller::ServiceSpeller()
 std::unique_ptr<ServiceSpeller> ServiceSpeller::open(ComponentHost& host, const LanguageFiles& files,
                                                      std::string& error) {
   std::unique_ptr<ServiceSpeller> s(new ServiceSpeller());
+  SetEveryLanguageLetters(every_language_letters);
   s->locale_ = locale_of(files.tag);
   s->language_ = language_number(files.tag);
   s->engine_ = &KOB_Wrapper::GetOrCreate();

@@ -108,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A diaeresis at the seam: superfluous where nothing runs together,
         // a hyphen in its place where the vowels would.
         Case{"pizza\xEBgel", 2, "pizzaegel", nullptr}, Case{"zee\xEBgel", 2, "zee-egel", nullptr},
+        // ... in the case the word was typed in: the accents go from the
+        // word in small letters, and its capitals come back.
+        Case{"PIZZA\xCBGEL", 2, "PIZZAEGEL", nullptr}, Case{"ZEE\xCBGEL", 2, "ZEE-EGEL", nullptr},
+        Case{"Zee\xEBgel", 2, "Zee-egel", nullptr}, Case{"HU\xCDSDEUR", 2, "HUISDEUR", nullptr},
         // Accents a compound does not take are proposed away.
         Case{"hu\xEDsdeur", 2, "huisdeur", nullptr}, Case{"h\xFAisdeur", 2, "huisdeur", nullptr},
         // No compound.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/proof/word_call_data_fixture.h"
@@ -71,6 +72,24 @@ TEST_F(French, ElisionReadingKeepsTheWholeWordsCorrections) {
   const std::vector<std::string> homme = proposals("lhomme");
   ASSERT_FALSE(homme.empty());
   EXPECT_EQ(homme.front(), "l'homme") << ::testing::PrintToString(homme);
+}
+
+// The check's own record of such a reading is the error of a left-out
+// apostrophe, whose one alternative is the elided form; the whole word's
+// corrections come with the proposals.
+TEST_F(French, ElisionReadingIsRecordedAsALeftOutApostrophe) {
+  open("33-spell.dat", 128);
+  const std::pair<const char*, const char*> cases[] = {
+      {"lhomme", "l'homme"}, {"latomes", "l'atomes"}, {"davion", "d'avion"}};
+  for (const auto& [token, elided] : cases) {
+    ASSERT_EQ(verify(token), 210) << token;
+    const _PR_ERROR* e = io_.errorList;
+    ASSERT_NE(e, nullptr) << token;
+    EXPECT_EQ(e->next, nullptr) << token;
+    EXPECT_EQ(e->ruleClass, 9) << token;
+    EXPECT_EQ(e->ruleSubtype, 2) << token;
+    EXPECT_EQ(list_texts(e->alternatives), std::vector<std::string>{elided}) << token;
+  }
 }
 
 TEST_F(French, OddTokensGetAnAnswer) {
