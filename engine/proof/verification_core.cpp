@@ -8,6 +8,7 @@
 #include "engine/proof/compound_state.h"
 #include "engine/proof/hyphen_request.h"
 #include "engine/proof/language_modules.h"
+#include "engine/proof/missed_words.h"
 #include "engine/proof/word_context.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
@@ -105,9 +106,16 @@ int32_t ICget(const unsigned char* word, int16_t length, IcRequest* r) {
   s->entryFlags = 0;
   s->slotCount = 0;
   s->requestCode = 3;
+  // A word the lexicon did not find before is not found again.
+  const bool memo = s->listAll == 0;
+  if (memo && missed_word_known(c->missedWords, word, length, s->dialectBits)) return 11;
   uint16_t count = 0;
   const int16_t block = SFbisrch(word, 0, static_cast<int16_t>(length - 1), &count, lex);
-  if (SFdecode(word, length, block, static_cast<int16_t>(count), lex, s) != 10) return 11;
+  if (SFdecode(word, length, block, static_cast<int16_t>(count), lex, s) != 10) {
+    // Not a look-up that stopped at a block it could not read.
+    if (memo && s->heldBlock >= 0) missed_word_keep(c->missedWords, word, length, s->dialectBits);
+    return 11;
+  }
   const int slot = word_slot(s);
   if (slot >= 0) s->entryFlags = static_cast<int16_t>(s->slotFlags[slot]);
   if (compound_hyphen_language(r->language) && r->hyphenate != 0) {

@@ -21,6 +21,7 @@
 #include "engine/userdict/records.h"
 
 struct CmpState;
+struct MissedWords;
 struct HUstate;
 struct MorfoContext;
 struct MorfoRequest;
@@ -123,6 +124,8 @@ struct IcContext {
   int16_t hashedLength;
   uint16_t hashedHash;
   uint16_t hashedFold;
+  // The words the lexicon did not find (missed_words.h); null for none.
+  MissedWords* missedWords;
 };
 
 // Verification modes of the context's `lastMode`.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/proof/compound_verify.h"
+#include "engine/proof/missed_words.h"
 #include "engine/support/charset.h"
 #include "tests/engine/proof/word_layer_fixture.h"
 #include "tools/lingu-build/compound_data.h"
@@ -210,6 +211,61 @@ TEST(AfrikaansSeamsEdges, LongToken) {
   const std::string t = "regerings" + std::string(55, 's');
   const int32_t answer = layer.verify(t);
   EXPECT_TRUE(answer == 11 || answer == 2 || answer == 10) << answer;
+}
+
+// Compounds of the linked parts and of parts the lexicon lacks, checked in a
+// pseudo-random order through a layer that remembers the words not found and
+// through one that does not (the same small cache), and through one with
+// neither: every answer, proposal and slot is that of the layers without
+// the memo, whatever was checked before. The memo holds 32 words here and
+// more than that are missed, so words drop out of it and come back.
+TEST(DutchMissedWords, AnswersDoNotDependOnTheWordsCheckedBefore) {
+  WordLayer memo(dutch_linked_lexicon(), 64, 128, 11);
+  WordLayer cacheOnly(dutch_linked_lexicon(), 64, 128, 11);
+  WordLayer plain(dutch_linked_lexicon(), 0, 128, 11);
+  ASSERT_EQ(memo.opened(), 0);
+  ASSERT_EQ(cacheOnly.opened(), 0);
+  ASSERT_EQ(plain.opened(), 0);
+  ASSERT_NE(memo.context()->missedWords, nullptr);
+  EXPECT_EQ(plain.context()->missedWords, nullptr);
+  lingu::instance_proof::missed_words_free(cacheOnly.context()->missedWords);
+  cacheOnly.context()->missedWords = nullptr;
+  const std::vector<std::string> firsts = {"boek", "raad", "bus", "Boek", "BOEK", "boekk", "kat"};
+  const std::vector<std::string> links = {"", "s", "en", "e"};
+  const std::vector<std::string> lasts = {"weg", "bus", "deur", "kat", "egel", "deurr", "katt",
+                                          "Deur", "DEUR", "wegg", "", "boek"};
+  uint32_t seed = 11;
+  auto next = [&](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  int missed = 0, found = 0;
+  for (int k = 0; k < 4000; ++k) {
+    const std::string token = firsts[next(firsts.size())] + links[next(links.size())] +
+                              lasts[next(lasts.size())];
+    const int32_t answer = plain.verify(token);
+    (answer == 10 ? found : missed) += 1;
+    for (WordLayer* layer : {&memo, &cacheOnly}) {
+      ASSERT_EQ(layer->verify(token), answer) << token << " at " << k;
+      ASSERT_EQ(layer->suggestions(), plain.suggestions()) << token << " at " << k;
+      ASSERT_EQ(layer->request().wordResult, plain.request().wordResult) << token << " at " << k;
+      ASSERT_EQ(layer->request().wordFlags, plain.request().wordFlags) << token << " at " << k;
+    }
+    const SfState* p = cacheOnly.context()->sfState;
+    const SfState* m = memo.context()->sfState;
+    ASSERT_EQ(m->slotCount, p->slotCount) << token << " at " << k;
+    ASSERT_EQ(m->entryFlags, p->entryFlags) << token << " at " << k;
+    ASSERT_EQ(memo.context()->wordState, cacheOnly.context()->wordState) << token << " at " << k;
+    for (int i = 0; i < p->slotCount && i < kSfSlots; ++i) {
+      ASSERT_EQ(m->slotEntryNumbers[i], p->slotEntryNumbers[i]) << token << " slot " << i;
+      ASSERT_EQ(m->slotCaseCodes[i], p->slotCaseCodes[i]) << token << " slot " << i;
+      ASSERT_EQ(m->slotCapitalMaps[i][0], p->slotCapitalMaps[i][0]) << token << " slot " << i;
+      ASSERT_EQ(m->slotFlags[i], p->slotFlags[i]) << token << " slot " << i;
+      ASSERT_EQ(m->slotMarks[i], p->slotMarks[i]) << token << " slot " << i;
+    }
+  }
+  EXPECT_GT(found, 200);
+  EXPECT_GT(missed, 200);
 }
 
 }  // namespace
