@@ -251,21 +251,62 @@ TEST(DutchMissedWords, AnswersDoNotDependOnTheWordsCheckedBefore) {
       ASSERT_EQ(layer->request().wordResult, plain.request().wordResult) << token << " at " << k;
       ASSERT_EQ(layer->request().wordFlags, plain.request().wordFlags) << token << " at " << k;
     }
-    const SfState* p = cacheOnly.context()->sfState;
-    const SfState* m = memo.context()->sfState;
-    ASSERT_EQ(m->slotCount, p->slotCount) << token << " at " << k;
-    ASSERT_EQ(m->entryFlags, p->entryFlags) << token << " at " << k;
+    // The slots as the lexicon leaves them, also where the cache answered.
     ASSERT_EQ(memo.context()->wordState, cacheOnly.context()->wordState) << token << " at " << k;
-    for (int i = 0; i < p->slotCount && i < kSfSlots; ++i) {
-      ASSERT_EQ(m->slotEntryNumbers[i], p->slotEntryNumbers[i]) << token << " slot " << i;
-      ASSERT_EQ(m->slotCaseCodes[i], p->slotCaseCodes[i]) << token << " slot " << i;
-      ASSERT_EQ(m->slotCapitalMaps[i][0], p->slotCapitalMaps[i][0]) << token << " slot " << i;
-      ASSERT_EQ(m->slotFlags[i], p->slotFlags[i]) << token << " slot " << i;
-      ASSERT_EQ(m->slotMarks[i], p->slotMarks[i]) << token << " slot " << i;
+    const SfState* p = plain.context()->sfState;
+    for (WordLayer* layer : {&memo, &cacheOnly}) {
+      const SfState* m = layer->context()->sfState;
+      ASSERT_EQ(m->slotCount, p->slotCount) << token << " at " << k;
+      ASSERT_EQ(m->entryFlags, p->entryFlags) << token << " at " << k;
+      for (int i = 0; i < p->slotCount && i < kSfSlots; ++i) {
+        ASSERT_EQ(m->slotEntryNumbers[i], p->slotEntryNumbers[i]) << token << " slot " << i;
+        ASSERT_EQ(m->slotCaseCodes[i], p->slotCaseCodes[i]) << token << " slot " << i;
+        ASSERT_EQ(m->slotCapitalMaps[i][0], p->slotCapitalMaps[i][0]) << token << " slot " << i;
+        ASSERT_EQ(m->slotCapitalMaps[i][1], p->slotCapitalMaps[i][1]) << token << " slot " << i;
+        ASSERT_EQ(m->slotFlags[i], p->slotFlags[i]) << token << " slot " << i;
+        ASSERT_EQ(m->slotMarks[i], p->slotMarks[i]) << token << " slot " << i;
+        ASSERT_EQ(m->slotUsage[i], p->slotUsage[i]) << token << " slot " << i;
+      }
     }
   }
   EXPECT_GT(found, 200);
   EXPECT_GT(missed, 200);
+}
+
+
+// An entry whose tail carries a mark but that is no spelling at a break: the
+// lexicon leaves the mark in its slot, and so must a second look-up of the
+// word, which the cache would otherwise answer without it.
+TEST(DutchMarkedEntry, ASecondLookUpKeepsTheMark) {
+  const uint32_t* attributes = SLLngToA(11);
+  std::vector<build::LexiconEntry> entries;
+  for (const char* w : {"boek", "deur", "kat", "boekdeur", "boekkat"})
+    entries.push_back(build::make_entry(w, attributes));
+  entries[1].breakMark = 3;
+  build::CompoundSource compounds;
+  std::string error;
+  ASSERT_TRUE(build::parse_compound_source(
+      "language 11\nlink none 1\nfirst-part-length 3 24\nlast-part-length 3\nfirst-part-compounds 2\n",
+      "test", compounds, error))
+      << error;
+  build::mark_compound_parts(compounds, entries, attributes);
+  std::vector<build::AttributeRecord> records;
+  build::finish_entries(entries, records, 11);
+  const build::CompoundSections sections = build::make_compound_sections(compounds, entries);
+  build::LexiconOptions options;
+  options.language = 11;
+  options.compounds = &sections;
+  const Bytes lexicon = build::build_lexicon(entries, records, options).bytes;
+  WordLayer cached(lexicon, 8192, 128, 11);
+  WordLayer plain(lexicon, 0, 128, 11);
+  ASSERT_EQ(cached.opened(), 0);
+  ASSERT_EQ(plain.opened(), 0);
+  ASSERT_EQ(plain.verify("deur"), 10);
+  ASSERT_EQ(plain.context()->sfState->slotMarks[0], 3);
+  for (const char* token : {"deur", "kat", "deur", "boekdeur", "deur"}) {
+    ASSERT_EQ(cached.verify(token), plain.verify(token)) << token;
+    EXPECT_EQ(cached.context()->sfState->slotMarks[0], plain.context()->sfState->slotMarks[0]) << token;
+  }
 }
 
 }  // namespace
