@@ -279,7 +279,12 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
     }
     if (morph_language(language)) return IChu(r, word);
     int singleHit = 0;
-    if (r->cacheBytes != 0 && length < kCachedLength && !(r->hyphenate != 0 && has_compound_filter(r))) {
+    // A word the lexicon did not find is not in the cache either (the cache
+    // holds words the lexicon found, and one found with other dialect bits
+    // is no hit with these): neither is asked.
+    const bool missed = s->listAll == 0 && missed_word_known(c->missedWords, word, length, s->dialectBits);
+    if (!missed && r->cacheBytes != 0 && length < kCachedLength &&
+        !(r->hyphenate != 0 && has_compound_filter(r))) {
       answer = ICcchver(word, length, &singleHit, r);
       if (answer == 10) {
         bits = static_cast<int16_t>(bits | kWsFromCache);
@@ -308,7 +313,12 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
         }
       }
     }
-    if (answer != 10) {
+    if (missed) {
+      // What the lexicon's look-up of the word sets.
+      s->entryFlags = 0;
+      s->slotCount = 0;
+      s->requestCode = 3;
+    } else if (answer != 10) {
       answer = ICget(word, length, r);
       if (answer == 10) {
         bits = static_cast<int16_t>(bits | kWsFromLexicon);
