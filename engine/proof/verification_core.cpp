@@ -109,12 +109,17 @@ int32_t ICget(const unsigned char* word, int16_t length, IcRequest* r) {
   // A word the lexicon did not find before is not found again.
   const bool memo = s->listAll == 0;
   if (memo && missed_word_known(c->missedWords, word, length, s->dialectBits)) return 11;
-  uint16_t count = 0;
-  const int16_t block = SFbisrch(word, 0, static_cast<int16_t>(length - 1), &count, lex);
-  if (SFdecode(word, length, block, static_cast<int16_t>(count), lex, s) != 10) {
-    // Not a look-up that stopped at a block it could not read.
-    if (memo && s->heldBlock >= 0) missed_word_keep(c->missedWords, word, length, s->dialectBits);
-    return 11;
+  // A compound language's word found before gets its results again.
+  FoundWords* found = memo && c->cmpBlock != nullptr ? c->cmpBlock->foundWords : nullptr;
+  if (!found_word_recall(found, word, length, s)) {
+    uint16_t count = 0;
+    const int16_t block = SFbisrch(word, 0, static_cast<int16_t>(length - 1), &count, lex);
+    if (SFdecode(word, length, block, static_cast<int16_t>(count), lex, s) != 10) {
+      // Not a look-up that stopped at a block it could not read.
+      if (memo && s->heldBlock >= 0) missed_word_keep(c->missedWords, word, length, s->dialectBits);
+      return 11;
+    }
+    found_word_keep(found, word, length, s);
   }
   const int slot = word_slot(s);
   if (slot >= 0) s->entryFlags = static_cast<int16_t>(s->slotFlags[slot]);

@@ -213,27 +213,45 @@ TEST(AfrikaansSeamsEdges, LongToken) {
   EXPECT_TRUE(answer == 11 || answer == 2 || answer == 10) << answer;
 }
 
+// The linked parts, with words of two results (Kat and kat, Egel and egel).
+Bytes dutch_homograph_lexicon() {
+  static const std::vector<std::string> words = {
+      "boek",      "raad",      "weg",       "bus",       "deur",       "kat",
+      "egel",      "boekweg",   "boekbus",   "boeksweg",  "boeksbus",   "boekenweg",
+      "boekenbus", "raadsweg",  "raadsbus",  "busdeur",   "buskat",     "busegel",
+      "Kat",       "Egel",      "katweg",    "katbus"};
+  return compound_lexicon(11,
+                          "language 11\nlink none 1\nlink s 1\nlink en 1\n"
+                          "first-part-length 3 24\nlast-part-length 3\nfirst-part-compounds 2\n",
+                          words);
+}
+
 // Compounds of the linked parts and of parts the lexicon lacks, checked in a
-// pseudo-random order through a layer that remembers the words not found and
-// through one that does not (the same small cache), and through one with
-// neither: every answer, proposal and slot is that of the layers without
-// the memo, whatever was checked before. The memo holds 32 words here and
-// more than that are missed, so words drop out of it and come back.
+// pseudo-random order through a layer that remembers the lexicon's answers
+// (words not found, and words found with their results) and through one
+// that does not (the same small cache), and through one with neither: every
+// answer, proposal and slot is that of the layers without the memos,
+// whatever was checked before. The memos hold 32 and 16 words here and more
+// than that are looked up, so words drop out of them and come back.
 TEST(DutchMissedWords, AnswersDoNotDependOnTheWordsCheckedBefore) {
-  WordLayer memo(dutch_linked_lexicon(), 64, 128, 11);
-  WordLayer cacheOnly(dutch_linked_lexicon(), 64, 128, 11);
-  WordLayer plain(dutch_linked_lexicon(), 0, 128, 11);
+  WordLayer memo(dutch_homograph_lexicon(), 64, 128, 11);
+  WordLayer cacheOnly(dutch_homograph_lexicon(), 64, 128, 11);
+  WordLayer plain(dutch_homograph_lexicon(), 0, 128, 11);
   ASSERT_EQ(memo.opened(), 0);
   ASSERT_EQ(cacheOnly.opened(), 0);
   ASSERT_EQ(plain.opened(), 0);
   ASSERT_NE(memo.context()->missedWords, nullptr);
   EXPECT_EQ(plain.context()->missedWords, nullptr);
+  ASSERT_NE(memo.context()->cmpBlock->foundWords, nullptr);
+  EXPECT_EQ(plain.context()->cmpBlock->foundWords, nullptr);
   lingu::instance_proof::missed_words_free(cacheOnly.context()->missedWords);
   cacheOnly.context()->missedWords = nullptr;
-  const std::vector<std::string> firsts = {"boek", "raad", "bus", "Boek", "BOEK", "boekk", "kat"};
+  lingu::instance_proof::found_words_free(cacheOnly.context()->cmpBlock->foundWords);
+  cacheOnly.context()->cmpBlock->foundWords = nullptr;
+  const std::vector<std::string> firsts = {"boek", "raad", "bus", "Boek", "BOEK", "boekk", "kat", "Kat", "KAT"};
   const std::vector<std::string> links = {"", "s", "en", "e"};
   const std::vector<std::string> lasts = {"weg", "bus", "deur", "kat", "egel", "deurr", "katt",
-                                          "Deur", "DEUR", "wegg", "", "boek"};
+                                          "Deur", "DEUR", "wegg", "", "boek", "Kat", "egel", "EGEL"};
   uint32_t seed = 11;
   auto next = [&](size_t n) {
     seed = seed * 1103515245u + 12345u;
