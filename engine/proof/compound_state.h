@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "engine/proof/compound_part_memo.h"
-#include "engine/proof/found_words.h"
 #include "engine/support/instance.h"
 
 inline constexpr int kCmpCandidates = 16;
@@ -58,8 +57,6 @@ struct CmpState {
   // Last parts found missing in the analysis under way; kept last, as the
   // per-word clearing of the block stops before it.
   CmpPartMemo partMemo;
-  // The lexicon's results for words it found (found_words.h); null for none.
-  FoundWords* foundWords;
 };
 
 // Outcome bits read outside the compound analysis.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/proof/compound_state.h"
+#include "engine/proof/found_words.h"
 #include "engine/proof/hyphen_request.h"
 #include "engine/proof/language_modules.h"
 #include "engine/proof/missed_words.h"
@@ -110,7 +111,7 @@ int32_t ICget(const unsigned char* word, int16_t length, IcRequest* r) {
   const bool memo = s->listAll == 0;
   if (memo && missed_word_known(c->missedWords, word, length, s->dialectBits)) return 11;
   // A compound language's word found before gets its results again.
-  FoundWords* found = memo && c->cmpBlock != nullptr ? c->cmpBlock->foundWords : nullptr;
+  FoundWords* found = memo ? c->foundWords : nullptr;
   if (!found_word_recall(found, word, length, s)) {
     uint16_t count = 0;
     const int16_t block = SFbisrch(word, 0, static_cast<int16_t>(length - 1), &count, lex);

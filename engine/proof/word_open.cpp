@@ -9,6 +9,7 @@
 #include "engine/proof/compound_state.h"
 #include "engine/proof/hyphen_request.h"
 #include "engine/proof/language_modules.h"
+#include "engine/proof/found_words.h"
 #include "engine/proof/missed_words.h"
 #include "engine/proof/word_context.h"
 #include "engine/support/charset.h"
@@ -67,7 +68,7 @@ void free_context(IcRequest* r) {
   std::free(c->pdReq);
   std::free(c->pdAltReq);
   missed_words_free(c->missedWords);
-  if (c->cmpBlock != nullptr) found_words_free(c->cmpBlock->foundWords);
+  found_words_free(c->foundWords);
   for (int p = 0; p < 4; ++p) {
     std::free(c->cachePages[p]);
     std::free(c->cacheWords[p]);
@@ -216,7 +217,7 @@ int32_t ICint(IcRequest* r) {
   // The pages come zeroed from allocate_cache: the cache starts empty.
   cache_prefill(c, r->cacheBytes);
   c->missedWords = missed_words_make(r->cacheBytes);
-  if (lex->compoundHashSize != 0) c->cmpBlock->foundWords = found_words_make(r->cacheBytes);
+  if (lex->compoundHashSize != 0) c->foundWords = found_words_make(r->cacheBytes);
 
   if (r->hyphenate != 0 && r->language != kLangFinnish) {
     auto* ih = static_cast<IhRequest*>(std::calloc(1, sizeof(IhRequest)));

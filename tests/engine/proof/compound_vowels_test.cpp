@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/proof/compound_verify.h"
+#include "engine/proof/found_words.h"
 #include "engine/proof/missed_words.h"
 #include "engine/support/charset.h"
 #include "tests/engine/proof/word_layer_fixture.h"
@@ -242,12 +243,12 @@ TEST(DutchMissedWords, AnswersDoNotDependOnTheWordsCheckedBefore) {
   ASSERT_EQ(plain.opened(), 0);
   ASSERT_NE(memo.context()->missedWords, nullptr);
   EXPECT_EQ(plain.context()->missedWords, nullptr);
-  ASSERT_NE(memo.context()->cmpBlock->foundWords, nullptr);
-  EXPECT_EQ(plain.context()->cmpBlock->foundWords, nullptr);
+  ASSERT_NE(memo.context()->foundWords, nullptr);
+  EXPECT_EQ(plain.context()->foundWords, nullptr);
   lingu::instance_proof::missed_words_free(cacheOnly.context()->missedWords);
   cacheOnly.context()->missedWords = nullptr;
-  lingu::instance_proof::found_words_free(cacheOnly.context()->cmpBlock->foundWords);
-  cacheOnly.context()->cmpBlock->foundWords = nullptr;
+  lingu::instance_proof::found_words_free(cacheOnly.context()->foundWords);
+  cacheOnly.context()->foundWords = nullptr;
   const std::vector<std::string> firsts = {"boek", "raad", "bus", "Boek", "BOEK", "boekk", "kat", "Kat", "KAT"};
   const std::vector<std::string> links = {"", "s", "en", "e"};
   const std::vector<std::string> lasts = {"weg", "bus", "deur", "kat", "egel", "deurr", "katt",
