@@ -25,7 +25,7 @@ bool holds(const FoundWord& e, const unsigned char* word, int16_t length, int16_
 
 FoundWords* found_words_make(uint32_t cacheBytes) {
   if (cacheBytes == 0) return nullptr;
-  // An entry for every four bytes of the cache: 2,048 entries (192 KB) for
+  // An entry for every four bytes of the cache: 2,048 entries (176 KB) for
   // the usual 8 KB cache.
   uint32_t sets = cacheBytes / 4 / kFoundWays;
   if (sets < 1) sets = 1;
