@@ -42,7 +42,11 @@ bool filter_admits(const SfContext* lex, uint16_t h, uint16_t x) {
     const unsigned char byte = filter[cell];
     if (byte == want) return true;
     if (byte == 0) return false;
-    cell = static_cast<uint16_t>(cell + (2 * k - 1) * h + 3) % size;
+    // The next cell, a 16-bit value taken modulo the size: one subtraction
+    // in a filter of more than half the cells a 16-bit value reaches.
+    uint32_t next = static_cast<uint16_t>(cell + (2 * k - 1) * h + 3);
+    if (next >= size) next = next - size < size ? next - size : next % size;
+    cell = next;
   }
   return false;
 }

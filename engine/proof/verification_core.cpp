@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "engine/proof/compound_state.h"
+#include "engine/proof/found_words.h"
 #include "engine/proof/hyphen_request.h"
 #include "engine/proof/language_modules.h"
+#include "engine/proof/missed_words.h"
 #include "engine/proof/word_context.h"
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
@@ -105,9 +107,21 @@ int32_t ICget(const unsigned char* word, int16_t length, IcRequest* r) {
   s->entryFlags = 0;
   s->slotCount = 0;
   s->requestCode = 3;
-  uint16_t count = 0;
-  const int16_t block = SFbisrch(word, 0, static_cast<int16_t>(length - 1), &count, lex);
-  if (SFdecode(word, length, block, static_cast<int16_t>(count), lex, s) != 10) return 11;
+  // A word the lexicon did not find before is not found again.
+  const bool memo = s->listAll == 0;
+  if (memo && missed_word_known(c->missedWords, word, length, s->dialectBits)) return 11;
+  // A compound language's word found before gets its results again.
+  FoundWords* found = memo ? c->foundWords : nullptr;
+  if (!found_word_recall(found, word, length, s)) {
+    uint16_t count = 0;
+    const int16_t block = SFbisrch(word, 0, static_cast<int16_t>(length - 1), &count, lex);
+    if (SFdecode(word, length, block, static_cast<int16_t>(count), lex, s) != 10) {
+      // Not a look-up that stopped at a block it could not read.
+      if (memo && s->heldBlock >= 0) missed_word_keep(c->missedWords, word, length, s->dialectBits);
+      return 11;
+    }
+    found_word_keep(found, word, length, s);
+  }
   const int slot = word_slot(s);
   if (slot >= 0) s->entryFlags = static_cast<int16_t>(s->slotFlags[slot]);
   if (compound_hyphen_language(r->language) && r->hyphenate != 0) {
@@ -271,7 +285,12 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
     }
     if (morph_language(language)) return IChu(r, word);
     int singleHit = 0;
-    if (r->cacheBytes != 0 && length < kCachedLength && !(r->hyphenate != 0 && has_compound_filter(r))) {
+    // A word the lexicon did not find is not in the cache either (the cache
+    // holds words the lexicon found, and one found with other dialect bits
+    // is no hit with these): neither is asked.
+    const bool missed = s->listAll == 0 && missed_word_known(c->missedWords, word, length, s->dialectBits);
+    if (!missed && r->cacheBytes != 0 && length < kCachedLength &&
+        !(r->hyphenate != 0 && has_compound_filter(r))) {
       answer = ICcchver(word, length, &singleHit, r);
       if (answer == 10) {
         bits = static_cast<int16_t>(bits | kWsFromCache);
@@ -300,7 +319,12 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
         }
       }
     }
-    if (answer != 10) {
+    if (missed) {
+      // What the lexicon's look-up of the word sets.
+      s->entryFlags = 0;
+      s->slotCount = 0;
+      s->requestCode = 3;
+    } else if (answer != 10) {
       answer = ICget(word, length, r);
       if (answer == 10) {
         bits = static_cast<int16_t>(bits | kWsFromLexicon);

@@ -260,6 +260,11 @@ int32_t ICcchadd(const unsigned char* word, int16_t length, uint8_t caseClass, i
   if (c->cacheEntries <= 0 || caseClass == 3 || length < 1 || length >= kIcCacheWordBytes)
     return 11;
   if (slot < 0 || slot >= kSfSlots) return 11;
+  // A hit has no entry tail to read: an entry of a compound lexicon whose
+  // tail mark the look-up left in its slot or in the hyphenation mask is
+  // answered by the lexicon, so that every look-up leaves the mark.
+  if (c->sfCtx->compoundHashSize != 0 && (s->slotMarks[slot] != 0 || (s->slotFlags[slot] & 0x60) != 0))
+    return 11;
   const uint32_t code = s->slotEntryNumbers[slot];
   // Codes that do not fit the entry's 11-bit field are not cached.
   if (code > kCodeMask) return 11;

@@ -21,6 +21,8 @@
 #include "engine/userdict/records.h"
 
 struct CmpState;
+struct FoundWords;
+struct MissedWords;
 struct HUstate;
 struct MorfoContext;
 struct MorfoRequest;
@@ -123,6 +125,11 @@ struct IcContext {
   int16_t hashedLength;
   uint16_t hashedHash;
   uint16_t hashedFold;
+  // The words the lexicon did not find (missed_words.h), and in a compound
+  // language those it found with their results (found_words.h); null for
+  // none.
+  MissedWords* missedWords;
+  FoundWords* foundWords;
 };
 
 // Verification modes of the context's `lastMode`.

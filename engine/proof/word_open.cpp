@@ -9,6 +9,8 @@
 #include "engine/proof/compound_state.h"
 #include "engine/proof/hyphen_request.h"
 #include "engine/proof/language_modules.h"
+#include "engine/proof/found_words.h"
+#include "engine/proof/missed_words.h"
 #include "engine/proof/word_context.h"
 #include "engine/support/charset.h"
 #include "engine/userdict/spell_context.h"
@@ -65,6 +67,8 @@ void free_context(IcRequest* r) {
   if (c->pdReq != nullptr) std::free(c->pdBatch[0]);
   std::free(c->pdReq);
   std::free(c->pdAltReq);
+  missed_words_free(c->missedWords);
+  found_words_free(c->foundWords);
   for (int p = 0; p < 4; ++p) {
     std::free(c->cachePages[p]);
     std::free(c->cacheWords[p]);
@@ -212,6 +216,8 @@ int32_t ICint(IcRequest* r) {
   }
   // The pages come zeroed from allocate_cache: the cache starts empty.
   cache_prefill(c, r->cacheBytes);
+  c->missedWords = missed_words_make(r->cacheBytes);
+  if (lex->compoundHashSize != 0) c->foundWords = found_words_make(r->cacheBytes);
 
   if (r->hyphenate != 0 && r->language != kLangFinnish) {
     auto* ih = static_cast<IhRequest*>(std::calloc(1, sizeof(IhRequest)));

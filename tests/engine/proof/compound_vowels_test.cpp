@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/proof/compound_verify.h"
+#include "engine/proof/found_words.h"
+#include "engine/proof/missed_words.h"
 #include "engine/support/charset.h"
 #include "tests/engine/proof/word_layer_fixture.h"
 #include "tools/lingu-build/compound_data.h"
@@ -214,6 +216,120 @@ TEST(AfrikaansSeamsEdges, LongToken) {
   const std::string t = "regerings" + std::string(55, 's');
   const int32_t answer = layer.verify(t);
   EXPECT_TRUE(answer == 11 || answer == 2 || answer == 10) << answer;
+}
+
+// The linked parts, with words of two results (Kat and kat, Egel and egel).
+Bytes dutch_homograph_lexicon() {
+  static const std::vector<std::string> words = {
+      "boek",      "raad",      "weg",       "bus",       "deur",       "kat",
+      "egel",      "boekweg",   "boekbus",   "boeksweg",  "boeksbus",   "boekenweg",
+      "boekenbus", "raadsweg",  "raadsbus",  "busdeur",   "buskat",     "busegel",
+      "Kat",       "Egel",      "katweg",    "katbus"};
+  return compound_lexicon(11,
+                          "language 11\nlink none 1\nlink s 1\nlink en 1\n"
+                          "first-part-length 3 24\nlast-part-length 3\nfirst-part-compounds 2\n",
+                          words);
+}
+
+// Compounds of the linked parts and of parts the lexicon lacks, checked in a
+// pseudo-random order through a layer that remembers the lexicon's answers
+// (words not found, and words found with their results) and through one
+// that does not (the same small cache), and through one with neither: every
+// answer, proposal and slot is that of the layers without the memos,
+// whatever was checked before. The memos hold 32 and 16 words here and more
+// than that are looked up, so words drop out of them and come back.
+TEST(DutchMissedWords, AnswersDoNotDependOnTheWordsCheckedBefore) {
+  WordLayer memo(dutch_homograph_lexicon(), 64, 128, 11);
+  WordLayer cacheOnly(dutch_homograph_lexicon(), 64, 128, 11);
+  WordLayer plain(dutch_homograph_lexicon(), 0, 128, 11);
+  ASSERT_EQ(memo.opened(), 0);
+  ASSERT_EQ(cacheOnly.opened(), 0);
+  ASSERT_EQ(plain.opened(), 0);
+  ASSERT_NE(memo.context()->missedWords, nullptr);
+  EXPECT_EQ(plain.context()->missedWords, nullptr);
+  ASSERT_NE(memo.context()->foundWords, nullptr);
+  EXPECT_EQ(plain.context()->foundWords, nullptr);
+  lingu::instance_proof::missed_words_free(cacheOnly.context()->missedWords);
+  cacheOnly.context()->missedWords = nullptr;
+  lingu::instance_proof::found_words_free(cacheOnly.context()->foundWords);
+  cacheOnly.context()->foundWords = nullptr;
+  const std::vector<std::string> firsts = {"boek", "raad", "bus", "Boek", "BOEK", "boekk", "kat", "Kat", "KAT"};
+  const std::vector<std::string> links = {"", "s", "en", "e"};
+  const std::vector<std::string> lasts = {"weg", "bus", "deur", "kat", "egel", "deurr", "katt",
+                                          "Deur", "DEUR", "wegg", "", "boek", "Kat", "egel", "EGEL"};
+  uint32_t seed = 11;
+  auto next = [&](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  int missed = 0, found = 0;
+  for (int k = 0; k < 4000; ++k) {
+    const std::string token = firsts[next(firsts.size())] + links[next(links.size())] +
+                              lasts[next(lasts.size())];
+    const int32_t answer = plain.verify(token);
+    (answer == 10 ? found : missed) += 1;
+    for (WordLayer* layer : {&memo, &cacheOnly}) {
+      ASSERT_EQ(layer->verify(token), answer) << token << " at " << k;
+      ASSERT_EQ(layer->suggestions(), plain.suggestions()) << token << " at " << k;
+      ASSERT_EQ(layer->request().wordResult, plain.request().wordResult) << token << " at " << k;
+      ASSERT_EQ(layer->request().wordFlags, plain.request().wordFlags) << token << " at " << k;
+    }
+    // The slots as the lexicon leaves them, also where the cache answered.
+    ASSERT_EQ(memo.context()->wordState, cacheOnly.context()->wordState) << token << " at " << k;
+    const SfState* p = plain.context()->sfState;
+    for (WordLayer* layer : {&memo, &cacheOnly}) {
+      const SfState* m = layer->context()->sfState;
+      ASSERT_EQ(m->slotCount, p->slotCount) << token << " at " << k;
+      ASSERT_EQ(m->entryFlags, p->entryFlags) << token << " at " << k;
+      for (int i = 0; i < p->slotCount && i < kSfSlots; ++i) {
+        ASSERT_EQ(m->slotEntryNumbers[i], p->slotEntryNumbers[i]) << token << " slot " << i;
+        ASSERT_EQ(m->slotCaseCodes[i], p->slotCaseCodes[i]) << token << " slot " << i;
+        ASSERT_EQ(m->slotCapitalMaps[i][0], p->slotCapitalMaps[i][0]) << token << " slot " << i;
+        ASSERT_EQ(m->slotCapitalMaps[i][1], p->slotCapitalMaps[i][1]) << token << " slot " << i;
+        ASSERT_EQ(m->slotFlags[i], p->slotFlags[i]) << token << " slot " << i;
+        ASSERT_EQ(m->slotMarks[i], p->slotMarks[i]) << token << " slot " << i;
+        ASSERT_EQ(m->slotUsage[i], p->slotUsage[i]) << token << " slot " << i;
+      }
+    }
+  }
+  EXPECT_GT(found, 200);
+  EXPECT_GT(missed, 200);
+}
+
+
+// An entry whose tail carries a mark but that is no spelling at a break: the
+// lexicon leaves the mark in its slot, and so must a second look-up of the
+// word, which the cache would otherwise answer without it.
+TEST(DutchMarkedEntry, ASecondLookUpKeepsTheMark) {
+  const uint32_t* attributes = SLLngToA(11);
+  std::vector<build::LexiconEntry> entries;
+  for (const char* w : {"boek", "deur", "kat", "boekdeur", "boekkat"})
+    entries.push_back(build::make_entry(w, attributes));
+  entries[1].breakMark = 3;
+  build::CompoundSource compounds;
+  std::string error;
+  ASSERT_TRUE(build::parse_compound_source(
+      "language 11\nlink none 1\nfirst-part-length 3 24\nlast-part-length 3\nfirst-part-compounds 2\n",
+      "test", compounds, error))
+      << error;
+  build::mark_compound_parts(compounds, entries, attributes);
+  std::vector<build::AttributeRecord> records;
+  build::finish_entries(entries, records, 11);
+  const build::CompoundSections sections = build::make_compound_sections(compounds, entries);
+  build::LexiconOptions options;
+  options.language = 11;
+  options.compounds = &sections;
+  const Bytes lexicon = build::build_lexicon(entries, records, options).bytes;
+  WordLayer cached(lexicon, 8192, 128, 11);
+  WordLayer plain(lexicon, 0, 128, 11);
+  ASSERT_EQ(cached.opened(), 0);
+  ASSERT_EQ(plain.opened(), 0);
+  ASSERT_EQ(plain.verify("deur"), 10);
+  ASSERT_EQ(plain.context()->sfState->slotMarks[0], 3);
+  for (const char* token : {"deur", "kat", "deur", "boekdeur", "deur"}) {
+    ASSERT_EQ(cached.verify(token), plain.verify(token)) << token;
+    EXPECT_EQ(cached.context()->sfState->slotMarks[0], plain.context()->sfState->slotMarks[0]) << token;
+  }
 }
 
 }  // namespace
