@@ -99,6 +99,8 @@ bool MatchCursor::next(FragmentMatch* match) {
 
 void MatchIndex::build(const SfState* state, const FragmentTable& table) {
   owner = state;
+  fragments = table;
+  fragmentCount = state->fragmentCount;
   count = 0;
   falling = true;
   MatchCursor cursor(state, table);
@@ -140,6 +142,9 @@ MatchIndexScope::MatchIndexScope(const SfContext* ctx, const SfState* state, con
     index_.wordLength = length;
     std::memset(index_.wordLetters, 0, sizeof index_.wordLetters);
     for (int i = 0; i < length; ++i) ++index_.wordLetters[word[i]];
+    index_.wordDoubles = 0;
+    for (int i = 1; i < length; ++i)
+      if (word[i] == word[i - 1]) ++index_.wordDoubles;
     // Over this word a match consumes the word's own letters at its place:
     // what it changes is how those differ from the replacement.
     const FragmentTable table(ctx, state);

@@ -119,9 +119,9 @@ int32_t SFcorqbr(const SfContext* context, const SfState* state, const unsigned 
                  int16_t kl, const unsigned char* word, int16_t wl, int16_t e, int16_t v, int16_t c,
                  int16_t r) {
   if (context == nullptr || state == nullptr || key == nullptr || word == nullptr) return 11;
-  FragmentTable fragments(context, state);
+  const MatchIndex* open = active_match_index(state);
+  const FragmentTable fragments = fragments_of(context, state, open);
   MatchIndex own;
-  KeySearch search{context, state, &fragments, key, word, state->wordLength, 0, active_match_index(state),
-                   &own};
+  KeySearch search{context, state, &fragments, key, word, state->wordLength, 0, open, &own};
   return key_fits(search, 0, kl, 0, wl, e, v, c, r) ? 10 : 11;
 }
