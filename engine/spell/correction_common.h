@@ -122,12 +122,18 @@ struct MatchIndex {
   // The most letters in which what one match consumes and what it produces
   // can differ (over the scope's word: its own letters at the match's place).
   int widestMatch = 0;
+  // The longest replacement of a pair whose replacement begins with byte b
+  // (0 when none does).
+  uint8_t longestFrom[256];
   // The word the comparisons compare with while the index is open (null
   // when not given), and how often each byte occurs in it.
   const unsigned char* word = nullptr;
   int wordLength = 0;
   uint8_t wordLetters[256];
   int wordDoubles = 0;  // its letters that repeat the letter before them
+  // widestMatch over the matches whose replacement begins with byte b: a
+  // match takes part only where the candidate holds that byte.
+  uint8_t widestFrom[256];
 
   void build(const SfState* state, const FragmentTable& table);
   // The pairs [*begin, *end) with `low` to `high` letters to the end: every

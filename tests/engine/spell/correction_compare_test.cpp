@@ -336,5 +336,51 @@ TEST(MatchIndex, ComparisonsUnderTheIndexReadItsFragmentTableAlike) {
   EXPECT_EQ(r.key("fone", 4, "phone", {1, 0, 0, 1}), 10);
 }
 
+// With the word's letters counted, a key whose letters the word lacks more
+// often than the budgets can make is refused unsearched; the answers are
+// those of the search.
+TEST(MatchIndex, TheKeysLetterCountRefusesOnlyWhatTheSearchRefuses) {
+  using lingu::LINGU_INSTANCE_NS::MatchIndexScope;
+  CompareRecords r;
+  FragmentRecords records{{"f", "ph"}, {"ks", "x"}, {"ph", "f"}, {"sh", "ch"}};
+  records.attach(&r.ctx, &r.st);
+  struct Case {
+    const char* key;  // blank padded to four places
+    int16_t kl;
+    const char* word;
+    std::vector<std::pair<int, int>> matches;
+    Budgets budgets;
+    int32_t answer;
+  };
+  const Case cases[] = {
+      {"abxy", 4, "abcdef", {}, {1, 0, 1, 0}, 11},      // two letters the word lacks, one edit
+      {"abxy", 4, "abcdef", {}, {2, 0, 2, 0}, 11},      // a consonant edit is the last one
+      {"abxd", 4, "abcdef", {}, {1, 0, 1, 0}, 10},      // one it lacks, one edit
+      {"abbc", 4, "abcdef", {}, {0, 0, 0, 0}, 11},
+      {"abbc", 4, "abcdef", {}, {1, 0, 1, 0}, 10},      // a doubled key letter costs nothing
+      {"aabc", 4, "abc", {}, {1, 0, 0, 0}, 10},
+      {"abad", 4, "abcd", {}, {1, 0, 1, 0}, 10},        // the word holds one a: the second needs an edit
+      {"abab", 4, "abcd", {}, {1, 0, 1, 0}, 11},        // ... as does the second b
+      {"abbb", 4, "ab", {}, {1, 0, 0, 0}, 10},
+      {"fone", 4, "phone", {{5, 3}}, {1, 0, 0, 1}, 10},   // a fragment makes the f
+      {"fone", 4, "phone", {{5, 3}}, {1, 0, 0, 0}, 11},
+      {"chip", 4, "ship", {{4, 4}}, {1, 0, 0, 1}, 10},    // ... and the ch, one letter the word lacks
+      {"phon", 4, "fone", {{4, 1}}, {1, 0, 0, 1}, 10},    // ... and ph, two letters it lacks
+      {"xyzw", 4, "phone", {{5, 3}}, {2, 2, 2, 2}, 11},   // no replacement begins with a key letter
+      {"ab  ", 2, "ab", {}, {0, 0, 0, 0}, 10},
+      {"a b ", 3, "ab", {}, {0, 0, 0, 0}, 11},           // a blank in the key is compared
+      {"a   ", 1, "a", {}, {0, 0, 0, 0}, 10},
+      {"eiab", 4, "ab", {}, {1, 2, 0, 0}, 11},
+      {"eiab", 4, "ab", {}, {-1, 2, 0, 0}, 10},          // a budget below 0 never runs out
+  };
+  for (const Case& c : cases) {
+    set_matches(&r.st, c.matches);
+    const int32_t searched = r.key(c.key, c.kl, c.word, c.budgets);
+    EXPECT_EQ(searched, c.answer) << c.key << " / " << c.word;
+    MatchIndexScope scope(&r.ctx, &r.st, u(c.word), len(c.word));
+    EXPECT_EQ(r.key(c.key, c.kl, c.word, c.budgets), searched) << c.key << " / " << c.word;
+  }
+}
+
 }  // namespace
 }  // namespace lingu::test
