@@ -155,26 +155,37 @@ bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, in
 // a reversal leave the letters each holds alike; every other edit makes
 // them differ in at most two letters (a replacement), one (a letter
 // dropped, doubled or not) or the letters a listed replacement consumes
-// and produces. At most e replacements and fragments, at most d letters
-// dropped, at most r fragments. Only for limits that count down to 0 (a
-// negative limit never runs out).
+// and produces (a match whose replacement begins with a byte the candidate
+// does not hold takes no part). At most e replacements, fragments and
+// dropped letters that do not repeat the letter before them, at most r
+// fragments; at most d letters dropped, and only a letter that repeats the
+// one before it in the candidate or the word is dropped without using up e
+// (each such place once). Only for limits that count down to 0 (a negative
+// limit never runs out).
 bool too_far_apart(const MatchIndex& index, const unsigned char* candidate, int cl, int wl, int e, int r,
                    int d) {
   if (e < 0 || r < 0 || d < 0 || cl < 0 || cl > kSfMaxWord || wl != index.wordLength) return false;
   uint8_t letters[256];
   std::memcpy(letters, index.wordLetters, sizeof letters);
   int shared = 0;
+  int doubles = index.wordDoubles;
+  int usable = 0;  // the most letters a match the candidate can take part in changes
   for (int i = 0; i < cl; ++i) {
     uint8_t& n = letters[candidate[i]];
     if (n != 0) {
       --n;
       ++shared;
     }
+    if (i > 0 && candidate[i] == candidate[i - 1]) ++doubles;
+    if (index.widestFrom[candidate[i]] > usable) usable = index.widestFrom[candidate[i]];
   }
   const int differing = cl + wl - 2 * shared;
   const int fragments = e < r ? e : r;
-  const int widest = index.widestMatch > 2 ? index.widestMatch : 2;
-  return differing > d + 2 * (e - fragments) + widest * fragments;
+  const int widest = usable > 2 ? usable : 2;
+  // A dropped letter that uses up e makes the two differ in one letter,
+  // where a replacement for the same e makes them differ in two.
+  const int freeDrops = d < doubles ? d : doubles;
+  return differing > freeDrops + 2 * (e - fragments) + widest * fragments;
 }
 
 }  // namespace
@@ -183,10 +194,11 @@ int32_t SFcorbru(const SfContext* context, const SfState* state, const unsigned 
                  int16_t cl, const unsigned char* word, int16_t wl, int16_t e, int16_t v, int16_t c,
                  int16_t r, int16_t d) {
   if (context == nullptr || state == nullptr || candidate == nullptr || word == nullptr) return 0;
-  FragmentTable fragments(context, state);
+  const MatchIndex* open = active_match_index(state);
+  const FragmentTable fragments = fragments_of(context, state, open);
   MatchIndex own;
   BruteSearch search{context, state, &fragments, candidate, word, state->candidateLength,
-                     state->wordLength, 0, active_match_index(state), &own};
+                     state->wordLength, 0, open, &own};
   if (search.matches != nullptr && search.matches->word == word &&
       too_far_apart(*search.matches, candidate, cl, wl, e, r, d))
     return 0;

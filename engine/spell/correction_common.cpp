@@ -99,15 +99,21 @@ bool MatchCursor::next(FragmentMatch* match) {
 
 void MatchIndex::build(const SfState* state, const FragmentTable& table) {
   owner = state;
+  fragments = table;
+  fragmentCount = state->fragmentCount;
   count = 0;
   falling = true;
   MatchCursor cursor(state, table);
   FragmentMatch m{};
   widestMatch = 0;
+  std::memset(longestFrom, 0, sizeof longestFrom);
   while (count < kMatchPairs && cursor.next(&m)) {
     if (count > 0 && m.fromEnd > fromEnd[count - 1]) falling = false;
-    const int letters = table.fragment_length(m.record) + table.replacement_length(m.record);
+    const int produced = table.replacement_length(m.record);
+    const int letters = table.fragment_length(m.record) + produced;
     if (letters > widestMatch) widestMatch = letters;
+    uint8_t& longest = longestFrom[table.replacement(m.record)[0]];
+    if (produced > longest) longest = static_cast<uint8_t>(produced);
     fromEnd[count] = static_cast<uint8_t>(m.fromEnd);
     record[count] = static_cast<uint8_t>(m.record);
     ++count;
@@ -140,10 +146,14 @@ MatchIndexScope::MatchIndexScope(const SfContext* ctx, const SfState* state, con
     index_.wordLength = length;
     std::memset(index_.wordLetters, 0, sizeof index_.wordLetters);
     for (int i = 0; i < length; ++i) ++index_.wordLetters[word[i]];
+    index_.wordDoubles = 0;
+    for (int i = 1; i < length; ++i)
+      if (word[i] == word[i - 1]) ++index_.wordDoubles;
     // Over this word a match consumes the word's own letters at its place:
     // what it changes is how those differ from the replacement.
     const FragmentTable table(ctx, state);
     int widest = 0;
+    std::memset(index_.widestFrom, 0, sizeof index_.widestFrom);
     for (int k = 0; k < index_.count; ++k) {
       const int record = index_.record[k];
       const int at = length - index_.fromEnd[k];
@@ -163,6 +173,8 @@ MatchIndexScope::MatchIndexScope(const SfContext* ctx, const SfState* state, con
         changed = fl + rl - 2 * shared;
       }
       if (changed > widest) widest = changed;
+      uint8_t& from = index_.widestFrom[table.replacement(record)[0]];
+      if (changed > from) from = static_cast<uint8_t>(changed);
     }
     index_.widestMatch = widest;
   }

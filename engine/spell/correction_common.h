@@ -63,6 +63,7 @@ struct FragmentTable {
   int count = 0;
   const SfContext* ctx = nullptr;
 
+  FragmentTable() = default;
   explicit FragmentTable(const SfContext* context, const SfState* state);
   bool usable() const { return count > 0; }
   const unsigned char* fragment(int r) const { return ctx->fragmentText[r]; }
@@ -108,6 +109,10 @@ inline bool matches_empty(const SfState* state) { return state->fragmentMatches[
 // places of the word without walking the whole list.
 struct MatchIndex {
   const SfState* owner = nullptr;  // the state whose list this is
+  // The fragment table the list was read with, and the state's fragment
+  // count then: the comparisons under the index read the same table.
+  FragmentTable fragments;
+  int fragmentCount = 0;
   int count = 0;
   bool falling = true;
   uint8_t fromEnd[kMatchPairs];
@@ -117,11 +122,18 @@ struct MatchIndex {
   // The most letters in which what one match consumes and what it produces
   // can differ (over the scope's word: its own letters at the match's place).
   int widestMatch = 0;
+  // The longest replacement of a pair whose replacement begins with byte b
+  // (0 when none does).
+  uint8_t longestFrom[256];
   // The word the comparisons compare with while the index is open (null
   // when not given), and how often each byte occurs in it.
   const unsigned char* word = nullptr;
   int wordLength = 0;
   uint8_t wordLetters[256];
+  int wordDoubles = 0;  // its letters that repeat the letter before them
+  // widestMatch over the matches whose replacement begins with byte b: a
+  // match takes part only where the candidate holds that byte.
+  uint8_t widestFrom[256];
 
   void build(const SfState* state, const FragmentTable& table);
   // The pairs [*begin, *end) with `low` to `high` letters to the end: every
@@ -142,6 +154,15 @@ struct MatchIndex {
 // The index of the state's match list while a MatchIndexScope for that state
 // is open on this thread; null otherwise.
 const MatchIndex* active_match_index(const SfState* state);
+
+// The fragment table of `state` over `ctx`: the one `open` (the state's
+// open index, or null) was read with while the state's fragment count is
+// unchanged, else one built now.
+inline FragmentTable fragments_of(const SfContext* ctx, const SfState* state, const MatchIndex* open) {
+  if (open != nullptr && open->fragments.ctx == ctx && open->fragmentCount == state->fragmentCount)
+    return open->fragments;
+  return FragmentTable(ctx, state);
+}
 
 // Builds the index of the state's match list and offers it to the
 // comparisons until it closes. Whoever opens one must not change the list

@@ -101,7 +101,7 @@ Run run_method(SfContext* ctx, SfState* state, int shortWordSwitch) {
   bool listsKeys = false;
   // The key comparisons of a method share one reading of the match list.
   auto list_keys = [&](int32_t (*lister)(const unsigned char*, SfContext*, SfState*)) {
-    MatchIndexScope matches(ctx, state);
+    MatchIndexScope matches(ctx, state, word, method_word_length(word, state));
     lister(word, ctx, state);
     listsKeys = true;
   };

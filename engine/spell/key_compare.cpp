@@ -113,15 +113,45 @@ bool key_fits(KeySearch& s, int ko, int kl, int wo, int wl, int e, int v, int c,
   return false;
 }
 
+// True when no fit can exist because too many of the key's letters are not
+// among the word's: every key letter a fit does not take from the word is
+// made by an edit that uses up one of e (a letter replaced, a letter too
+// many in the key), by a fragment (one of e, at most its replacement's
+// letters, and only one whose replacement begins with a letter of the key),
+// or, for a letter the same as the one before it in the key, by nothing.
+// A budget below 0 is never used up and a blank in the key may end a fit
+// early: neither is judged. The search stays the judge of every other key.
+bool too_few_shared(const MatchIndex& matches, const SfState* state, const unsigned char* key, int kl,
+                    const unsigned char* word, int wl, int e, int r) {
+  if (e < 0 || kl < 1 || kl > 4 || matches.word != word || matches.wordLength != wl) return false;
+  int missing = 0;
+  int longest = 1;  // the most key letters one edit makes
+  for (int i = 0; i < kl; ++i) {
+    const unsigned char letter = key[i];
+    if (letter == ' ') return false;
+    if (matches.longestFrom[letter] > longest) longest = matches.longestFrom[letter];
+    if (i > 0 && letter == key[i - 1]) continue;
+    // The word's letters of this kind that earlier key letters took.
+    int taken = 0;
+    for (int j = 0; j < i; ++j)
+      if (key[j] == letter && !(j > 0 && key[j - 1] == letter)) ++taken;
+    if (taken >= matches.wordLetters[letter]) ++missing;
+  }
+  if (missing <= e) return false;
+  const int fragments = r == 0 || matches_empty(state) ? 0 : (r > 0 && r < e ? r : e);
+  return missing > (e - fragments) + longest * fragments;
+}
+
 }  // namespace
 
 int32_t SFcorqbr(const SfContext* context, const SfState* state, const unsigned char* key,
                  int16_t kl, const unsigned char* word, int16_t wl, int16_t e, int16_t v, int16_t c,
                  int16_t r) {
   if (context == nullptr || state == nullptr || key == nullptr || word == nullptr) return 11;
-  FragmentTable fragments(context, state);
+  const MatchIndex* open = active_match_index(state);
+  if (open != nullptr && too_few_shared(*open, state, key, kl, word, wl, e, r)) return 11;
+  const FragmentTable fragments = fragments_of(context, state, open);
   MatchIndex own;
-  KeySearch search{context, state, &fragments, key, word, state->wordLength, 0, active_match_index(state),
-                   &own};
+  KeySearch search{context, state, &fragments, key, word, state->wordLength, 0, open, &own};
   return key_fits(search, 0, kl, 0, wl, e, v, c, r) ? 10 : 11;
 }

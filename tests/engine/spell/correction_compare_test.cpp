@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/spell/brute_compare.h"
 #include "engine/spell/correction_common.h"
@@ -266,6 +268,19 @@ TEST(MatchIndex, TheLetterCountRefusesOnlyWhatTheSearchRefuses) {
       {"badc", "abcd", {1, 0, 0, 0}, 0, 1},    // swaps keep the letters
       {"wxyz", "abcd", {2, 0, 2, 0}, 0, 0},
       {"abcd", "abcd", {0, 0, 0, 0}, 0, 1},
+      // A letter that repeats the one before it is dropped without e, in
+      // the candidate or the word; any other dropped letter needs e.
+      {"abbc", "abc", {0, 0, 0, 0}, 1, 1},
+      {"abc", "abbc", {0, 0, 0, 0}, 1, 1},
+      {"aabbcc", "abc", {0, 0, 0, 0}, 3, 1},
+      {"abc", "aabbcc", {0, 0, 0, 0}, 3, 1},
+      {"abcx", "abc", {0, 0, 0, 0}, 1, 0},
+      {"abcx", "abc", {1, 0, 1, 0}, 1, 1},
+      {"abcxy", "abc", {1, 0, 1, 0}, 2, 0},
+      {"abcxy", "abc", {2, 0, 2, 0}, 2, 1},
+      {"abbcx", "abc", {1, 0, 1, 0}, 2, 1},
+      {"abcxx", "abc", {1, 0, 1, 0}, 2, 1},
+      {"xbbcd", "abcdd", {1, 0, 1, 0}, 2, 1},
   };
   for (const Case& c : cases) {
     set_matches(&r.st, std::string(c.word).rfind("ph", 0) == 0 ? std::vector<std::pair<int, int>>{{len(c.word), 1}}
@@ -274,6 +289,96 @@ TEST(MatchIndex, TheLetterCountRefusesOnlyWhatTheSearchRefuses) {
     EXPECT_EQ(searched, c.answer) << c.candidate << " / " << c.word;
     MatchIndexScope scope(&r.ctx, &r.st, u(c.word), len(c.word));
     EXPECT_EQ(r.brute(c.candidate, c.word, c.budgets, c.d), searched) << c.candidate << " / " << c.word;
+  }
+}
+
+// Under an open index the comparisons read the fragment table it was read
+// with: every answer is the one a comparison gives with a table of its own,
+// for fragments at the first letter, inside the word and at its end.
+TEST(MatchIndex, ComparisonsUnderTheIndexReadItsFragmentTableAlike) {
+  using lingu::LINGU_INSTANCE_NS::MatchIndexScope;
+  CompareRecords r;
+  r.st.method = 2;
+  FragmentRecords records{{"ks", "x"}, {"ph", "f"}, {"sh", "ch"}};
+  records.attach(&r.ctx, &r.st, 4 | 2);  // the first letter and inside, not the end
+  struct Case {
+    const char* candidate;  // the key is its first four letters, blank padded
+    const char* word;
+    std::vector<std::pair<int, int>> matches;
+    Budgets budgets;
+  };
+  const Case cases[] = {
+      {"fone", "phone", {{5, 2}}, {1, 0, 0, 1}},
+      {"fone", "phone", {{5, 2}}, {1, 0, 0, 0}},
+      {"alfa", "alpha", {{3, 2}}, {1, 0, 0, 1}},
+      {"chip", "ship", {{4, 3}}, {1, 0, 0, 1}},
+      {"tax", "taks", {{2, 1}}, {1, 0, 0, 1}},   // at the end: refused by the place byte
+      {"tax", "taks", {{2, 1}}, {2, 0, 2, 1}},   // ... but two letter edits reach it
+      {"elefant", "elephant", {{4, 2}}, {2, 1, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    set_matches(&r.st, c.matches);
+    std::string key = std::string(c.candidate).substr(0, 4);
+    const auto kl = static_cast<int16_t>(key.size());
+    key.resize(4, ' ');
+    const int16_t d = static_cast<int16_t>(std::abs(static_cast<int>(len(c.word) - len(c.candidate))) + 1);
+    const int32_t brute = r.brute(c.candidate, c.word, c.budgets, d);
+    const int32_t keyed = r.key(key.c_str(), kl, c.word, c.budgets);
+    MatchIndexScope scope(&r.ctx, &r.st, u(c.word), len(c.word));
+    EXPECT_EQ(r.brute(c.candidate, c.word, c.budgets, d), brute) << c.candidate << " / " << c.word;
+    EXPECT_EQ(r.key(key.c_str(), kl, c.word, c.budgets), keyed) << c.candidate << " / " << c.word;
+  }
+  // The fragments reach the answers they should at all.
+  set_matches(&r.st, {{5, 2}});
+  EXPECT_EQ(r.brute("fone", "phone", {1, 0, 0, 1}, 1), 1);
+  MatchIndexScope scope(&r.ctx, &r.st, u("phone"), 5);
+  EXPECT_EQ(r.brute("fone", "phone", {1, 0, 0, 1}, 1), 1);
+  EXPECT_EQ(r.key("fone", 4, "phone", {1, 0, 0, 1}), 10);
+}
+
+// With the word's letters counted, a key whose letters the word lacks more
+// often than the budgets can make is refused unsearched; the answers are
+// those of the search.
+TEST(MatchIndex, TheKeysLetterCountRefusesOnlyWhatTheSearchRefuses) {
+  using lingu::LINGU_INSTANCE_NS::MatchIndexScope;
+  CompareRecords r;
+  FragmentRecords records{{"f", "ph"}, {"ks", "x"}, {"ph", "f"}, {"sh", "ch"}};
+  records.attach(&r.ctx, &r.st);
+  struct Case {
+    const char* key;  // blank padded to four places
+    int16_t kl;
+    const char* word;
+    std::vector<std::pair<int, int>> matches;
+    Budgets budgets;
+    int32_t answer;
+  };
+  const Case cases[] = {
+      {"abxy", 4, "abcdef", {}, {1, 0, 1, 0}, 11},      // two letters the word lacks, one edit
+      {"abxy", 4, "abcdef", {}, {2, 0, 2, 0}, 11},      // a consonant edit is the last one
+      {"abxd", 4, "abcdef", {}, {1, 0, 1, 0}, 10},      // one it lacks, one edit
+      {"abbc", 4, "abcdef", {}, {0, 0, 0, 0}, 11},
+      {"abbc", 4, "abcdef", {}, {1, 0, 1, 0}, 10},      // a doubled key letter costs nothing
+      {"aabc", 4, "abc", {}, {1, 0, 0, 0}, 10},
+      {"abad", 4, "abcd", {}, {1, 0, 1, 0}, 10},        // the word holds one a: the second needs an edit
+      {"abab", 4, "abcd", {}, {1, 0, 1, 0}, 11},        // ... as does the second b
+      {"abbb", 4, "ab", {}, {1, 0, 0, 0}, 10},
+      {"fone", 4, "phone", {{5, 3}}, {1, 0, 0, 1}, 10},   // a fragment makes the f
+      {"fone", 4, "phone", {{5, 3}}, {1, 0, 0, 0}, 11},
+      {"chip", 4, "ship", {{4, 4}}, {1, 0, 0, 1}, 10},    // ... and the ch, one letter the word lacks
+      {"phon", 4, "fone", {{4, 1}}, {1, 0, 0, 1}, 10},    // ... and ph, two letters it lacks
+      {"xyzw", 4, "phone", {{5, 3}}, {2, 2, 2, 2}, 11},   // no replacement begins with a key letter
+      {"ab  ", 2, "ab", {}, {0, 0, 0, 0}, 10},
+      {"a b ", 3, "ab", {}, {0, 0, 0, 0}, 11},           // a blank in the key is compared
+      {"a   ", 1, "a", {}, {0, 0, 0, 0}, 10},
+      {"eiab", 4, "ab", {}, {1, 2, 0, 0}, 11},
+      {"eiab", 4, "ab", {}, {-1, 2, 0, 0}, 10},          // a budget below 0 never runs out
+  };
+  for (const Case& c : cases) {
+    set_matches(&r.st, c.matches);
+    const int32_t searched = r.key(c.key, c.kl, c.word, c.budgets);
+    EXPECT_EQ(searched, c.answer) << c.key << " / " << c.word;
+    MatchIndexScope scope(&r.ctx, &r.st, u(c.word), len(c.word));
+    EXPECT_EQ(r.key(c.key, c.kl, c.word, c.budgets), searched) << c.key << " / " << c.word;
   }
 }
 
