@@ -15,6 +15,7 @@
 
 #include "engine/spell/accept_word.h"
 #include "engine/spell/brute_compare.h"
+#include "engine/spell/code_texts.h"
 #include "engine/support/byte_order.h"
 #include "engine/spell/clitics.h"
 #include "engine/support/files.h"
@@ -122,11 +123,12 @@ struct Reader {
   uint32_t quadBits;         // codes beginning below this bit have four bytes in the block
   unsigned width;
   unsigned mask;
-  // The expanded texts of codes below cacheCount (0 without a cache).
+  // The texts of codes below cacheCount (0 without a cache), each expanded
+  // the first time it is read.
+  const SfExpandedCodes* cache;
   uint32_t cacheCount;
-  const uint32_t* cacheOffsets;
+  const unsigned char* const* cacheTexts;
   const uint16_t* cacheLengths;
-  const unsigned char* cacheText;
   unsigned char* own;  // kCodeTextMax bytes where a code is expanded without the cache
 };
 
@@ -147,10 +149,10 @@ inline __attribute__((always_inline)) void start_reader(Reader& r, const SfConte
   r.width = static_cast<unsigned>(ctx->codeWidth);
   r.mask = SFU2MASK.v[r.width];
   const SfExpandedCodes* cache = ctx->expandedCodes;
+  r.cache = cache;
   r.cacheCount = cache != nullptr ? cache->count : 0;
-  r.cacheOffsets = cache != nullptr ? cache->offsets : nullptr;
+  r.cacheTexts = cache != nullptr ? cache->texts : nullptr;
   r.cacheLengths = cache != nullptr ? cache->lengths : nullptr;
-  r.cacheText = cache != nullptr ? cache->text : nullptr;
   const uint32_t blockSize = ctx->blockSize;
   r.quadBits = blockSize >= 4 ? (blockSize - 3) * 8 : 0;
   set_end_mark(r, endMark);
@@ -185,9 +187,14 @@ inline __attribute__((always_inline)) int load_code(Reader& r) {
   if (code == 0) return kEnd;
   int length;
   if (code < r.cacheCount) [[likely]] {
-    length = r.cacheLengths[code];
+    const unsigned char* text = r.cacheTexts[code];
+    if (text != nullptr) [[likely]] {
+      length = r.cacheLengths[code];
+    } else {
+      text = lingu::LINGU_INSTANCE_NS::code_text_on_first_need(r.cache, code, r.own, &length);
+    }
     if (length == kSfDamagedCode) return kDamaged;
-    r.p = r.cacheText + r.cacheOffsets[code];
+    r.p = text;
   } else {
     length = expand_code(r.ctx, code, r.own);
     if (length < 0) return kDamaged;

@@ -1,7 +1,8 @@
-// Every code of a lexicon expanded at once gives, code by code, what
-// expanding that code alone gives: the same text, and damage where that
-// answers -1 (texts too long, too many halves pending or visited, cycles,
-// codes and texts outside the tables).
+// Every code of a lexicon expanded at once, and each expanded on its first
+// need (in any order, then read again from where it was kept), gives, code
+// by code, what expanding that code alone gives: the same text, and damage
+// where that answers -1 (texts too long, too many halves pending or visited,
+// cycles, codes and texts outside the tables).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,13 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/spell/code_texts.h"
 #include "engine/spell/lexicon_decoder.h"
 #include "tests/engine/spell/lexicon_fixture.h"
 
 namespace lingu::test {
 namespace {
 
+using lingu::LINGU_INSTANCE_NS::code_text_on_first_need;
 using lingu::LINGU_INSTANCE_NS::expand_every_lexicon_code;
+using lingu::LINGU_INSTANCE_NS::free_code_texts;
+using lingu::LINGU_INSTANCE_NS::prepare_code_texts;
 using lingu::LINGU_INSTANCE_NS::expand_lexicon_code;
 using lingu::LINGU_INSTANCE_NS::kCodeTextMax;
 
@@ -37,6 +42,40 @@ std::string difference(const SfContext& ctx) {
                        std::to_string(lengths[c]);
   }
   std::free(text);
+  if (!found.empty()) return found;
+
+  // On first need, in a shuffled order, and again once kept.
+  SfExpandedCodes kept{};
+  if (!prepare_code_texts(&ctx, count, &kept)) return "no room";
+  std::vector<uint32_t> order(count);
+  for (uint32_t c = 0; c < count; ++c) order[c] = c;
+  std::shuffle(order.begin(), order.end(), std::mt19937(count));
+  for (int pass = 0; pass < 2 && found.empty(); ++pass) {
+    for (uint32_t c : order) {
+      const int n = expand_lexicon_code(&ctx, c, one);
+      unsigned char own[kCodeTextMax];
+      int length = -1;
+      const unsigned char* text = nullptr;
+      if (kept.texts[c] == nullptr) {
+        if (pass == 1) {
+          found = "code " + std::to_string(c) + " not kept";
+          break;
+        }
+        text = code_text_on_first_need(&kept, c, own, &length);
+      } else {
+        text = kept.texts[c];
+        length = kept.lengths[c];
+      }
+      const bool same = n < 0 ? length == kSfDamagedCode
+                              : length == n && std::equal(one, one + n, text);
+      if (!same) {
+        found = "code " + std::to_string(c) + " on first need: " + std::to_string(n) +
+                " against " + std::to_string(length);
+        break;
+      }
+    }
+  }
+  free_code_texts(&kept);
   return found;
 }
 
