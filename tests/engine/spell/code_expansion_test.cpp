@@ -135,6 +135,56 @@ TEST(CodeExpansion, EveryLimitOfTheWalkIsKept) {
   EXPECT_EQ(difference(ctx), "");
 }
 
+// A chain of pairs deeper than a sound code nests: the first code asked
+// lies 512 pairs above one that is sound alone, and every code then reads
+// as expanding it alone gives (whatever was asked first).
+TEST(CodeExpansion, CodesFirstNeededDeepInAChainExpandAsAlone) {
+  constexpr unsigned kCodes = 1024;
+  std::vector<unsigned char> table(2 * kCodes, 0), lengths(kCodes, 0);
+  const std::string letters = "a";
+  std::vector<unsigned char> text(letters.begin(), letters.end());
+  table[2 * 1] = 0;  // code 1: "a"
+  lengths[1] = 1;
+  table[2 * 2] = 0;  // code 2: empty
+  lengths[2] = 0;
+  // Code 1023 is "aa"; each code below it puts an empty text before the
+  // next, two halves more a level: sound from 769 up.
+  set_pair(table, lengths, kCodes - 1, 1, 1);
+  for (unsigned c = 3; c < kCodes - 1; ++c) set_pair(table, lengths, c, 2, c + 1);
+  SfContext ctx{};
+  ctx.codeWidth = 10;
+  ctx.literalLimit = 2;
+  ctx.codeTable = table.data();
+  ctx.codeTableSize = static_cast<uint16_t>(table.size());
+  ctx.codeLengths = lengths.data();
+  ctx.codeLengthsSize = static_cast<uint16_t>(lengths.size());
+  ctx.codeText = text.data();
+  ctx.codeTextSize = static_cast<uint16_t>(text.size());
+  unsigned char alone[kCodeTextMax];
+  ASSERT_EQ(expand_lexicon_code(&ctx, 812, alone), 2);
+  ASSERT_EQ(expand_lexicon_code(&ctx, 300, alone), -1);
+  for (const unsigned first : {300u, 3u, 768u, 769u}) {
+    SfExpandedCodes kept{};
+    ASSERT_TRUE(prepare_code_texts(&ctx, kCodes, &kept));
+    std::vector<unsigned> order = {first};
+    for (unsigned c = 1; c < kCodes; ++c) order.push_back(c);
+    for (const unsigned c : order) {
+      unsigned char own[kCodeTextMax];
+      int length = 0;
+      const unsigned char* got = kept.texts[c] != nullptr ? kept.texts[c] : code_text_on_first_need(&kept, c, own, &length);
+      if (kept.texts[c] == got) length = kept.lengths[c];
+      const int n = expand_lexicon_code(&ctx, c, alone);
+      if (n < 0) {
+        EXPECT_EQ(length, kSfDamagedCode) << "code " << c << " after " << first;
+      } else {
+        ASSERT_EQ(length, n) << "code " << c << " after " << first;
+        EXPECT_TRUE(std::equal(alone, alone + n, got)) << "code " << c << " after " << first;
+      }
+    }
+    free_code_texts(&kept);
+  }
+}
+
 TEST(CodeExpansion, DamagedTablesOfABuiltLexiconExpandAsCodeByCode) {
   std::vector<FixtureWord> words;
   for (int k = 0; k < 400; ++k) {
