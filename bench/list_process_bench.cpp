@@ -109,9 +109,15 @@ size_t word_count(const std::string& path) {
   return n;
 }
 
-// Runs argv with stdin from `input` and stdout to /dev/null; answers the CPU
-// seconds of the process (user + system), or -1.
-double cpu_seconds(const std::vector<std::string>& argv, const std::string& input) {
+// What one run of a program cost: CPU seconds (user + system, -1 when it
+// failed) and its peak resident size in KB, both as wait4 reports them.
+struct RunCost {
+  double seconds;
+  long peakKb;
+};
+
+// Runs argv with stdin from `input` and stdout to /dev/null.
+RunCost run_cost(const std::vector<std::string>& argv, const std::string& input) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
@@ -123,12 +129,13 @@ double cpu_seconds(const std::vector<std::string>& argv, const std::string& inpu
   pid_t pid;
   const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  if (rc != 0) return {-1, 0};
   int status = 0;
   struct rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return -1;
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return {-1, 0};
+  return {static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
+          usage.ru_maxrss};
 }
 
 bool have(const char* program) {
@@ -175,6 +182,7 @@ const std::vector<Input>& inputs() {
 }
 
 std::map<std::pair<std::string, std::string>, double> g_seconds;  // (tool, input) -> median CPU s
+std::map<std::pair<std::string, std::string>, long> g_peak;  // (tool, input) -> median peak KB
 
 void BM_List(benchmark::State& state, size_t tool, size_t input) {
   const Tool t = tools()[tool];
@@ -188,18 +196,23 @@ void BM_List(benchmark::State& state, size_t tool, size_t input) {
   }
   const Input& in = inputs()[input];
   std::vector<double> times;
+  std::vector<long> peaks;
   for (auto _ : state) {
-    const double s = cpu_seconds(t.argv, in.path);
-    if (s < 0) {
+    const RunCost cost = run_cost(t.argv, in.path);
+    if (cost.seconds < 0) {
       state.SkipWithError("the program failed");
       return;
     }
-    times.push_back(s);
-    state.SetIterationTime(s);
+    times.push_back(cost.seconds);
+    peaks.push_back(cost.peakKb);
+    state.SetIterationTime(cost.seconds);
   }
   std::sort(times.begin(), times.end());
+  std::sort(peaks.begin(), peaks.end());
   const double median = times[times.size() / 2];
   g_seconds[{t.name, in.name}] = median;
+  g_peak[{t.name, in.name}] = peaks[peaks.size() / 2];
+  state.counters["peak_kb"] = static_cast<double>(peaks[peaks.size() / 2]);
   state.counters["words_per_s"] = median > 0 ? static_cast<double>(in.words) / median : 0;
   state.counters["words"] = static_cast<double>(in.words);
 }
@@ -282,17 +295,25 @@ void false_acceptances() {
 }
 
 void print_table() {
-  std::printf("\n%-10s %-10s %12s %14s %10s\n", "input", "program", "CPU s", "words/s", "vs aspell");
+  std::printf("\n%-10s %-10s %12s %14s %10s %10s %10s\n", "input", "program", "CPU s", "words/s",
+              "vs aspell", "peak KB", "vs aspell");
   for (const Input& in : inputs()) {
     const auto aspell = g_seconds.find({"aspell", in.name});
+    const auto aspellPeak = g_peak.find({"aspell", in.name});
     for (const Tool& t : tools()) {
       const auto it = g_seconds.find({t.name, in.name});
       if (it == g_seconds.end()) continue;
       const double ratio = aspell != g_seconds.end() && it->second > 0 ? aspell->second / it->second : 0;
-      std::printf("%-10s %-10s %12.4f %14.0f %9.2fx\n", in.name, t.name, it->second,
-                  it->second > 0 ? static_cast<double>(in.words) / it->second : 0, ratio);
+      const long peak = g_peak[{t.name, in.name}];
+      const double peakRatio = aspellPeak != g_peak.end() && aspellPeak->second > 0
+                                   ? static_cast<double>(peak) / static_cast<double>(aspellPeak->second)
+                                   : 0;
+      std::printf("%-10s %-10s %12.4f %14.0f %9.2fx %10ld %9.2fx\n", in.name, t.name, it->second,
+                  it->second > 0 ? static_cast<double>(in.words) / it->second : 0, ratio, peak,
+                  peakRatio);
     }
   }
+  std::printf("(peak KB: the median of the runs' peak resident size; its ratio is lingu's over Aspell's)\n");
 }
 
 }  // namespace

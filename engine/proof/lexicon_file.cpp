@@ -7,6 +7,7 @@
 #include "engine/support/charset.h"
 #include "engine/support/file_digest.h"
 #include "engine/support/files.h"
+#include "engine/spell/code_texts.h"
 #include "engine/spell/lexicon_decoder.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
@@ -68,8 +69,9 @@ bool header_consistent(const LexiconHeader& h) {
   return true;
 }
 
-// Expands every code once, so that lookups copy no code text. Codes that
-// cannot be expanded are marked; the decoder treats them as damage.
+// Prepares the codes' texts, each expanded once when a lookup first reads it,
+// so that lookups copy no code text. Codes that cannot be expanded are
+// marked then; the decoder treats them as damage.
 bool expand_codes(LexiconFile* lexicon) {
   SfContext codes{};
   codes.codeText = lexicon->section[kSectionCodeText];
@@ -81,17 +83,7 @@ bool expand_codes(LexiconFile* lexicon) {
   codes.codeWidth = static_cast<int16_t>(lexicon->header.codeWidth);
   codes.literalLimit = lexicon->literalLimit;
   const uint32_t count = 1u << lexicon->header.codeWidth;
-  lexicon->expandedOffsets = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
-  lexicon->expandedLengths = static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t)));
-  if (lexicon->expandedOffsets == nullptr || lexicon->expandedLengths == nullptr) return false;
-  lexicon->expandedText =
-      expand_every_lexicon_code(&codes, count, lexicon->expandedOffsets, lexicon->expandedLengths);
-  if (lexicon->expandedText == nullptr) return false;
-  lexicon->expanded.count = count;
-  lexicon->expanded.offsets = lexicon->expandedOffsets;
-  lexicon->expanded.lengths = lexicon->expandedLengths;
-  lexicon->expanded.text = lexicon->expandedText;
-  return true;
+  return prepare_code_texts(&codes, count, &lexicon->expanded);
 }
 
 }  // namespace
@@ -318,13 +310,7 @@ void lexicon_close(LexiconFile* lexicon) {
   lexicon->replacementText = lexicon->fragmentText = nullptr;
   lexicon->replacementLengths = lexicon->fragmentLengths = nullptr;
   lexicon->attributeTable = nullptr;
-  std::free(lexicon->expandedOffsets);
-  std::free(lexicon->expandedLengths);
-  std::free(lexicon->expandedText);
-  lexicon->expandedOffsets = nullptr;
-  lexicon->expandedLengths = nullptr;
-  lexicon->expandedText = nullptr;
-  lexicon->expanded = SfExpandedCodes{};
+  free_code_texts(&lexicon->expanded);
   free_block_anchors(lexicon->anchors);
   lexicon->anchors = nullptr;
 }

@@ -86,10 +86,7 @@ struct LexiconFile {
   uint8_t* replacementLengths;
   uint8_t* fragmentLengths;
   uint8_t places[kSfPlaceBytes]; // place byte of fragment record r at r - 1
-  SfExpandedCodes expanded;      // every code's text, for the decoder
-  uint32_t* expandedOffsets;
-  uint16_t* expandedLengths;
-  unsigned char* expandedText;
+  SfExpandedCodes expanded;      // the codes' texts, for the decoder
   const SfBlockAnchors* anchors; // where the blocks' anchors lie, for verifications
 };
 

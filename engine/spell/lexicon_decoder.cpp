@@ -15,6 +15,7 @@
 
 #include "engine/spell/accept_word.h"
 #include "engine/spell/brute_compare.h"
+#include "engine/spell/code_texts.h"
 #include "engine/support/byte_order.h"
 #include "engine/spell/clitics.h"
 #include "engine/support/files.h"
@@ -122,11 +123,12 @@ struct Reader {
   uint32_t quadBits;         // codes beginning below this bit have four bytes in the block
   unsigned width;
   unsigned mask;
-  // The expanded texts of codes below cacheCount (0 without a cache).
+  // The texts of codes below cacheCount (0 without a cache), each expanded
+  // the first time it is read.
+  const SfExpandedCodes* cache;
   uint32_t cacheCount;
-  const uint32_t* cacheOffsets;
+  const unsigned char* const* cacheTexts;
   const uint16_t* cacheLengths;
-  const unsigned char* cacheText;
   unsigned char* own;  // kCodeTextMax bytes where a code is expanded without the cache
 };
 
@@ -147,10 +149,10 @@ inline __attribute__((always_inline)) void start_reader(Reader& r, const SfConte
   r.width = static_cast<unsigned>(ctx->codeWidth);
   r.mask = SFU2MASK.v[r.width];
   const SfExpandedCodes* cache = ctx->expandedCodes;
+  r.cache = cache;
   r.cacheCount = cache != nullptr ? cache->count : 0;
-  r.cacheOffsets = cache != nullptr ? cache->offsets : nullptr;
+  r.cacheTexts = cache != nullptr ? cache->texts : nullptr;
   r.cacheLengths = cache != nullptr ? cache->lengths : nullptr;
-  r.cacheText = cache != nullptr ? cache->text : nullptr;
   const uint32_t blockSize = ctx->blockSize;
   r.quadBits = blockSize >= 4 ? (blockSize - 3) * 8 : 0;
   set_end_mark(r, endMark);
@@ -185,9 +187,14 @@ inline __attribute__((always_inline)) int load_code(Reader& r) {
   if (code == 0) return kEnd;
   int length;
   if (code < r.cacheCount) [[likely]] {
-    length = r.cacheLengths[code];
+    const unsigned char* text = r.cacheTexts[code];
+    if (text != nullptr) [[likely]] {
+      length = r.cacheLengths[code];
+    } else {
+      text = lingu::LINGU_INSTANCE_NS::code_text_on_first_need(r.cache, code, r.own, &length);
+    }
     if (length == kSfDamagedCode) return kDamaged;
-    r.p = r.cacheText + r.cacheOffsets[code];
+    r.p = text;
   } else {
     length = expand_code(r.ctx, code, r.own);
     if (length < 0) return kDamaged;
@@ -683,19 +690,31 @@ struct SfBlockAnchors {
   const uint32_t* attributeTable;
   int16_t blockCount;
   uint16_t blockSize;
-  // blockCount entries each: block b's anchors are facts[first[b]] to
-  // facts[first[b] + count[b] - 1]; kFactsUnread before the block is first
-  // read. A block without anchors has no facts (it is damaged or unusual,
-  // and is walked as it stands).
-  mutable std::vector<uint32_t> first;
-  mutable std::vector<uint32_t> count;
-  mutable std::vector<SfAnchorFact> facts;
-  mutable std::vector<uint32_t> keys;  // each fact's anchor_key
+  // blockCount entries each: block b's count[b] facts at facts[b], followed
+  // in the same allocation by their anchors' keys (anchor_key); count[b] is
+  // kFactsUnread before the block is first read. Each block's take exactly
+  // the room its anchors need. A block without anchors has no facts (it is
+  // damaged or unusual, and is walked as it stands).
+  mutable std::vector<SfAnchorFact*> facts;
+  mutable std::vector<uint16_t> count;
+  // Where a block's facts are worked out before they are copied to their
+  // own room; as long as the largest block's.
+  mutable std::vector<SfAnchorFact> workFacts;
+  mutable std::vector<uint32_t> workKeys;
+
+  ~SfBlockAnchors() {
+    for (SfAnchorFact* f : facts) std::free(f);
+  }
 };
 
 namespace {
 
-constexpr uint32_t kFactsUnread = ~uint32_t{0};
+constexpr uint16_t kFactsUnread = 0xFFFF;
+
+// The keys that follow a block's `count` facts.
+inline uint32_t* keys_after(SfAnchorFact* facts, int count) {
+  return reinterpret_cast<uint32_t*>(facts + count);
+}
 
 // Block `block`'s facts (at `blk`) and their anchors' keys, worked out now
 // when it was not read before; null when it has none. Kept out of line: it
@@ -706,24 +725,35 @@ __attribute__((noinline)) const SfAnchorFact* facts_of_block(const SfBlockAnchor
                                                              int* factCount,
                                                              const uint32_t** keys) {
   const auto b = static_cast<std::size_t>(block);
-  if (table->first[b] == kFactsUnread) {
-    const std::size_t before = table->facts.size();
+  if (table->count[b] == kFactsUnread) {
+    table->workFacts.clear();
+    table->workKeys.clear();
     bool kept = false;
     try {
-      kept = block_facts(ctx, blk, table->facts, table->keys);
+      kept = block_facts(ctx, blk, table->workFacts, table->workKeys);
     } catch (const std::bad_alloc&) {
       kept = false;
     }
-    if (!kept) {
-      table->facts.resize(before);
-      table->keys.resize(before);
+    const std::size_t n = table->workFacts.size();
+    SfAnchorFact* room = nullptr;
+    // A count that would read as unread cannot occur (a directory entry
+    // takes three bytes of a block of at most 65,535), but is refused all
+    // the same.
+    if (kept && n > 0 && n < kFactsUnread)
+      room = static_cast<SfAnchorFact*>(std::malloc(n * (sizeof(SfAnchorFact) + sizeof(uint32_t))));
+    if (room != nullptr) {
+      std::memcpy(room, table->workFacts.data(), n * sizeof(SfAnchorFact));
+      std::memcpy(keys_after(room, static_cast<int>(n)), table->workKeys.data(), n * sizeof(uint32_t));
+      table->facts[b] = room;
+      table->count[b] = static_cast<uint16_t>(n);
+    } else {
+      table->count[b] = 0;
     }
-    table->first[b] = static_cast<uint32_t>(before);
-    table->count[b] = static_cast<uint32_t>(table->facts.size() - before);
   }
-  *factCount = static_cast<int>(table->count[b]);
-  *keys = *factCount > 0 ? table->keys.data() + table->first[b] : nullptr;
-  return *factCount > 0 ? table->facts.data() + table->first[b] : nullptr;
+  *factCount = table->count[b];
+  SfAnchorFact* facts = *factCount > 0 ? table->facts[b] : nullptr;
+  *keys = facts != nullptr ? keys_after(facts, *factCount) : nullptr;
+  return facts;
 }
 
 
@@ -1206,8 +1236,8 @@ const SfBlockAnchors* build_block_anchors(const SfContext* context) {
   if (table == nullptr) return nullptr;
   try {
     const auto count = static_cast<std::size_t>(context->blockCount);
-    table->first.assign(count, kFactsUnread);
-    table->count.assign(count, 0);
+    table->facts.assign(count, nullptr);
+    table->count.assign(count, kFactsUnread);
   } catch (const std::bad_alloc&) {
     delete table;
     return nullptr;
@@ -1231,11 +1261,15 @@ BlockAnchorFigures block_anchor_figures(const SfBlockAnchors* anchors) {
   BlockAnchorFigures f{0, 0, 0};
   if (anchors == nullptr) return f;
   const auto blocks = static_cast<std::size_t>(anchors->blockCount);
-  for (std::size_t b = 0; b < blocks; ++b)
-    if (anchors->first[b] != kFactsUnread && anchors->count[b] > 0) ++f.factBlocks;
-  f.facts = anchors->facts.size();
-  f.bytes = sizeof *anchors + anchors->facts.capacity() * sizeof(SfAnchorFact) +
-            anchors->keys.capacity() * sizeof(uint32_t) + blocks * 2 * sizeof(uint32_t);
+  f.bytes = sizeof *anchors + blocks * (sizeof(SfAnchorFact*) + sizeof(uint16_t)) +
+            anchors->workFacts.capacity() * sizeof(SfAnchorFact) +
+            anchors->workKeys.capacity() * sizeof(uint32_t);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    if (anchors->count[b] == kFactsUnread || anchors->count[b] == 0) continue;
+    ++f.factBlocks;
+    f.facts += anchors->count[b];
+    f.bytes += anchors->count[b] * (sizeof(SfAnchorFact) + sizeof(uint32_t));
+  }
   return f;
 }
 }  // namespace lingu::LINGU_INSTANCE_NS

@@ -55,14 +55,17 @@ struct SfWorkArea {
   int16_t bufferSize;              // bytes of each buffer
 };
 
-// The text of every code of a lexicon, expanded once when the lexicon is
-// loaded; the decoder reads codes through it when a context has one.
+// The texts of a lexicon's codes, each expanded once, the first time the
+// decoder reads it; the decoder reads codes through it when a context has
+// one. A lexicon's context serves one thread at a time, so the texts are
+// filled in as it reads, without a lock.
 inline constexpr uint16_t kSfDamagedCode = 0xFFFF;  // the code cannot be expanded
+struct SfCodeTextStore;
 struct SfExpandedCodes {
   uint32_t count;                // codes 0 to count - 1
-  const uint32_t* offsets;       // per code: where its text begins
-  const uint16_t* lengths;       // per code: its length, or kSfDamagedCode
-  const unsigned char* text;
+  const unsigned char** texts;   // per code: its text, null until it is first read
+  uint16_t* lengths;             // per code read: its length, or kSfDamagedCode
+  SfCodeTextStore* store;        // the code tables and the room for the texts
 };
 
 // Anchor facts of a lexicon's blocks, worked out by the block decoder.

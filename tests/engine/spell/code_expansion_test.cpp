@@ -1,7 +1,8 @@
-// Every code of a lexicon expanded at once gives, code by code, what
-// expanding that code alone gives: the same text, and damage where that
-// answers -1 (texts too long, too many halves pending or visited, cycles,
-// codes and texts outside the tables).
+// Every code of a lexicon expanded at once, and each expanded on its first
+// need (in any order, then read again from where it was kept), gives, code
+// by code, what expanding that code alone gives: the same text, and damage
+// where that answers -1 (texts too long, too many halves pending or visited,
+// cycles, codes and texts outside the tables).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,13 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/spell/code_texts.h"
 #include "engine/spell/lexicon_decoder.h"
 #include "tests/engine/spell/lexicon_fixture.h"
 
 namespace lingu::test {
 namespace {
 
+using lingu::LINGU_INSTANCE_NS::code_text_on_first_need;
 using lingu::LINGU_INSTANCE_NS::expand_every_lexicon_code;
+using lingu::LINGU_INSTANCE_NS::free_code_texts;
+using lingu::LINGU_INSTANCE_NS::prepare_code_texts;
 using lingu::LINGU_INSTANCE_NS::expand_lexicon_code;
 using lingu::LINGU_INSTANCE_NS::kCodeTextMax;
 
@@ -37,6 +42,40 @@ std::string difference(const SfContext& ctx) {
                        std::to_string(lengths[c]);
   }
   std::free(text);
+  if (!found.empty()) return found;
+
+  // On first need, in a shuffled order, and again once kept.
+  SfExpandedCodes kept{};
+  if (!prepare_code_texts(&ctx, count, &kept)) return "no room";
+  std::vector<uint32_t> order(count);
+  for (uint32_t c = 0; c < count; ++c) order[c] = c;
+  std::shuffle(order.begin(), order.end(), std::mt19937(count));
+  for (int pass = 0; pass < 2 && found.empty(); ++pass) {
+    for (uint32_t c : order) {
+      const int n = expand_lexicon_code(&ctx, c, one);
+      unsigned char own[kCodeTextMax];
+      int length = -1;
+      const unsigned char* text = nullptr;
+      if (kept.texts[c] == nullptr) {
+        if (pass == 1) {
+          found = "code " + std::to_string(c) + " not kept";
+          break;
+        }
+        text = code_text_on_first_need(&kept, c, own, &length);
+      } else {
+        text = kept.texts[c];
+        length = kept.lengths[c];
+      }
+      const bool same = n < 0 ? length == kSfDamagedCode
+                              : length == n && std::equal(one, one + n, text);
+      if (!same) {
+        found = "code " + std::to_string(c) + " on first need: " + std::to_string(n) +
+                " against " + std::to_string(length);
+        break;
+      }
+    }
+  }
+  free_code_texts(&kept);
   return found;
 }
 
@@ -94,6 +133,56 @@ TEST(CodeExpansion, EveryLimitOfTheWalkIsKept) {
   EXPECT_EQ(difference(ctx), "");
   ctx.codeText = nullptr;
   EXPECT_EQ(difference(ctx), "");
+}
+
+// A chain of pairs deeper than a sound code nests: the first code asked
+// lies 512 pairs above one that is sound alone, and every code then reads
+// as expanding it alone gives (whatever was asked first).
+TEST(CodeExpansion, CodesFirstNeededDeepInAChainExpandAsAlone) {
+  constexpr unsigned kCodes = 1024;
+  std::vector<unsigned char> table(2 * kCodes, 0), lengths(kCodes, 0);
+  const std::string letters = "a";
+  std::vector<unsigned char> text(letters.begin(), letters.end());
+  table[2 * 1] = 0;  // code 1: "a"
+  lengths[1] = 1;
+  table[2 * 2] = 0;  // code 2: empty
+  lengths[2] = 0;
+  // Code 1023 is "aa"; each code below it puts an empty text before the
+  // next, two halves more a level: sound from 769 up.
+  set_pair(table, lengths, kCodes - 1, 1, 1);
+  for (unsigned c = 3; c < kCodes - 1; ++c) set_pair(table, lengths, c, 2, c + 1);
+  SfContext ctx{};
+  ctx.codeWidth = 10;
+  ctx.literalLimit = 2;
+  ctx.codeTable = table.data();
+  ctx.codeTableSize = static_cast<uint16_t>(table.size());
+  ctx.codeLengths = lengths.data();
+  ctx.codeLengthsSize = static_cast<uint16_t>(lengths.size());
+  ctx.codeText = text.data();
+  ctx.codeTextSize = static_cast<uint16_t>(text.size());
+  unsigned char alone[kCodeTextMax];
+  ASSERT_EQ(expand_lexicon_code(&ctx, 812, alone), 2);
+  ASSERT_EQ(expand_lexicon_code(&ctx, 300, alone), -1);
+  for (const unsigned first : {300u, 3u, 768u, 769u}) {
+    SfExpandedCodes kept{};
+    ASSERT_TRUE(prepare_code_texts(&ctx, kCodes, &kept));
+    std::vector<unsigned> order = {first};
+    for (unsigned c = 1; c < kCodes; ++c) order.push_back(c);
+    for (const unsigned c : order) {
+      unsigned char own[kCodeTextMax];
+      int length = 0;
+      const unsigned char* got = kept.texts[c] != nullptr ? kept.texts[c] : code_text_on_first_need(&kept, c, own, &length);
+      if (kept.texts[c] == got) length = kept.lengths[c];
+      const int n = expand_lexicon_code(&ctx, c, alone);
+      if (n < 0) {
+        EXPECT_EQ(length, kSfDamagedCode) << "code " << c << " after " << first;
+      } else {
+        ASSERT_EQ(length, n) << "code " << c << " after " << first;
+        EXPECT_TRUE(std::equal(alone, alone + n, got)) << "code " << c << " after " << first;
+      }
+    }
+    free_code_texts(&kept);
+  }
 }
 
 TEST(CodeExpansion, DamagedTablesOfABuiltLexiconExpandAsCodeByCode) {

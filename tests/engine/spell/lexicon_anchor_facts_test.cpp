@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/support/charset.h"
+#include "engine/spell/code_texts.h"
 #include "engine/spell/index_search.h"
 #include "tests/engine/spell/lexicon_fixture.h"
 
@@ -20,6 +21,8 @@ namespace {
 using lingu::LINGU_INSTANCE_NS::block_anchor_figures;
 using lingu::LINGU_INSTANCE_NS::build_block_anchors;
 using lingu::LINGU_INSTANCE_NS::free_block_anchors;
+using lingu::LINGU_INSTANCE_NS::free_code_texts;
+using lingu::LINGU_INSTANCE_NS::prepare_code_texts;
 
 const unsigned char* bytes(const std::string& s) {
   return reinterpret_cast<const unsigned char*>(s.c_str());
@@ -229,6 +232,50 @@ TEST_P(AnchorFacts, BlocksDamagedInSeveralPlacesAnswerAsWithout) {
     EXPECT_EQ(f.difference(anchors), "") << "round " << round << ", asked again";
     free_block_anchors(anchors);
   }
+}
+
+// Code texts expanded on first need, with anchor facts and without, over
+// sound and damaged code tables and blocks: every probe answers as when
+// each code is expanded as it is read, the first time and once the texts
+// are kept.
+TEST_P(AnchorFacts, CodesExpandedOnFirstNeedAnswerAsExpandedWhenRead) {
+  const Layout l = GetParam();
+  Fixture f(l.blockSize, l.anchorLimit, l.pairs);
+  const std::vector<unsigned char> soundBlocks = f.blocks;
+  std::mt19937 random(3 * l.blockSize + l.anchorLimit);
+  SfContext& ctx = f.records.context;
+  for (int round = 0; round < 24; ++round) {
+    std::vector<unsigned char> table = f.image.codeTable, lengths = f.image.codeLengths;
+    f.blocks = soundBlocks;
+    // Round 0 is sound; then the code tables, a block, or both.
+    for (int hit = 0; round > 0 && hit < 1 + round % 4; ++hit) {
+      std::vector<unsigned char>& area =
+          round % 3 == 0 ? f.blocks : (random() % 2 == 0 ? table : lengths);
+      area[random() % area.size()] = static_cast<unsigned char>(random());
+    }
+    ctx.codeTable = table.data();
+    ctx.codeLengths = lengths.data();
+    SfExpandedCodes codes{};
+    ASSERT_TRUE(prepare_code_texts(&ctx, 1u << ctx.codeWidth, &codes));
+    ctx.expandedCodes = &codes;
+    const SfBlockAnchors* anchors = build_block_anchors(&ctx);
+    for (int pass = 0; pass < 3; ++pass) {
+      for (const std::string& w : f.probes) {
+        ctx.expandedCodes = nullptr;
+        ctx.blockAnchors = nullptr;
+        const auto plain = f.verify(w, 255);
+        ctx.expandedCodes = &codes;
+        ctx.blockAnchors = pass == 1 ? anchors : nullptr;
+        ASSERT_EQ(f.verify(w, 255), plain) << "round " << round << ", pass " << pass << ": " << w;
+      }
+    }
+    ctx.blockAnchors = nullptr;
+    ctx.expandedCodes = nullptr;
+    free_block_anchors(anchors);
+    free_code_texts(&codes);
+  }
+  ctx.codeTable = f.image.codeTable.data();
+  ctx.codeLengths = f.image.codeLengths.data();
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AnchorFacts,
