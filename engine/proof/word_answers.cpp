@@ -58,7 +58,6 @@ struct Extra {
   Slot changed;
   Slot texts[kTextCount];
   uint8_t changedLength;
-  uint8_t textLength[kTextCount];
 };
 
 // One kept answer.
@@ -92,15 +91,25 @@ int text_size(const unsigned char* text, int size) {
 // when the token does not hold it.
 int piece_of(const unsigned char* text, int n, const Slot& token, int tokenLength) {
   if (n == 0) return 0;
-  for (int at = 0; at + n <= tokenLength; ++at)
-    if (std::memcmp(token.bytes + at, text, static_cast<size_t>(n)) == 0) return at << 4 | n;
+  // The word is most often the whole token.
+  if (n == tokenLength && std::memcmp(token.bytes, text, static_cast<size_t>(n)) == 0) return n;
+  for (int at = 0; at + n <= tokenLength; ++at) {
+    int k = 0;
+    while (k < n && token.bytes[at + k] == text[k]) ++k;
+    if (k == n) return at << 4 | n;
+  }
   return -1;
 }
 
-bool all_zero(const unsigned char* p, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (p[i] != 0) return false;
-  return true;
+// Whether n bytes (a multiple of 8) are all zero.
+bool all_zero(const void* p, size_t n) {
+  uint64_t any = 0;
+  for (size_t i = 0; i < n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, static_cast<const unsigned char*>(p) + i, 8);
+    any |= v;
+  }
+  return any == 0;
 }
 
 }  // namespace
@@ -154,18 +163,48 @@ bool token_slot(const unsigned char* token, int length, Slot* slot) {
   return true;
 }
 
+// The first n bytes (n < kSlot) of the token from `at` on, zero-padded to a
+// slot. `token` is the token's slot followed by a slot of zeros.
+void piece_slot(const unsigned char* token, int at, int n, unsigned char* out) {
+  uint64_t lo, hi;
+  std::memcpy(&lo, token + at, 8);
+  std::memcpy(&hi, token + at + 8, 8);
+  // Little-endian words: byte k of the piece is byte k mod 8 of its word.
+  if (n < 8) {
+    lo &= (uint64_t{1} << (8 * n)) - 1;
+    hi = 0;
+  } else {
+    hi &= (uint64_t{1} << (8 * (n - 8))) - 1;
+  }
+  std::memcpy(out, &lo, 8);
+  std::memcpy(out + 8, &hi, 8);
+}
+
 // Writes the work block of a kept answer as the word call writes it (zero
-// where nothing is), each byte once.
+// where nothing is), each byte once: the maps, every text slot with zeros
+// from its end to the next field, the bytes and the zeros after them. A slot
+// written at a field's start reaches at most into the fields after it,
+// which are written later.
 void put_block(unsigned char* w, const Entry& e, const Slot& token) {
-  std::memset(w + kTextAt[0], 0, kByteAt - kTextAt[0]);
+  unsigned char padded[2 * kSlot] = {};
+  const Slot* texts = nullptr;
   if (e.extra != nullptr) {
     std::memcpy(w, e.extra->maps, kMapBytes);
-    for (int t = 0; t < kTextCount; ++t)
-      std::memcpy(w + kTextAt[t], e.extra->texts[t].bytes, e.extra->textLength[t]);
+    texts = e.extra->texts;
   } else {
     std::memset(w, 0, kMapBytes);
-    for (int t = 0; t < kTextCount; ++t)
-      std::memcpy(w + kTextAt[t], token.bytes + (e.pieces[t] >> 4), e.pieces[t] & 15u);
+    std::memcpy(padded, token.bytes, kSlot);
+  }
+  for (int t = 0; t < kTextCount; ++t) {
+    if (texts != nullptr)
+      std::memcpy(w + kTextAt[t], texts[t].bytes, kSlot);
+    else if (e.pieces[t] == 0)
+      std::memset(w + kTextAt[t], 0, kSlot);  // most texts are empty
+    else
+      piece_slot(padded, e.pieces[t] >> 4, e.pieces[t] & 15, w + kTextAt[t]);
+    const int end = kTextAt[t] + kSlot;
+    const int next = t + 1 < kTextCount ? kTextAt[t + 1] : kByteAt;
+    if (end < next) std::memset(w + end, 0, static_cast<size_t>(next - end));
   }
   std::memcpy(w + kByteAt, e.bytes, kByteCount);
   std::memset(w + kByteAt + kByteCount, 0, kPrWorkBlockSize - kByteAt - kByteCount);
@@ -217,9 +256,10 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
   const int changed = text_size(io->changedSpelling, sizeof io->changedSpelling - 1);
   if (changed < 0) return;
   int sizes[kTextCount];
+  static_assert(sizeof(HyphenMask) % 8 == 0 && kMapBytes % 8 == 0);
   bool pieces = changed == 0 && all_zero(w, kMapBytes) &&
-                all_zero(reinterpret_cast<const unsigned char*>(&io->hyphenMask), sizeof io->hyphenMask) &&
-                all_zero(reinterpret_cast<const unsigned char*>(&io->changedMask), sizeof io->changedMask);
+                all_zero(&io->hyphenMask, sizeof io->hyphenMask) &&
+                all_zero(&io->changedMask, sizeof io->changedMask);
   for (int t = 0; t < kTextCount; ++t) {
     sizes[t] = text_size(w + kTextAt[t], kTextField[t] - 1);
     if (sizes[t] < 0) return;
@@ -285,10 +325,8 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
     std::memcpy(x.maps, w, kMapBytes);
     std::memcpy(x.changed.bytes, io->changedSpelling, static_cast<size_t>(changed));
     x.changedLength = static_cast<uint8_t>(changed);
-    for (int t = 0; t < kTextCount; ++t) {
+    for (int t = 0; t < kTextCount; ++t)
       std::memcpy(x.texts[t].bytes, w + kTextAt[t], static_cast<size_t>(sizes[t]));
-      x.textLength[t] = static_cast<uint8_t>(sizes[t]);
-    }
   }
   made.errorsMade = errorsMade;
   std::memcpy(made.bytes, w + kByteAt, kByteCount);
