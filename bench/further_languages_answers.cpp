@@ -18,7 +18,8 @@
 //       two builds part)
 //   further_languages_answers TAG check
 //       only the PRword 3 calls (run under callgrind to see where the
-//       checking's instructions go)
+//       checking's instructions go), then the share of calls the kept
+//       answers served and the bytes their store holds
 //
 // Needs the language's data (tools/build-data --lang TAG) and its list; the
 // data directory may be given as LINGU_ANSWERS_DATA (to compare two builds
@@ -207,6 +208,12 @@ int main(int argc, char** argv) {
     long wrong = 0;
     for (const std::string& w : tokens) wrong += caller.check(w) != 0;
     std::printf("%s: %zu words, %ld not verified\n", l->tag, tokens.size(), wrong);
+    const auto kept = caller.answers();
+    std::printf("  kept answers: %llu of %llu calls (%.1f %%), store %llu bytes\n",
+                static_cast<unsigned long long>(kept.recalled),
+                static_cast<unsigned long long>(kept.asked),
+                kept.asked != 0 ? 100.0 * static_cast<double>(kept.recalled) / static_cast<double>(kept.asked) : 0.0,
+                static_cast<unsigned long long>(kept.bytes));
     return 0;
   }
   Digest checks, offered;

@@ -14,6 +14,7 @@
 #include "engine/proof/database.h"
 #include "engine/proof/error_record.h"
 #include "engine/proof/string_list.h"
+#include "engine/proof/word_answers.h"
 #include "engine/proof/word_call.h"
 #include "engine/proof/word_context.h"
 
@@ -65,6 +66,11 @@ class LanguageWordCaller {
     const PrDbElem* db = PRGetDbElem(app_.appId, db_.dbId);
     return db != nullptr && db->request != nullptr && db->request->context != nullptr &&
            (db->request->context->wordState & kWsCompound) != 0;
+  }
+  // What the database's kept answers did so far.
+  lingu::LINGU_INSTANCE_NS::AnswerCounts answers() const {
+    const PrDbElem* db = PRGetDbElem(app_.appId, db_.dbId);
+    return lingu::LINGU_INSTANCE_NS::answer_counts(db != nullptr ? db->answers : nullptr);
   }
   // The error of the last word checked (null when it was verified).
   const _PR_ERROR* error() const { return io_.errorList; }

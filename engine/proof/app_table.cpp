@@ -2,8 +2,15 @@
 // slots; it is made on the first call and lives as long as the process, so no
 // thread can ever lock a mutex that another is destroying. The table itself is
 // freed when the last application closes and made again by the next open.
+//
+// Every word call looks its application up, so that look-up takes no lock:
+// each element is also published, once it is whole, in a fixed array of
+// atomic pointers that lives as long as the process (one per possible slot),
+// and unpublished under the lock before it is destroyed. A reader sees either
+// the element or null, as it would have under the lock.
 #include "engine/proof/app_table.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "engine/proof/database.h"
@@ -30,6 +37,9 @@ struct AppTable {
 };
 
 AppTable* pSystem = nullptr;
+
+// The elements by slot, for PRGetAppElem; written only under the mutex.
+std::atomic<PrAppElem*> g_published[kPrMaxSlots] = {};
 
 pthread_mutex_t* app_mutex() {
   static pthread_mutex_t mutex;
@@ -74,6 +84,8 @@ int32_t PRappDelElem(PrAppElem* app, uint8_t index) {
       return pr_fail(app, kPrErrUserDictApplication, kPrBadCall, kPrFidApp);
     app->userDictRegistered = 0;
   }
+  // From here on the element goes: no new call finds it.
+  if (index < kPrMaxSlots) g_published[index].store(nullptr, std::memory_order_release);
   if (app->sentence != nullptr) {
     PRssClr(app->sentence);
     std::free(app->sentence);
@@ -156,6 +168,7 @@ int32_t app_open(_PR_APP_IO* io) {
   }
   io->appId = index;
   io->options &= kKeptOptions;
+  if (index < kPrMaxSlots) g_published[index].store(pSystem->slots[index], std::memory_order_release);
   return kPrDone;
 }
 
@@ -203,9 +216,5 @@ int32_t PRapp(_PR_APP_IO* io, uint16_t function, uint16_t sub) {
 }
 
 PrAppElem* PRGetAppElem(uint8_t id) {
-  pthread_mutex_t* mutex = app_mutex();
-  if (mutex == nullptr || SLLockMutex(mutex) != 0) return nullptr;
-  PrAppElem* app = element_of(id);
-  SLUnlockMutex(mutex);
-  return app;
+  return id < kPrMaxSlots ? g_published[id].load(std::memory_order_acquire) : nullptr;
 }

@@ -13,15 +13,14 @@ constexpr uint32_t kSets = 1024;
 constexpr int kWays = 4;
 
 // Every text of an entry (the token, the changed spelling and the five texts
-// of the work block) is at most kSlot - 1 bytes long and kept zero-padded in
-// a slot of its own, so that tokens compare and texts copy as whole slots.
-// Longer tokens and answers are not kept: they are rare in running text.
+// of the work block) is at most kSlot - 1 bytes long; longer tokens and
+// answers are not kept: they are rare in running text. Tokens are kept
+// zero-padded in a slot of their own, so that they compare as whole slots.
 constexpr int kSlot = 16;
 
 // The texts of the work block: where each begins and its field size (the
-// text and its NUL fit the field). The fields are in ascending order and a
-// slot written at a field's start reaches at most into the fields after it,
-// which are written later.
+// text and its NUL fit the field). The fields are in ascending order and
+// follow the maps; the bytes follow the last field.
 constexpr int kTextCount = 5;
 constexpr int kTextAt[kTextCount] = {32, 42, 55, 122, 187};
 constexpr int kTextField[kTextCount] = {10, 13, 67, 65, 65};
@@ -29,6 +28,14 @@ constexpr int kMapBytes = 32;
 constexpr int kByteAt = 252;
 constexpr int kByteCount = 5;
 static_assert(kTextAt[0] == kMapBytes && kTextAt[kTextCount - 1] + kSlot <= kByteAt);
+
+// Most answers have no maps, no masks and no changed spelling, and each text
+// of their work block is a piece of the token (the word, the punctuation
+// before and after it, a clitic): such an entry keeps each text as where it
+// begins in the token and its length, a byte. Any other answer keeps the
+// rest in an extra record of its own, and at most kExtraLimit entries hold
+// one, so that the store's size has a bound.
+constexpr int kExtraLimit = 1024;
 
 struct Slot {
   unsigned char bytes[kSlot];
@@ -43,17 +50,23 @@ struct Key {
   Slot token;
 };
 
-// One kept answer.
-struct Entry {
+// What an answer that is not all pieces of its token keeps besides.
+struct Extra {
   HyphenMask hyphenMask;
   HyphenMask changedMask;
   unsigned char maps[kMapBytes];
   Slot changed;
   Slot texts[kTextCount];
   uint8_t changedLength;
-  uint8_t bytes[kByteCount];
-  uint16_t errorsMade;
+};
+
+// One kept answer.
+struct Entry {
   _PR_ERROR* errors;  // the store's own copy; null for a correct answer
+  Extra* extra;       // null: the texts are pieces of the token
+  uint16_t errorsMade;
+  uint8_t bytes[kByteCount];
+  uint8_t pieces[kTextCount];  // without extra: begin << 4 | length
 };
 
 uint32_t set_of(const Slot& token) {
@@ -66,16 +79,37 @@ uint32_t set_of(const Slot& token) {
 
 bool same_slot(const Slot& x, const Slot& y) { return std::memcmp(x.bytes, y.bytes, kSlot) == 0; }
 
-// The text of a field as a zero-padded slot, or false when it is too long.
-bool slot_of(const unsigned char* text, int size, Slot* slot, int* length) {
-  std::memset(slot->bytes, 0, kSlot);
+// The length of a field's text, or -1 when it is kSlot bytes or longer.
+int text_size(const unsigned char* text, int size) {
   int n = 0;
-  for (; n < size && text[n] != 0; ++n) {
-    if (n == kSlot - 1) return false;
-    slot->bytes[n] = text[n];
+  for (; n < size && text[n] != 0; ++n)
+    if (n == kSlot - 1) return -1;
+  return n;
+}
+
+// The text of n bytes as a piece of the token (begin << 4 | length), or -1
+// when the token does not hold it.
+int piece_of(const unsigned char* text, int n, const Slot& token, int tokenLength) {
+  if (n == 0) return 0;
+  // The word is most often the whole token.
+  if (n == tokenLength && std::memcmp(token.bytes, text, static_cast<size_t>(n)) == 0) return n;
+  for (int at = 0; at + n <= tokenLength; ++at) {
+    int k = 0;
+    while (k < n && token.bytes[at + k] == text[k]) ++k;
+    if (k == n) return at << 4 | n;
   }
-  *length = n;
-  return true;
+  return -1;
+}
+
+// Whether n bytes (a multiple of 8) are all zero.
+bool all_zero(const void* p, size_t n) {
+  uint64_t any = 0;
+  for (size_t i = 0; i < n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, static_cast<const unsigned char*>(p) + i, 8);
+    any |= v;
+  }
+  return any == 0;
 }
 
 }  // namespace
@@ -85,6 +119,7 @@ struct WordAnswers {
   uint32_t dictionaryChanges;
   uint8_t conversionOn;
   uint32_t kept;  // answers kept so far (wraps: a wrong victim only costs a recall)
+  uint32_t extras;  // entries holding an extra record
   uint64_t asked;
   uint64_t recalled;
   Key keys[kSets][kWays];
@@ -112,11 +147,67 @@ void free_error_copies(WordAnswers* a) {
     }
 }
 
+void free_extras(WordAnswers* a) {
+  for (auto& set : a->entries)
+    for (Entry& e : set) {
+      std::free(e.extra);
+      e.extra = nullptr;
+    }
+  a->extras = 0;
+}
+
 bool token_slot(const unsigned char* token, int length, Slot* slot) {
   if (length < 1 || length >= kSlot) return false;
   std::memset(slot->bytes, 0, kSlot);
   std::memcpy(slot->bytes, token, static_cast<size_t>(length));
   return true;
+}
+
+// The first n bytes (n < kSlot) of the token from `at` on, zero-padded to a
+// slot. `token` is the token's slot followed by a slot of zeros.
+void piece_slot(const unsigned char* token, int at, int n, unsigned char* out) {
+  uint64_t lo, hi;
+  std::memcpy(&lo, token + at, 8);
+  std::memcpy(&hi, token + at + 8, 8);
+  // Little-endian words: byte k of the piece is byte k mod 8 of its word.
+  if (n < 8) {
+    lo &= (uint64_t{1} << (8 * n)) - 1;
+    hi = 0;
+  } else {
+    hi &= (uint64_t{1} << (8 * (n - 8))) - 1;
+  }
+  std::memcpy(out, &lo, 8);
+  std::memcpy(out + 8, &hi, 8);
+}
+
+// Writes the work block of a kept answer as the word call writes it (zero
+// where nothing is), each byte once: the maps, every text slot with zeros
+// from its end to the next field, the bytes and the zeros after them. A slot
+// written at a field's start reaches at most into the fields after it,
+// which are written later.
+void put_block(unsigned char* w, const Entry& e, const Slot& token) {
+  unsigned char padded[2 * kSlot] = {};
+  const Slot* texts = nullptr;
+  if (e.extra != nullptr) {
+    std::memcpy(w, e.extra->maps, kMapBytes);
+    texts = e.extra->texts;
+  } else {
+    std::memset(w, 0, kMapBytes);
+    std::memcpy(padded, token.bytes, kSlot);
+  }
+  for (int t = 0; t < kTextCount; ++t) {
+    if (texts != nullptr)
+      std::memcpy(w + kTextAt[t], texts[t].bytes, kSlot);
+    else if (e.pieces[t] == 0)
+      std::memset(w + kTextAt[t], 0, kSlot);  // most texts are empty
+    else
+      piece_slot(padded, e.pieces[t] >> 4, e.pieces[t] & 15, w + kTextAt[t]);
+    const int end = kTextAt[t] + kSlot;
+    const int next = t + 1 < kTextCount ? kTextAt[t + 1] : kByteAt;
+    if (end < next) std::memset(w + end, 0, static_cast<size_t>(next - end));
+  }
+  std::memcpy(w + kByteAt, e.bytes, kByteCount);
+  std::memset(w + kByteAt + kByteCount, 0, kPrWorkBlockSize - kByteAt - kByteCount);
 }
 
 }  // namespace
@@ -138,25 +229,19 @@ bool answer_recall(WordAnswers* a, const unsigned char* token, int length, Answe
     }
     *errorsMade = e.errorsMade;
     ++a->recalled;
-    io->hyphenMask = e.hyphenMask;
-    io->changedMask = e.changedMask;
-    // Only the text and its NUL: the rest of the field stays as it was.
-    std::memcpy(io->changedSpelling, e.changed.bytes, static_cast<size_t>(e.changedLength) + 1);
-    unsigned char* w = io->workBlock;
-    if (w != nullptr) {
-      // The block as the word call writes it (zero where nothing is), each
-      // byte written once: the maps, every text slot with zeros from its
-      // end to the next field, the bytes and the zeros after them.
-      std::memcpy(w, e.maps, kMapBytes);
-      for (int t = 0; t < kTextCount; ++t) {
-        std::memcpy(w + kTextAt[t], e.texts[t].bytes, kSlot);
-        const int end = kTextAt[t] + kSlot;
-        const int next = t + 1 < kTextCount ? kTextAt[t + 1] : kByteAt;
-        if (end < next) std::memset(w + end, 0, static_cast<size_t>(next - end));
-      }
-      std::memcpy(w + kByteAt, e.bytes, kByteCount);
-      std::memset(w + kByteAt + kByteCount, 0, kPrWorkBlockSize - kByteAt - kByteCount);
+    // Of the changed spelling only the text and its NUL: the rest of the
+    // field stays as it was.
+    if (e.extra != nullptr) {
+      io->hyphenMask = e.extra->hyphenMask;
+      io->changedMask = e.extra->changedMask;
+      std::memcpy(io->changedSpelling, e.extra->changed.bytes,
+                  static_cast<size_t>(e.extra->changedLength) + 1);
+    } else {
+      io->hyphenMask = HyphenMask{};
+      io->changedMask = HyphenMask{};
+      io->changedSpelling[0] = 0;
     }
+    if (io->workBlock != nullptr) put_block(io->workBlock, e, key);
     return true;
   }
   return false;
@@ -167,13 +252,22 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
   const unsigned char* w = io->workBlock;
   Key madeKey{};
   Entry made{};
-  int changed = 0;
-  if (w == nullptr || !token_slot(token, length, &madeKey.token) ||
-      !slot_of(io->changedSpelling, sizeof io->changedSpelling - 1, &made.changed, &changed))
-    return;
+  if (w == nullptr || !token_slot(token, length, &madeKey.token)) return;
+  const int changed = text_size(io->changedSpelling, sizeof io->changedSpelling - 1);
+  if (changed < 0) return;
+  int sizes[kTextCount];
+  static_assert(sizeof(HyphenMask) % 8 == 0 && kMapBytes % 8 == 0);
+  bool pieces = changed == 0 && all_zero(w, kMapBytes) &&
+                all_zero(&io->hyphenMask, sizeof io->hyphenMask) &&
+                all_zero(&io->changedMask, sizeof io->changedMask);
   for (int t = 0; t < kTextCount; ++t) {
-    int n = 0;
-    if (!slot_of(w + kTextAt[t], kTextField[t] - 1, &made.texts[t], &n)) return;
+    sizes[t] = text_size(w + kTextAt[t], kTextField[t] - 1);
+    if (sizes[t] < 0) return;
+    const int piece = pieces ? piece_of(w + kTextAt[t], sizes[t], madeKey.token, length) : -1;
+    if (piece < 0)
+      pieces = false;
+    else
+      made.pieces[t] = static_cast<uint8_t>(piece);
   }
   WordAnswers* a = *answers;
   if (a == nullptr) {
@@ -185,18 +279,6 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
     *answers = a;
   }
   follow_setting(a, setting);
-  madeKey.generation = a->generation;
-  madeKey.written = ++a->kept;
-  if (io->errorList != nullptr) {
-    made.errors = error_chain_copy(io->errorList);
-    if (made.errors == nullptr) return;  // not kept
-  }
-  made.errorsMade = errorsMade;
-  made.changedLength = static_cast<uint8_t>(changed);
-  made.hyphenMask = io->hyphenMask;
-  made.changedMask = io->changedMask;
-  std::memcpy(made.maps, w, kMapBytes);
-  std::memcpy(made.bytes, w + kByteAt, kByteCount);
   // One that holds no current answer, else the one written first.
   const uint32_t set = set_of(madeKey.token);
   Key* keys = a->keys[set];
@@ -208,14 +290,59 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
     }
     if (keys[k].written < keys[way].written) way = k;
   }
+  Entry& old = a->entries[set][way];
+  if (!pieces) {
+    // The victim's extra record is used again; without one a new record
+    // is made while the store holds fewer than its bound.
+    made.extra = old.extra;
+    if (made.extra == nullptr) {
+      if (a->extras >= kExtraLimit) return;  // not kept
+      made.extra = static_cast<Extra*>(std::malloc(sizeof(Extra)));
+      if (made.extra == nullptr) return;
+      ++a->extras;
+    }
+  }
+  if (io->errorList != nullptr) {
+    made.errors = error_chain_copy(io->errorList);
+    if (made.errors == nullptr) {
+      // Not kept; the victim keeps its answer (and a fresh record goes).
+      if (made.extra != old.extra) {
+        std::free(made.extra);
+        --a->extras;
+      }
+      return;
+    }
+  }
+  if (old.extra != nullptr && made.extra != old.extra) {
+    std::free(old.extra);
+    --a->extras;
+  }
+  if (made.extra != nullptr) {
+    Extra& x = *made.extra;
+    x = Extra{};
+    x.hyphenMask = io->hyphenMask;
+    x.changedMask = io->changedMask;
+    std::memcpy(x.maps, w, kMapBytes);
+    std::memcpy(x.changed.bytes, io->changedSpelling, static_cast<size_t>(changed));
+    x.changedLength = static_cast<uint8_t>(changed);
+    for (int t = 0; t < kTextCount; ++t)
+      std::memcpy(x.texts[t].bytes, w + kTextAt[t], static_cast<size_t>(sizes[t]));
+  }
+  made.errorsMade = errorsMade;
+  std::memcpy(made.bytes, w + kByteAt, kByteCount);
+  madeKey.generation = a->generation;
+  madeKey.written = ++a->kept;
   keys[way] = madeKey;
-  error_chain_free(a->entries[set][way].errors);
-  a->entries[set][way] = made;
+  error_chain_free(old.errors);
+  old = made;
 }
 
 void answers_forget(WordAnswers* a) {
   if (a == nullptr) return;
   ++a->generation;
+  // Extra records are few: they go at once, so that the bound holds for
+  // the answers of the new generation.
+  if (a->extras != 0) free_extras(a);
   if (a->generation == 0) {
     // After 2^32 generations old entries could match again: clear them.
     free_error_copies(a);
@@ -228,12 +355,13 @@ void answers_forget(WordAnswers* a) {
 void answers_free(WordAnswers* a) {
   if (a == nullptr) return;
   free_error_copies(a);
+  free_extras(a);
   std::free(a);
 }
 
 AnswerCounts answer_counts(const WordAnswers* a) {
-  if (a == nullptr) return {0, 0};
-  return {a->asked, a->recalled};
+  if (a == nullptr) return {0, 0, 0};
+  return {a->asked, a->recalled, sizeof(WordAnswers) + uint64_t{a->extras} * sizeof(Extra)};
 }
 
 }  // namespace lingu::LINGU_INSTANCE_NS

@@ -43,10 +43,12 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
 void answers_forget(WordAnswers* answers);
 void answers_free(WordAnswers* answers);
 
-// Recall statistics: calls that asked and calls answered.
+// Recall statistics: calls that asked and calls answered, and the bytes the
+// store holds (its table and extra records; the error copies apart).
 struct AnswerCounts {
   uint64_t asked;
   uint64_t recalled;
+  uint64_t bytes;
 };
 AnswerCounts answer_counts(const WordAnswers* answers);
 

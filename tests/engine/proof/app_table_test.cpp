@@ -143,6 +143,32 @@ TEST(AppTable, ClosingTheLastApplicationEmptiesTheTableAndTheNextOpenStartsAgain
   EXPECT_EQ(close_app(c.io.appId), 230);
 }
 
+TEST(AppTable, EachIdFindsItsOwnElementWhileOthersCloseAndReopen) {
+  Opened a = open_app();
+  Opened b = open_app();
+  Opened c = open_app();
+  ASSERT_EQ(a.rc | b.rc | c.rc, 0);
+  PrAppElem* first = PRGetAppElem(a.io.appId);
+  PrAppElem* last = PRGetAppElem(c.io.appId);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(last, nullptr);
+  EXPECT_NE(first, last);
+  ASSERT_EQ(close_app(b.io.appId), 0);
+  EXPECT_EQ(PRGetAppElem(b.io.appId), nullptr);
+  EXPECT_EQ(PRGetAppElem(a.io.appId), first);
+  EXPECT_EQ(PRGetAppElem(c.io.appId), last);
+  // The slot's new element is found, not the closed one: it was opened
+  // with conversion off, the closed one with conversion on.
+  Opened again = open_app(1);
+  ASSERT_EQ(again.rc, 0);
+  ASSERT_EQ(again.io.appId, b.io.appId);
+  ASSERT_NE(PRGetAppElem(again.io.appId), nullptr);
+  EXPECT_EQ(PRGetAppElem(again.io.appId)->conversionOn, 0);
+  EXPECT_EQ(PRGetAppElem(a.io.appId)->conversionOn, 1);
+  for (uint8_t id : {a.io.appId, again.io.appId, c.io.appId}) EXPECT_EQ(close_app(id), 0);
+  EXPECT_EQ(PRGetAppElem(a.io.appId), nullptr);
+}
+
 TEST(AppTable, ModifySwitchesConversion) {
   Opened o = open_app();
   ASSERT_EQ(o.rc, 0);

@@ -293,6 +293,28 @@ TEST_F(KeptAnswers, MoreTokensThanEntriesStillGetTheirOwnAnswers) {
   EXPECT_GT(recalled(), before);
 }
 
+TEST_F(KeptAnswers, AnswersWithMapsAndPiecesOfTheTokenComeBackWholeWithinTheStoresBound) {
+  // Tokens whose work block holds maps (slash, hyphen, dash, ellipsis) or
+  // punctuation and words that are pieces of the token, more of them than
+  // the store keeps extra records for: every answer met again is the first
+  // one byte for byte, and the store's size stays bounded.
+  const auto kinds = [](int n) {
+    const std::string d = std::to_string(n);
+    return std::vector<std::string>{d + "/" + d, d + "-" + d, d + "--x", d + "...", "(" + d + ")",
+                                    "'" + d, d + ",", "\"" + d + "\""};
+  };
+  std::vector<WordOutputs> first;
+  for (int n = 0; n < 700; ++n)
+    for (const std::string& t : kinds(n)) first.push_back(verify(t));
+  const uint64_t before = recalled();
+  size_t k = 0;
+  for (int n = 0; n < 700; ++n)
+    for (const std::string& t : kinds(n)) ASSERT_EQ(verify(t), first[k++]) << t;
+  EXPECT_GT(recalled(), before);
+  const PrDbElem* db = PRGetDbElem(io_.appId, io_.dbId);
+  EXPECT_LE(lingu::instance_proof::answer_counts(db->answers).bytes, 400u * 1024u);
+}
+
 TEST_F(KeptAnswers, LongTokensAndOtherFunctionsGoThroughTheWordLayer) {
   const uint64_t before = recalled();
   const std::string token = "((((sentence))))";  // 16 bytes or more: not kept
