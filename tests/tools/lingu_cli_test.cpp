@@ -106,6 +106,12 @@ TEST(LinguSkippedText, BlanksWhatIsNotProse) {
       // Letters beyond ASCII, one blank a character.
       {"\\emph[x]{caf\xC3\xA9} % \xC3\xA9", true, "        {caf\xC3\xA9}    "},
       {"\xC3\xA9 ~/\xC3\xA9t\xC3\xA9 (/tmp/x) \xC3\xA9", false, "\xC3\xA9       (      ) \xC3\xA9"},
+      // A backslash before a letter beyond ASCII, invalid UTF-8 in a URL
+      // and before a path, a euro sign in an optional argument.
+      {"\\\xC3\xA9t\xC3\xA9 x", true, "  t\xC3\xA9 x"},
+      {"a http://\xFF\xC3(x b", false, "a             b"},
+      {"\xE2\x80" "A /tmp/\xE2\x82\xAC", false, "\xE2\x80" "A       "},
+      {"\\emph[\xE2\x82\xAC]{x}", true, "        {x}"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(lingu::host::blank_skipped(c.line, c.tex), c.kept) << c.line;
@@ -627,6 +633,70 @@ TEST_F(LinguProgram, ListAndFileChecks) {
   r = run(lingu_ + " check helo -x 2>&1");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out.rfind("lingu: unknown option -x\n", 0), 0u) << r.out;
+}
+
+// The answers of one pipe-mode line: each answer's word and character
+// offset ("& word count offset: ..." or "# word offset", "*" for a word
+// found, without an offset), up to the blank line that ends them.
+struct Answer {
+  std::string word;
+  long offset;
+};
+bool line_answers(const std::string& out, std::vector<Answer>& answers) {
+  std::istringstream lines(out.substr(out.find('\n') + 1));  // past the banner
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) return true;
+    if (line == "*") {
+      answers.push_back({"*", 0});
+      continue;
+    }
+    std::istringstream fields(line);
+    std::string kind, word, count, offset;
+    fields >> kind >> word;
+    if (kind == "&") fields >> count;
+    fields >> offset;
+    if ((kind != "&" && kind != "#") || offset.empty()) return false;
+    answers.push_back({word, std::stol(offset)});
+  }
+  return false;  // no blank line: the answers did not all arrive
+}
+
+// 10 MB of words beyond ASCII on one line, with URLs, paths and addresses
+// to skip in it: every word is answered as on a line of its own.
+TEST_F(LinguProgram, TenMegabytesOnOneLineAreAnswered) {
+  const std::string unit =
+      "caf\xC3\xA9 sp\xC3\xA9ling /usr/b\xC3\xAFn w\xC3\xB6rd http://ex\xC3\xA4mple.com/\xC3\xA4 "
+      "na\xC3\xAFve m\xC3\xA4il@ex\xC3\xA4mple.org, \xE2\x82\xAC\xFF \xC3\xBC" "ber ";
+  // Characters of the unit: every byte but the continuations of UTF-8
+  // sequences (the lone \xFF is a character of its own).
+  size_t unitChars = 0;
+  for (char c : unit) unitChars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  const std::string one = run("printf '%s\\n' '" + unit + "' | " + lingu_ + " list").out;
+  ASSERT_FALSE(one.empty());
+  std::vector<Answer> oneAnswers;
+  ASSERT_TRUE(line_answers(pipe(unit + "\n").out, oneAnswers));
+  ASSERT_FALSE(oneAnswers.empty());
+  const size_t units = 10'000'000 / unit.size() + 1;
+  std::string line;
+  line.reserve(units * unit.size() + 1);
+  for (size_t i = 0; i < units; ++i) line += unit;
+  write_file(dir_.path() + "/long", line + "\n");
+  const Outcome listed = run(lingu_ + " list < '" + dir_.path() + "/long'");
+  EXPECT_EQ(listed.status, 0);
+  std::string expected;
+  for (size_t i = 0; i < units; ++i) expected += one;
+  EXPECT_TRUE(listed.out == expected) << listed.out.size() << " bytes, not " << expected.size();
+  std::vector<Answer> answers;
+  ASSERT_TRUE(line_answers(pipe(line + "\n").out, answers));
+  ASSERT_EQ(answers.size(), units * oneAnswers.size());
+  for (size_t i = 0; i < answers.size(); ++i) {
+    const Answer& want = oneAnswers[i % oneAnswers.size()];
+    const long shift = want.word == "*" ? 0 : static_cast<long>((i / oneAnswers.size()) * unitChars);
+    if (answers[i].word != want.word || answers[i].offset != want.offset + shift) {
+      ADD_FAILURE() << "answer " << i << ": " << answers[i].word << " at " << answers[i].offset;
+      break;
+    }
+  }
 }
 
 // Engine languages without data say why, with status 2.

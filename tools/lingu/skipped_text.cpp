@@ -10,52 +10,27 @@
 namespace lingu::host {
 namespace {
 
-// One character of the line: where its bytes are, and the byte itself when
-// it is ASCII (0 otherwise).
-struct Char {
-  size_t at;
-  size_t size;
-  char ascii;
-};
+// The blanking works on bytes: the marks it looks for (blanks, '\\', '%',
+// brackets, punctuation, "://", '@', '/') are ASCII, and an ASCII byte is
+// always a character of its own, never inside a longer one. So the only
+// table is one flag a byte, set on every byte of a skipped character, and
+// the characters are told apart only when the line is written out again.
 
-// The characters of a line, decoded once.
-struct DecodedChars {
-  explicit DecodedChars(std::string_view line) {
-    for (size_t at = 0; at < line.size();) {
-      // Characters as the word splitter counts them: invalid UTF-8 is one
-      // character per byte.
-      const auto b = static_cast<unsigned char>(line[at]);
-      const auto size = b < 0x80 ? size_t{1} : static_cast<size_t>(decode_one(line, at).size);
-      chars.push_back({at, size, b < 0x80 ? static_cast<char>(b) : '\0'});
-      at += size;
-    }
-  }
-  size_t size() const { return chars.size(); }
-  char ascii(size_t i) const { return chars[i].ascii; }
-  size_t at(size_t i) const { return chars[i].at; }
-  size_t end(size_t i) const { return chars[i].at + chars[i].size; }
-  std::vector<Char> chars;
-};
-
-// The characters of a line of ASCII alone: each byte is one.
-struct AsciiChars {
-  explicit AsciiChars(std::string_view text) : line(text) {}
-  size_t size() const { return line.size(); }
-  char ascii(size_t i) const { return line[i]; }
-  size_t at(size_t i) const { return i; }
-  size_t end(size_t i) const { return i + 1; }
-  std::string_view line;
-};
+// The number of bytes of the character at `at`, as the word splitter counts
+// them: invalid UTF-8 is one character a byte.
+size_t char_size(std::string_view line, size_t at) {
+  if (static_cast<unsigned char>(line[at]) < 0x80) return 1;
+  return static_cast<size_t>(decode_one(line, at).size);
+}
 
 bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
 // Marks TeX's control sequences, their optional arguments and comments.
-template <class Chars>
-void mark_tex(const Chars& chars, std::vector<char>& skip) {
-  const size_t n = chars.size();
+void mark_tex(std::string_view line, std::vector<char>& skip) {
+  const size_t n = line.size();
   for (size_t i = 0; i < n; ++i) {
-    const char c = chars.ascii(i);
+    const char c = line[i];
     if (c == '%') {
       for (size_t k = i; k < n; ++k) skip[k] = true;
       return;
@@ -63,15 +38,18 @@ void mark_tex(const Chars& chars, std::vector<char>& skip) {
     if (c != '\\') continue;
     skip[i] = true;
     if (i + 1 >= n) return;
-    if (!ascii_letter(chars.ascii(i + 1))) {
-      skip[++i] = true;  // \\, \%, \{ ...
+    if (!ascii_letter(line[i + 1])) {
+      // \\, \%, \{ ... and a backslash before any other character.
+      const size_t size = char_size(line, i + 1);
+      for (size_t k = i + 1; k <= i + size; ++k) skip[k] = true;
+      i += size;
       continue;
     }
-    while (i + 1 < n && ascii_letter(chars.ascii(i + 1))) skip[++i] = true;
-    if (i + 1 < n && chars.ascii(i + 1) == '[') {
+    while (i + 1 < n && ascii_letter(line[i + 1])) skip[++i] = true;
+    if (i + 1 < n && line[i + 1] == '[') {
       while (i + 1 < n) {
         skip[++i] = true;
-        if (chars.ascii(i) == ']') break;
+        if (line[i] == ']') break;
       }
     }
   }
@@ -83,12 +61,9 @@ bool closing(char c) {
          c == ']' || c == '>' || c == '"' || c == '\'' || c == '}';
 }
 
-// Whether the characters [from, to) are a URL, an e-mail address or a path.
-template <class Chars>
-bool not_prose(std::string_view line, const Chars& chars, size_t from, size_t to) {
-  const size_t begin = chars.at(from);
-  const size_t end = chars.end(to - 1);
-  const std::string_view run = line.substr(begin, end - begin);
+// Whether the bytes [from, to) are a URL, an e-mail address or a path.
+bool not_prose(std::string_view line, size_t from, size_t to) {
+  const std::string_view run = line.substr(from, to - from);
   if (run.find("://") != std::string_view::npos) return true;
   if (run.size() > 4) {
     std::string head(run.substr(0, 4));
@@ -109,47 +84,24 @@ bool not_prose(std::string_view line, const Chars& chars, size_t from, size_t to
 
 // Marks the blank-separated runs that are not prose, without the
 // punctuation around them.
-template <class Chars>
-void mark_runs(std::string_view line, const Chars& chars, std::vector<char>& skip) {
-  const size_t n = chars.size();
+void mark_runs(std::string_view line, std::vector<char>& skip) {
+  const size_t n = line.size();
   size_t i = 0;
   while (i < n) {
-    if (blank(chars.ascii(i)) || skip[i]) {
+    if (blank(line[i]) || skip[i]) {
       ++i;
       continue;
     }
     size_t end = i;
-    while (end < n && !blank(chars.ascii(end)) && !skip[end]) ++end;
+    while (end < n && !blank(line[end]) && !skip[end]) ++end;
     size_t from = i;
     size_t to = end;
-    while (from < to && opening(chars.ascii(from))) ++from;
-    while (to > from && closing(chars.ascii(to - 1))) --to;
-    if (from < to && not_prose(line, chars, from, to))
+    while (from < to && opening(line[from])) ++from;
+    while (to > from && closing(line[to - 1])) --to;
+    if (from < to && not_prose(line, from, to))
       for (size_t k = from; k < to; ++k) skip[k] = true;
     i = end;
   }
-}
-
-template <class Chars>
-std::string blanked(std::string_view line, const Chars& chars, bool tex) {
-  std::vector<char> skip(chars.size(), false);
-  if (tex) mark_tex(chars, skip);
-  mark_runs(line, chars, skip);
-  std::string out;
-  out.reserve(line.size());
-  for (size_t i = 0; i < chars.size(); ++i) {
-    if (skip[i])
-      out += ' ';
-    else
-      out.append(line.data() + chars.at(i), chars.end(i) - chars.at(i));
-  }
-  return out;
-}
-
-bool all_ascii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
 }
 
 }  // namespace
@@ -190,9 +142,21 @@ bool may_hold_skipped_text(std::string_view line, bool tex) {
 }
 
 std::string blank_skipped(std::string_view line, bool tex) {
-  // Most lines are ASCII: a character is a byte, nothing to decode.
-  if (all_ascii(line)) return blanked(line, AsciiChars(line), tex);
-  return blanked(line, DecodedChars(line), tex);
+  std::vector<char> skip(line.size(), false);
+  if (tex) mark_tex(line, skip);
+  mark_runs(line, skip);
+  // A skipped character, of any length, becomes one blank.
+  std::string out;
+  out.reserve(line.size());
+  for (size_t at = 0; at < line.size();) {
+    if (!skip[at]) {
+      out += line[at++];
+      continue;
+    }
+    out += ' ';
+    at += char_size(line, at);
+  }
+  return out;
 }
 
 }  // namespace lingu::host
