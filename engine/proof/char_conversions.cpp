@@ -28,7 +28,7 @@ uint32_t extra_per(uint8_t code) {
 
 // Writes `length` bytes of `in` with the code written out; answers the bytes written.
 uint32_t expand(const unsigned char* in, uint32_t length, uint8_t code, unsigned char* out) {
-  unsigned char spelled[3];
+  unsigned char spelled[3] = {0, 0, 0};  // stays zero for a code with no spelled form
   PRmultiChr(code, &spelled[0], &spelled[1], &spelled[2]);
   const uint32_t width = spelled[2] != 0 ? 3 : 2;
   uint32_t at = 0;

@@ -1,0 +1,12 @@
+# Code generation for the optimised builds. Every object is position-
+# independent (it goes into the shared library), and the engines' calls are
+# exported with default visibility: by default the compiler then has to assume
+# that any of them may be replaced at load time by another object's function
+# of the same name, so a call from one engine function to another is never
+# inlined and goes through the procedure linkage table. Nothing replaces them,
+# so the compiler is told so; calls into the C and C++ runtimes load their
+# address from the global offset table instead of jumping through a stub.
+# The sanitizer builds keep the default code generation.
+if(NOT LINGU_SANITIZE AND NOT LINGU_THREAD_SANITIZE AND NOT LINGU_FUZZERS)
+  add_compile_options(-fno-semantic-interposition -fno-plt)
+endif()
