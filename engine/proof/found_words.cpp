@@ -1,18 +1,16 @@
 // The memo of the compound languages' found look-ups (see found_words.h).
 #include "engine/proof/found_words.h"
 
-#include <cstdlib>
 #include <cstring>
+
+#include "engine/proof/word_memo_sets.h"
 
 namespace lingu::LINGU_INSTANCE_NS {
 namespace {
 
 uint32_t set_of(const FoundWords* memo, const unsigned char* word, int16_t length, int16_t dialect,
                 uint8_t caseClass) {
-  uint32_t h = 2166136261u ^ static_cast<uint16_t>(dialect) ^ (uint32_t{caseClass} << 16);
-  for (int k = 0; k < length; ++k) h = (h ^ word[k]) * 16777619u;
-  h ^= h >> 15;
-  return h & memo->setMask;
+  return word_memo_set(static_cast<uint16_t>(dialect) ^ (uint32_t{caseClass} << 16), word, length, memo->setMask);
 }
 
 bool holds(const FoundWord& e, const unsigned char* word, int16_t length, int16_t dialect,
@@ -27,26 +25,10 @@ FoundWords* found_words_make(uint32_t cacheBytes) {
   if (cacheBytes == 0) return nullptr;
   // An entry for every four bytes of the cache: 2,048 entries (176 KB) for
   // the usual 8 KB cache.
-  uint32_t sets = cacheBytes / 4 / kFoundWays;
-  if (sets < 1) sets = 1;
-  if (sets > kFoundMostSets) sets = kFoundMostSets;
-  while ((sets & (sets - 1)) != 0) sets &= sets - 1;
-  auto* memo = static_cast<FoundWords*>(std::calloc(1, sizeof(FoundWords)));
-  if (memo == nullptr) return nullptr;
-  memo->sets = static_cast<FoundWord*>(std::calloc(static_cast<size_t>(sets) * kFoundWays, sizeof(FoundWord)));
-  if (memo->sets == nullptr) {
-    std::free(memo);
-    return nullptr;
-  }
-  memo->setMask = sets - 1;
-  return memo;
+  return word_memo_make<FoundWords, FoundWord>(cacheBytes / 4 / kFoundWays, kFoundWays, kFoundMostSets);
 }
 
-void found_words_free(FoundWords* memo) {
-  if (memo == nullptr) return;
-  std::free(memo->sets);
-  std::free(memo);
-}
+void found_words_free(FoundWords* memo) { word_memo_free(memo); }
 
 bool found_word_recall(const FoundWords* memo, const unsigned char* word, int16_t length, SfState* s) {
   if (memo == nullptr || length < 1 || length > kFoundText) return false;
@@ -81,9 +63,7 @@ void found_word_keep(FoundWords* memo, const unsigned char* word, int16_t length
   FoundWord* set =
       memo->sets + static_cast<size_t>(set_of(memo, word, length, s->dialectBits, s->wordCaseClass)) * kFoundWays;
   // The newest word goes first and the oldest of the set drops out.
-  std::memmove(set + 1, set, sizeof(FoundWord) * (kFoundWays - 1));
-  FoundWord& e = set[0];
-  std::memset(&e, 0, sizeof e);
+  FoundWord& e = word_memo_push(set, kFoundWays);
   e.length = static_cast<uint8_t>(length);
   e.caseClass = s->wordCaseClass;
   e.dialect = s->dialectBits;

@@ -25,6 +25,21 @@ using lingu::LINGU_INSTANCE_NS::prepare_code_texts;
 using lingu::LINGU_INSTANCE_NS::expand_lexicon_code;
 using lingu::LINGU_INSTANCE_NS::kCodeTextMax;
 
+// A context over code tables and texts of the caller's.
+SfContext context_over(int16_t codeWidth, int16_t literalLimit, const std::vector<unsigned char>& table,
+                       const std::vector<unsigned char>& lengths, const std::vector<unsigned char>& text) {
+  SfContext ctx{};
+  ctx.codeWidth = codeWidth;
+  ctx.literalLimit = literalLimit;
+  ctx.codeTable = table.data();
+  ctx.codeTableSize = static_cast<uint16_t>(table.size());
+  ctx.codeLengths = lengths.data();
+  ctx.codeLengthsSize = static_cast<uint16_t>(lengths.size());
+  ctx.codeText = text.data();
+  ctx.codeTextSize = static_cast<uint16_t>(text.size());
+  return ctx;
+}
+
 // The first code whose expansions differ, or "" when none does.
 std::string difference(const SfContext& ctx) {
   const uint32_t count = 1u << ctx.codeWidth;
@@ -114,15 +129,7 @@ TEST(CodeExpansion, EveryLimitOfTheWalkIsKept) {
   for (unsigned c = 45; c < 400; ++c) set_pair(table, lengths, c, 1, c - 1);
   set_pair(table, lengths, 400, 2, 2);
   for (unsigned c = 401; c < 512; ++c) set_pair(table, lengths, c, c - 1, c - 1);
-  SfContext ctx{};
-  ctx.codeWidth = 9;
-  ctx.literalLimit = 10;
-  ctx.codeTable = table.data();
-  ctx.codeTableSize = static_cast<uint16_t>(table.size());
-  ctx.codeLengths = lengths.data();
-  ctx.codeLengthsSize = static_cast<uint16_t>(lengths.size());
-  ctx.codeText = text.data();
-  ctx.codeTextSize = static_cast<uint16_t>(text.size());
+  SfContext ctx = context_over(9, 10, table, lengths, text);
   unsigned char out[kCodeTextMax];
   ASSERT_EQ(expand_lexicon_code(&ctx, 30, out), 21);   // 20 halves pending
   ASSERT_EQ(expand_lexicon_code(&ctx, 31, out), -1);   // 21
@@ -151,15 +158,7 @@ TEST(CodeExpansion, CodesFirstNeededDeepInAChainExpandAsAlone) {
   // next, two halves more a level: sound from 769 up.
   set_pair(table, lengths, kCodes - 1, 1, 1);
   for (unsigned c = 3; c < kCodes - 1; ++c) set_pair(table, lengths, c, 2, c + 1);
-  SfContext ctx{};
-  ctx.codeWidth = 10;
-  ctx.literalLimit = 2;
-  ctx.codeTable = table.data();
-  ctx.codeTableSize = static_cast<uint16_t>(table.size());
-  ctx.codeLengths = lengths.data();
-  ctx.codeLengthsSize = static_cast<uint16_t>(lengths.size());
-  ctx.codeText = text.data();
-  ctx.codeTextSize = static_cast<uint16_t>(text.size());
+  SfContext ctx = context_over(10, 2, table, lengths, text);
   unsigned char alone[kCodeTextMax];
   ASSERT_EQ(expand_lexicon_code(&ctx, 812, alone), 2);
   ASSERT_EQ(expand_lexicon_code(&ctx, 300, alone), -1);
