@@ -714,7 +714,7 @@ int32_t ICcmpver(IcRequest* r) {
     if (result != 10 && ((s->slotCount >= 1 && (s->slotFlags[0] & 0x20) != 0) ||
                          (s->slotCount >= 2 && (s->slotFlags[1] & 0x20) != 0)))
       return ICcmpspc(r->word, r->wordLen, r);
-    // 4.5: a word written with hyphens that is one word.
+    // A word written with hyphens that is one word.
     if (result == 11 && (!german || (r->optAsked & 32) != 0) && r->hyphenMap[0] != 0) {
       unsigned char joined[kIcWorkSize];
       int n = 0;
