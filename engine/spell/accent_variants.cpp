@@ -161,6 +161,16 @@ int32_t SFaccent(const unsigned char* word, int16_t length, SfContext* context, 
   matches[used + 1] = kMatchEnd;
   std::memcpy(state->fragmentMatches, matches, static_cast<std::size_t>(used + 2));
 
+  // How many accent matches put each letter at the word's third and fourth
+  // places: a key's third and fourth letters are weighed against these.
+  uint16_t matchesAt[2][256] = {};
+  for (int at = 0; at < used; at += 2) {
+    const int place = n - matches[at];
+    if (place == 2 || place == 3) ++matchesAt[place - 2][fragments.replacement(matches[at + 1])[0]];
+  }
+  const int third = letter_at(plain, n, 2);
+  const int fourth = letter_at(plain, n, 3);
+
   // The beginnings that fit the accented letters.
   BeginningScan scan(context, state);
   unsigned char lead[2];
@@ -176,14 +186,7 @@ int32_t SFaccent(const unsigned char* word, int16_t length, SfContext* context, 
       int k = key_length(key);
       bool accept = k == 2;
       if (!accept) {
-        int m = 0;
-        for (int at = 0; at < used; at += 2) {
-          int place = n - matches[at];
-          if ((place == 2 || place == 3) && fragments.replacement(matches[at + 1])[0] == key[place])
-            ++m;
-        }
-        int third = letter_at(plain, n, 2);
-        int fourth = letter_at(plain, n, 3);
+        const int m = matchesAt[0][key[2]] + matchesAt[1][key[3]];
         if (m == 0)
           accept = key[2] == third && (k < 4 || key[3] == fourth);
         else if (m == 1 && k == 4)
