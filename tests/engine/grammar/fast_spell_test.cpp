@@ -72,6 +72,36 @@ TEST_F(GrammarEnglish, SpellOnlyReadsAnOverlongWordOnce) {
   EXPECT_EQ(io_.consumed, 71);
 }
 
+// Letters above 127 (Windows-1252) within and after a word's small letters,
+// and capitals after small ones: each word is read whole, in the engine's
+// code, with its case as written.
+TEST_F(GrammarEnglish, SpellOnlyReadsAccentsAndMixedCapitals) {
+  open();
+  struct Case {
+    std::string text;
+    std::vector<std::array<int, 3>> expected;  // class, offset, length
+  };
+  const std::vector<Case> cases = {
+      {"we met in the caf\xE9 and the fianc\xE9" "e of Z\xFC" "rich.\n", {}},
+      {"the caf\xE8 is shut.\n", {{1, 4, 4}}},
+      {"the fianc\xE9" "ex is here.\n", {{1, 4, 8}}},
+      {"the \xE9" "cole is here.\n", {{1, 4, 5}}},
+      {"the ABc and the aBC are here.\n", {{3, 4, 3}, {3, 16, 3}}},
+      {"the ABCd is here.\n", {{1, 4, 4}}},
+  };
+  for (const Case& c : cases) {
+    set_text(c.text, kPrBufEndIsSentence);
+    std::vector<std::array<int, 3>> all;
+    for (int guard = 0; guard < 40; ++guard) {
+      if (PRbuf(&io_, 12, 8) != 0) break;
+      for (const Finding& f : findings()) all.push_back({f.ruleClass, io_.pos + f.offset, f.length});
+      io_.pos = static_cast<uint16_t>(io_.pos + io_.consumed);
+      if (io_.pos >= io_.length || io_.consumed == 0) break;
+    }
+    EXPECT_EQ(all, c.expected) << c.text;
+  }
+}
+
 // Words the pass met before in a plain place are met again where the
 // previous word changes their verdict: repeated, after an article, at the
 // start of a sentence. Each text is read twice, the second time with every
