@@ -421,7 +421,9 @@ int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
       if (io->options & kPrBufEndIsSentence) {
         io->consumed = p;
         answer = kPrDone;
-      } else if (errors != nullptr) {
+      } else if (errors != nullptr || w.trail == 0) {
+        // A wrong word is left for the next call, and so is one that runs to
+        // the end of the buffer: it may go on in the caller's next buffer.
         io->consumed = scanStart;
         PRfreeErrList(io->errors);
         io->errors = nullptr;

@@ -72,6 +72,38 @@ TEST_F(GrammarEnglish, SpellOnlyReadsAnOverlongWordOnce) {
   EXPECT_EQ(io_.consumed, 71);
 }
 
+// A text given in two buffers, cut at every place: the first without the end
+// option, the rest from where the pass said it stopped. A word that runs to
+// the end of the first buffer may go on in the next one and is read again
+// there whole: the findings are those of the text in one buffer, none on a
+// piece of a word.
+TEST_F(GrammarEnglish, SpellOnlyFindsTheSameInATextCutAnywhere) {
+  open();
+  const std::string all = "the wrng cat sat, on the mat and some apple; feel  hapy dgo home";
+  const auto read = [&](size_t cut) {
+    std::vector<std::array<int, 3>> found;  // class, offset, length
+    size_t base = 0;
+    bool end = cut >= all.size();
+    for (int guard = 0; guard < 100 && base < all.size(); ++guard) {
+      set_text(end ? all.substr(base) : all.substr(base, cut - base), end ? kPrBufEndIsSentence : 0);
+      const int32_t rc = PRbuf(&io_, 12, 8);
+      if (rc != 0 && rc != 200) {
+        ADD_FAILURE() << "answer " << rc << " at " << base << ", cut at " << cut;
+        break;
+      }
+      for (const Finding& f : findings())
+        found.push_back({f.ruleClass, static_cast<int>(base) + f.offset, f.length});
+      base += io_.consumed;
+      if (rc == 200) end = true;
+      else if (end && io_.consumed == 0) break;
+    }
+    return found;
+  };
+  const std::vector<std::array<int, 3>> whole = read(all.size());
+  ASSERT_EQ(whole, (std::vector<std::array<int, 3>>{{1, 4, 4}, {1, 51, 4}, {1, 56, 3}}));
+  for (size_t cut = 1; cut < all.size(); ++cut) EXPECT_EQ(read(cut), whole) << "cut at " << cut;
+}
+
 // Letters above 127 (Windows-1252) within and after a word's small letters,
 // and capitals after small ones: each word is read whole, in the engine's
 // code, with its case as written.
