@@ -72,16 +72,14 @@ TEST_F(GrammarEnglish, SpellOnlyReadsAnOverlongWordOnce) {
   EXPECT_EQ(io_.consumed, 71);
 }
 
-// A text given in two buffers, cut at every place: the first without the end
-// option, the rest from where the pass said it stopped. A word that runs to
-// the end of the first buffer may go on in the next one and is read again
-// there whole: the findings are those of the text in one buffer, none on a
-// piece of a word.
-TEST_F(GrammarEnglish, SpellOnlyFindsTheSameInATextCutAnywhere) {
-  open();
-  const std::string all = "the wrng cat sat, on the mat and some apple; feel  hapy dgo home";
-  const auto read = [&](size_t cut) {
-    std::vector<std::array<int, 3>> found;  // class, offset, length
+// The spell-only pass over a text given in two buffers, the first up to
+// `cut` without the end option, the rest from where the pass said it
+// stopped (cut at the text's size: one buffer). Its findings as class,
+// offset in the text and length.
+class SpellOnlyEnglish : public GrammarEnglish {
+ protected:
+  std::vector<std::array<int, 3>> read(const std::string& all, size_t cut) {
+    std::vector<std::array<int, 3>> found;
     size_t base = 0;
     bool end = cut >= all.size();
     for (int guard = 0; guard < 100 && base < all.size(); ++guard) {
@@ -98,22 +96,26 @@ TEST_F(GrammarEnglish, SpellOnlyFindsTheSameInATextCutAnywhere) {
       else if (end && io_.consumed == 0) break;
     }
     return found;
-  };
-  const std::vector<std::array<int, 3>> whole = read(all.size());
+  }
+};
+
+// A word that runs to the end of the first buffer may go on in the next one
+// and is read again there whole: wherever the text is cut, the findings are
+// those of the text in one buffer, none on a piece of a word.
+TEST_F(SpellOnlyEnglish, FindsTheSameInATextCutAnywhere) {
+  open();
+  const std::string all = "the wrng cat sat, on the mat and some apple; feel  hapy dgo home";
+  const std::vector<std::array<int, 3>> whole = read(all, all.size());
   ASSERT_EQ(whole, (std::vector<std::array<int, 3>>{{1, 4, 4}, {1, 51, 4}, {1, 56, 3}}));
-  for (size_t cut = 1; cut < all.size(); ++cut) EXPECT_EQ(read(cut), whole) << "cut at " << cut;
+  for (size_t cut = 1; cut < all.size(); ++cut) EXPECT_EQ(read(all, cut), whole) << "cut at " << cut;
 }
 
 // Letters above 127 (Windows-1252) within and after a word's small letters,
 // and capitals after small ones: each word is read whole, in the engine's
 // code, with its case as written.
-TEST_F(GrammarEnglish, SpellOnlyReadsAccentsAndMixedCapitals) {
+TEST_F(SpellOnlyEnglish, ReadsAccentsAndMixedCapitals) {
   open();
-  struct Case {
-    std::string text;
-    std::vector<std::array<int, 3>> expected;  // class, offset, length
-  };
-  const std::vector<Case> cases = {
+  const std::pair<std::string, std::vector<std::array<int, 3>>> cases[] = {
       {"we met in the caf\xE9 and the fianc\xE9" "e of Z\xFC" "rich.\n", {}},
       {"the caf\xE8 is shut.\n", {{1, 4, 4}}},
       {"the fianc\xE9" "ex is here.\n", {{1, 4, 8}}},
@@ -121,17 +123,7 @@ TEST_F(GrammarEnglish, SpellOnlyReadsAccentsAndMixedCapitals) {
       {"the ABc and the aBC are here.\n", {{3, 4, 3}, {3, 16, 3}}},
       {"the ABCd is here.\n", {{1, 4, 4}}},
   };
-  for (const Case& c : cases) {
-    set_text(c.text, kPrBufEndIsSentence);
-    std::vector<std::array<int, 3>> all;
-    for (int guard = 0; guard < 40; ++guard) {
-      if (PRbuf(&io_, 12, 8) != 0) break;
-      for (const Finding& f : findings()) all.push_back({f.ruleClass, io_.pos + f.offset, f.length});
-      io_.pos = static_cast<uint16_t>(io_.pos + io_.consumed);
-      if (io_.pos >= io_.length || io_.consumed == 0) break;
-    }
-    EXPECT_EQ(all, c.expected) << c.text;
-  }
+  for (const auto& [text, expected] : cases) EXPECT_EQ(read(text, text.size()), expected) << text;
 }
 
 // Words the pass met before in a plain place are met again where the
