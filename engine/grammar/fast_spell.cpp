@@ -39,6 +39,7 @@ struct FastWord {
   uint16_t trail = 0;
   uint8_t hyphenSeen = 0;
   uint8_t caseClass = 0;
+  bool ascii = true;  // every stored byte is below 128
 };
 
 // The buffer's bytes are read through local copies of the block's fields:
@@ -95,6 +96,7 @@ class Reader {
     uint8_t hyphenSeen = 0;
     bool lowerSeen = false;
     bool letterSeen = false;
+    unsigned char high = 0;
     for (;;) {
       const unsigned char c = at(p);
       const uint32_t k = a[c];
@@ -114,7 +116,10 @@ class Reader {
       }
       ++p;
       // An over-long word is read whole and judged by its first letters.
-      if (stored < kWordMax) out[stored++] = c;
+      if (stored < kWordMax) {
+        out[stored++] = c;
+        high |= c;
+      }
       if (k & kAttrLetter) {
         if (!letterSeen) {
           letterSeen = true;
@@ -125,7 +130,23 @@ class Reader {
         } else if (caseClass == 2 && (k & kAttrSmall)) {
           caseClass = 0;
         }
-        if (letter) continue;
+        if (letter) {
+          // Once the case class is 0 later letters leave it alone: the plain
+          // ones that follow are only stored.
+          if (caseClass == 0) {
+            for (;;) {
+              const unsigned char c2 = at(p);
+              const uint32_t k2 = a[c2];
+              if (c2 <= ' ' || (k2 & kAttrLetter) == 0 || (k2 & kAttrWhiteSpace) != 0) break;
+              ++p;
+              if (stored < kWordMax) {
+                out[stored++] = c2;
+                high |= c2;
+              }
+            }
+          }
+          continue;
+        }
       }
       if (c == mark_) {
         hyphenSeen = 1;
@@ -150,6 +171,7 @@ class Reader {
     w.trail = static_cast<uint16_t>(p - end);
     w.hyphenSeen = hyphenSeen;
     w.caseClass = caseClass;
+    w.ascii = high < 128;
     return p - from;
   }
 
@@ -313,7 +335,8 @@ int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
     }
     ++count;
     r->hyphenate = io->hyphenate && w.hyphenSeen ? 1 : 0;
-    if (app->conversionOn) SLchcnv(w.text, static_cast<int16_t>(w.stored), w.text, 1, db->language);
+    // Bytes below 128 are the same in both codes.
+    if (app->conversionOn && !w.ascii) SLchcnv(w.text, static_cast<int16_t>(w.stored), w.text, 1, db->language);
     const int part = keeping && r->hyphenate == 0 ? pass_word_part(w.text, w.stored, a) : 0;
     const bool neutral = part != 0 && pass_context_neutral(r, w.text, part, a);
     PassAnswer kept{};
@@ -398,7 +421,9 @@ int32_t PRfastSpell(PrAppElem* app, PrDbElem* db, _PR_BUF_IO* io) {
       if (io->options & kPrBufEndIsSentence) {
         io->consumed = p;
         answer = kPrDone;
-      } else if (errors != nullptr) {
+      } else if (errors != nullptr || w.trail == 0) {
+        // A wrong word is left for the next call, and so is one that runs to
+        // the end of the buffer: it may go on in the caller's next buffer.
         io->consumed = scanStart;
         PRfreeErrList(io->errors);
         io->errors = nullptr;

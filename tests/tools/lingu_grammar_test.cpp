@@ -93,6 +93,34 @@ TEST(LinguGrammar, AUserDictionaryAcceptsItsWords) {
   EXPECT_EQ(out, "") << out;
 }
 
+// A text of several times the 64 KiB the engine sees at once, read whole from
+// standard input: the findings at its start, in its middle and on its last
+// line, which has no line end.
+TEST(LinguGrammar, ALongInputIsReadToItsEnd) {
+  char path[] = "/tmp/lingu-grammar-long-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "The wrng dog ran home.\n";
+    for (int k = 2; k <= 10000; ++k) out << (k == 5000 ? "The dog ran hoem.\n" : "The dog ran home.\n");
+    out << "The dog ran hme.";
+  }
+  const std::string data = std::string(" --data ") + LINGU_TEST_DATA;
+  const std::string lingu = std::string(LINGU_HOST_PATH) + " grammar" + data;
+  const std::string spellOnly = run(lingu + " --spell-only < " + path + " 2>&1");
+  const std::string spelling = run(lingu + " --level spelling < " + path + " 2>&1");
+  std::remove(path);
+  if (no_data(spellOnly)) GTEST_SKIP() << spellOnly;
+  const std::string expected =
+      "1:5 1.1 The word is not in the dictionary.: \"wrng\"\n"
+      "5000:13 1.1 The word is not in the dictionary.: \"hoem\"\n"
+      "10001:13 1.1 The word is not in the dictionary.: \"hme\"\n";
+  EXPECT_EQ(without_proposals(spellOnly), expected);
+  EXPECT_EQ(without_proposals(spelling), expected);
+}
+
 TEST(LinguGrammar, GplThreeMatchesItsReviewedExpectation) {
   const char* gpl = "/usr/share/common-licenses/GPL-3";
   if (!std::ifstream(gpl).good()) GTEST_SKIP() << "no " << gpl;

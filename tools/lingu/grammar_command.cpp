@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +45,16 @@ constexpr const char* kUsage =
     "  --max-words N      flags sentences of more than N words (default: no limit)\n";
 
 constexpr uint32_t kWindow = 65535;
+
+// Standard input whole, read in blocks: a stream read byte by byte took a
+// third of a spell-only run over a long text.
+std::string read_standard_input() {
+  std::string all;
+  char block[65536];
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, stdin)) > 0) all.append(block, n);
+  return all;
+}
 
 struct Options {
   std::string command;
@@ -199,7 +207,7 @@ int run_grammar(Speller& s, const Options& o) {
     dictOpen = true;
   }
   const std::map<int, std::string> names = class_names(s.appId(), s.dbId());
-  const std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  const std::string input = read_standard_input();
   std::string text = to_host(input);
   const Lines lines(text);
   int16_t limits[4] = {0, 0, 0, o.maxWords};

@@ -72,6 +72,60 @@ TEST_F(GrammarEnglish, SpellOnlyReadsAnOverlongWordOnce) {
   EXPECT_EQ(io_.consumed, 71);
 }
 
+// The spell-only pass over a text given in two buffers, the first up to
+// `cut` without the end option, the rest from where the pass said it
+// stopped (cut at the text's size: one buffer). Its findings as class,
+// offset in the text and length.
+class SpellOnlyEnglish : public GrammarEnglish {
+ protected:
+  std::vector<std::array<int, 3>> read(const std::string& all, size_t cut) {
+    std::vector<std::array<int, 3>> found;
+    size_t base = 0;
+    bool end = cut >= all.size();
+    for (int guard = 0; guard < 100 && base < all.size(); ++guard) {
+      set_text(end ? all.substr(base) : all.substr(base, cut - base), end ? kPrBufEndIsSentence : 0);
+      const int32_t rc = PRbuf(&io_, 12, 8);
+      if (rc != 0 && rc != 200) {
+        ADD_FAILURE() << "answer " << rc << " at " << base << ", cut at " << cut;
+        break;
+      }
+      for (const Finding& f : findings())
+        found.push_back({f.ruleClass, static_cast<int>(base) + f.offset, f.length});
+      base += io_.consumed;
+      if (rc == 200) end = true;
+      else if (end && io_.consumed == 0) break;
+    }
+    return found;
+  }
+};
+
+// A word that runs to the end of the first buffer may go on in the next one
+// and is read again there whole: wherever the text is cut, the findings are
+// those of the text in one buffer, none on a piece of a word.
+TEST_F(SpellOnlyEnglish, FindsTheSameInATextCutAnywhere) {
+  open();
+  const std::string all = "the wrng cat sat, on the mat and some apple; feel  hapy dgo home";
+  const std::vector<std::array<int, 3>> whole = read(all, all.size());
+  ASSERT_EQ(whole, (std::vector<std::array<int, 3>>{{1, 4, 4}, {1, 51, 4}, {1, 56, 3}}));
+  for (size_t cut = 1; cut < all.size(); ++cut) EXPECT_EQ(read(all, cut), whole) << "cut at " << cut;
+}
+
+// Letters above 127 (Windows-1252) within and after a word's small letters,
+// and capitals after small ones: each word is read whole, in the engine's
+// code, with its case as written.
+TEST_F(SpellOnlyEnglish, ReadsAccentsAndMixedCapitals) {
+  open();
+  const std::pair<std::string, std::vector<std::array<int, 3>>> cases[] = {
+      {"we met in the caf\xE9 and the fianc\xE9" "e of Z\xFC" "rich.\n", {}},
+      {"the caf\xE8 is shut.\n", {{1, 4, 4}}},
+      {"the fianc\xE9" "ex is here.\n", {{1, 4, 8}}},
+      {"the \xE9" "cole is here.\n", {{1, 4, 5}}},
+      {"the ABc and the aBC are here.\n", {{3, 4, 3}, {3, 16, 3}}},
+      {"the ABCd is here.\n", {{1, 4, 4}}},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(read(text, text.size()), expected) << text;
+}
+
 // Words the pass met before in a plain place are met again where the
 // previous word changes their verdict: repeated, after an article, at the
 // start of a sentence. Each text is read twice, the second time with every
