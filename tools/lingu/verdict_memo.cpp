@@ -23,28 +23,26 @@ void VerdictMemo::remember(std::string_view word, Found verdict, uint32_t hash) 
       throw std::bad_alloc();
     }
   }
-  if (count_ >= kMost || used_ + 2 + word.size() > kTextBytes) forget_all();
+  if (count_ >= kMost || used_ + 3 + word.size() > kTextBytes) forget_all();
   const size_t i = slot_of(word, hash);
-  size_t at = 0;
   if (slots_[i] == 0) {
-    at = used_;
-    text_[at] = static_cast<unsigned char>(word.size());
-    if (!word.empty()) std::memcpy(text_ + at + 2, word.data(), word.size());
-    used_ += 2 + word.size();
-    slots_[i] = (hash & ~kOffsetMask) | static_cast<uint32_t>(at + 1);
+    unsigned char* record = text_ + used_;
+    record[0] = static_cast<unsigned char>(word.size());
+    if (!word.empty()) std::memcpy(record + 3, word.data(), word.size());
+    slots_[i] = (hash & ~kOffsetMask) | static_cast<uint32_t>(used_);
+    used_ += 3 + word.size();
     ++count_;
-  } else {
-    at = (slots_[i] & kOffsetMask) - 1;
   }
-  text_[at + 1] = static_cast<unsigned char>(static_cast<unsigned char>(verdict.kind) |
-                                             (verdict.withProposals ? kWithProposals : 0));
+  unsigned char* record = text_ + (slots_[i] & kOffsetMask);
+  record[1] = static_cast<unsigned char>(verdict.kind);
+  record[2] = verdict.withProposals ? 1 : 0;
 }
 
 // The table starting anew once full: its slots are all in use by then, so
 // they are zeroed where they are rather than given back and made again.
 void VerdictMemo::forget_all() {
   std::memset(slots_, 0, kSlots * sizeof *slots_);
-  used_ = 0;
+  used_ = kFirstRecord;
   count_ = 0;
 }
 
@@ -53,7 +51,7 @@ void VerdictMemo::clear() {
   std::free(text_);
   slots_ = nullptr;
   text_ = nullptr;
-  used_ = 0;
+  used_ = kFirstRecord;
   count_ = 0;
 }
 

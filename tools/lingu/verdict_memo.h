@@ -47,34 +47,38 @@ class VerdictMemo {
   static constexpr size_t kLongestWord = 255;
 
  private:
-  // A slot is one word: the offset of its record in text_ plus one (zero
-  // for an empty slot) in the low bits, the top bits of its hash above, so
-  // that most other words are told apart without reading their record.
+  // A slot is one word: the offset of its record in text_ (never zero: the
+  // records start at offset 1, and zero is an empty slot) in the low bits,
+  // the top bits of its hash above, so that most other words are told
+  // apart without reading their record.
   static constexpr int kOffsetBits = 22;
   static constexpr uint32_t kOffsetMask = (uint32_t{1} << kOffsetBits) - 1;
   // Twice kMost, so that at most half the slots are taken and a probe ends
-  // soon; the slot taken by a word is given by the hash's low bits, which
-  // the bits kept in the slot do not overlap.
+  // soon; the slot a word takes is given by the hash's low bits, which the
+  // bits kept in the slot do not overlap.
   static constexpr size_t kSlots = kMost * 2;
   static_assert(kSlots <= (size_t{1} << kOffsetBits));
   // The records' room: when it runs out (only words of hundreds of letters
   // fill it before kMost words), the table starts anew.
-  static constexpr size_t kTextBytes = kOffsetMask;
-  static constexpr unsigned char kWithProposals = 0x80;
+  static constexpr size_t kTextBytes = size_t{kOffsetMask} + 1;
+  static constexpr size_t kFirstRecord = 1;
 
   static uint32_t hash_of(std::string_view word);
   static bool same_letters(const char* a, const char* b, size_t n);
   // The slot of `word` (hash `hash`), or the empty one where it would go.
   size_t slot_of(std::string_view word, uint32_t hash) const;
+  // The record of `word`, or null.
+  const unsigned char* record_of(std::string_view word, uint32_t hash) const;
+  bool holds(uint32_t slot, std::string_view word, uint32_t hash) const;
   void forget_all();
 
   // Both made at the first word and never moved: the slots zeroed by the
   // allocator and the records' room left as it is, so that only the pages
   // words reach are ever touched, and no copy is made as the table fills.
   uint32_t* slots_ = nullptr;
-  // The records: a length byte, the kind (with kWithProposals), the letters.
+  // The records: a length byte, the kind, the proposals flag, the letters.
   unsigned char* text_ = nullptr;
-  size_t used_ = 0;  // bytes of text_ taken
+  size_t used_ = kFirstRecord;  // bytes of text_ taken
   size_t count_ = 0;
 };
 
@@ -134,17 +138,29 @@ inline bool VerdictMemo::same_letters(const char* a, const char* b, size_t n) {
   return std::memcmp(a, b, n) == 0;
 }
 
+// A word is another one unless the hash's top bits, its length and its
+// letters are the same.
+inline bool VerdictMemo::holds(uint32_t slot, std::string_view word, uint32_t hash) const {
+  if (((slot ^ hash) & ~kOffsetMask) != 0) return false;
+  const unsigned char* record = text_ + (slot & kOffsetMask);
+  return record[0] == word.size() &&
+         same_letters(reinterpret_cast<const char*>(record + 3), word.data(), word.size());
+}
+
 inline size_t VerdictMemo::slot_of(std::string_view word, uint32_t hash) const {
   const size_t mask = kSlots - 1;
-  const uint32_t high = hash & ~kOffsetMask;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const uint32_t s = slots_[i];
-    if (s == 0) return i;
-    if ((s & ~kOffsetMask) != high) continue;
-    const unsigned char* record = text_ + (s & kOffsetMask) - 1;
-    if (record[0] == word.size() &&
-        same_letters(reinterpret_cast<const char*>(record + 2), word.data(), word.size()))
-      return i;
+    if (s == 0 || holds(s, word, hash)) return i;
+  }
+}
+
+inline const unsigned char* VerdictMemo::record_of(std::string_view word, uint32_t hash) const {
+  const size_t mask = kSlots - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint32_t s = slots_[i];
+    if (s == 0) return nullptr;
+    if (holds(s, word, hash)) return text_ + (s & kOffsetMask);
   }
 }
 
@@ -153,11 +169,10 @@ inline bool VerdictMemo::find(std::string_view word, Found& found, uint32_t* has
   const uint32_t h = hash_of(word);
   if (hash != nullptr) *hash = h;
   if (count_ == 0) return false;
-  const uint32_t s = slots_[slot_of(word, h)];
-  if (s == 0) return false;
-  const unsigned char verdict = text_[(s & kOffsetMask) - 1 + 1];  // the record's second byte
-  found.kind = static_cast<WordChecker::Kind>(verdict & ~kWithProposals);
-  found.withProposals = (verdict & kWithProposals) != 0;
+  const unsigned char* record = record_of(word, h);
+  if (record == nullptr) return false;
+  found.kind = static_cast<WordChecker::Kind>(record[1]);
+  found.withProposals = record[2] != 0;
   return true;
 }
 
