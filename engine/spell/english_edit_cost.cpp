@@ -3,6 +3,7 @@
 #include "engine/spell/english_edit_cost.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/spell/edit_cost_ranking.h"
 #include "engine/spell/us_keyboard.h"
@@ -96,7 +97,14 @@ int english_edit_cost(const unsigned char* typed, int typedLength, const unsigne
   }
   const int tl = typedLength, ml = meantLength;
   // cost[i][j]: typing the first i letters of t for the first j of m.
-  static thread_local int cost[kLongest + 1][kLongest + 1];
+  // Made on the thread's first ranking: a table kept in every thread's
+  // storage would be cleared at the start of every process.
+  struct Table {
+    int at[kLongest + 1][kLongest + 1];
+  };
+  static thread_local std::unique_ptr<Table> table;
+  if (table == nullptr) table = std::make_unique<Table>();
+  auto& cost = table->at;
   cost[0][0] = 0;
   for (int j = 1; j <= ml; ++j) cost[0][j] = cost[0][j - 1] + left_out(m, ml, j);
   for (int i = 1; i <= tl; ++i) {

@@ -11,7 +11,9 @@ namespace {
 
 constexpr unsigned char kMagic[8] = {'L', 'I', 'N', 'G', 'U', 'D', 'I', 'G'};
 constexpr uint32_t kFnv1a = 1;
-constexpr uint32_t kChunk = 65536;
+// Read in pieces on the stack: a buffer kept for the thread's lifetime
+// would be cleared in every process at start, whether a file is ever read.
+constexpr uint32_t kChunk = 16384;
 
 uint64_t read_be64(const unsigned char* p) {
   return (uint64_t{read_be32(p)} << 32) | read_be32(p + 4);
@@ -56,7 +58,7 @@ FileDigest check_file_digest(int32_t handle) {
   const uint32_t covered = read_be32(trailer + 8);
   if (covered != size - kDigestTrailerSize || read_be32(trailer + 12) != kFnv1a)
     return FileDigest::kDamaged;
-  static thread_local unsigned char chunk[kChunk];
+  unsigned char chunk[kChunk];
   uint64_t h = 0xcbf29ce484222325u;
   if (SLSeek(handle, 0, 0) != 0) return FileDigest::kDamaged;
   for (uint32_t done = 0; done < covered;) {

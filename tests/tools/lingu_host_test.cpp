@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -504,6 +505,40 @@ TEST(LinguHostVerdictMemo, AWordRememberedWithTheHashOfItsFindIsFound) {
       EXPECT_FALSE(memo.find(other, found)) << i << " " << at;
     }
   }
+}
+
+// Words of the longest length fill the records' room before kMost of them
+// are kept: the table starts anew then, and every word remembered since is
+// found with its own verdict (the sanitizer build sees any write past it).
+TEST(LinguHostVerdictMemo, StartsAnewWhenLongWordsFillItsRoom) {
+  using lingu::host::VerdictMemo;
+  using Kind = lingu::host::WordChecker::Kind;
+  VerdictMemo memo;
+  VerdictMemo::Found found{};
+  auto longest = [](size_t i) {
+    std::string word(VerdictMemo::kLongestWord, 'a');
+    for (size_t at = 0; at < 8; ++at, i /= 26) word[at] = static_cast<char>('a' + i % 26);
+    return word;
+  };
+  size_t peak = 0, restartedAt = 0;
+  for (size_t i = 0; i < VerdictMemo::kMost; ++i) {
+    memo.remember(longest(i), VerdictMemo::Found{i % 2 == 0 ? Kind::kWrong : Kind::kCorrect, i % 3 == 0});
+    if (memo.size() < peak && restartedAt == 0) restartedAt = i;
+    peak = std::max(peak, memo.size());
+  }
+  ASSERT_GT(restartedAt, 0u);
+  EXPECT_LT(peak, VerdictMemo::kMost);
+  for (size_t i = restartedAt; i < VerdictMemo::kMost; ++i) {
+    ASSERT_TRUE(memo.find(longest(i), found)) << i;
+    EXPECT_EQ(found.kind, i % 2 == 0 ? Kind::kWrong : Kind::kCorrect) << i;
+    EXPECT_EQ(found.withProposals, i % 3 == 0) << i;
+  }
+  EXPECT_FALSE(memo.find(longest(0), found));
+  // Short words after long ones are kept as before.
+  memo.remember("ab", VerdictMemo::Found{Kind::kCapitalisation, true});
+  ASSERT_TRUE(memo.find("ab", found));
+  EXPECT_EQ(found.kind, Kind::kCapitalisation);
+  EXPECT_TRUE(found.withProposals);
 }
 
 TEST(LinguHostVerdictMemo, StartsAnewPastItsLimit) {

@@ -1,20 +1,12 @@
 #include "tools/lingu/verdict_memo.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace lingu::host {
 
-void VerdictMemo::grow() {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{0, kEmpty});
-  const size_t mask = slots_.size() - 1;
-  for (const Slot& s : old) {
-    if (s.offset == kEmpty) continue;
-    size_t i = s.hash & mask;
-    while (slots_[i].offset != kEmpty) i = (i + 1) & mask;
-    slots_[i] = s;
-  }
-}
+VerdictMemo::~VerdictMemo() { clear(); }
 
 void VerdictMemo::remember(std::string_view word, Found verdict) {
   if (word.size() > kLongestWord) return;
@@ -23,26 +15,43 @@ void VerdictMemo::remember(std::string_view word, Found verdict) {
 
 void VerdictMemo::remember(std::string_view word, Found verdict, uint32_t hash) {
   if (word.size() > kLongestWord) return;
-  if (count_ >= kMost || text_.size() + word.size() + 3 >= kEmpty) clear();
-  // At most half the slots are taken, so that a probe ends soon.
-  if ((count_ + 1) * 2 > slots_.size()) grow();
-  Slot& s = slots_[slot_of(word, hash)];
-  if (s.offset == kEmpty) {
-    s.hash = hash;
-    const size_t at = text_.size();
-    s.offset = static_cast<uint32_t>(at);
-    text_.resize(at + 3 + word.size());
-    text_[at] = static_cast<char>(word.size());
-    std::memcpy(text_.data() + at + 3, word.data(), word.size());
+  if (slots_ == nullptr) {
+    slots_ = static_cast<uint32_t*>(std::calloc(kSlots, sizeof *slots_));
+    text_ = static_cast<unsigned char*>(std::malloc(kTextBytes));
+    if (slots_ == nullptr || text_ == nullptr) {
+      clear();
+      throw std::bad_alloc();
+    }
+  }
+  if (count_ >= kMost || used_ + 3 + word.size() > kTextBytes) forget_all();
+  const size_t i = slot_of(word, hash);
+  if (slots_[i] == 0) {
+    unsigned char* record = text_ + used_;
+    record[0] = static_cast<unsigned char>(word.size());
+    if (!word.empty()) std::memcpy(record + 3, word.data(), word.size());
+    slots_[i] = (hash & ~kOffsetMask) | static_cast<uint32_t>(used_);
+    used_ += 3 + word.size();
     ++count_;
   }
-  text_[s.offset + 1] = static_cast<char>(verdict.kind);
-  text_[s.offset + 2] = verdict.withProposals ? 1 : 0;
+  unsigned char* record = text_ + (slots_[i] & kOffsetMask);
+  record[1] = static_cast<unsigned char>(verdict.kind);
+  record[2] = verdict.withProposals ? 1 : 0;
+}
+
+// The table starting anew once full: its slots are all in use by then, so
+// they are zeroed where they are rather than given back and made again.
+void VerdictMemo::forget_all() {
+  std::memset(slots_, 0, kSlots * sizeof *slots_);
+  used_ = kFirstRecord;
+  count_ = 0;
 }
 
 void VerdictMemo::clear() {
-  slots_.clear();
-  text_.clear();
+  std::free(slots_);
+  std::free(text_);
+  slots_ = nullptr;
+  text_ = nullptr;
+  used_ = kFirstRecord;
   count_ = 0;
 }
 

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "tools/lingu/word_checker.h"
 
@@ -23,6 +22,11 @@ class VerdictMemo {
     bool withProposals;  // the verdict was made with proposals (there were none)
   };
 
+  VerdictMemo() = default;
+  VerdictMemo(const VerdictMemo&) = delete;
+  VerdictMemo& operator=(const VerdictMemo&) = delete;
+  ~VerdictMemo();
+
   // The verdict remembered for `word`; false when there is none. `hash`,
   // when given, receives the word's hash for a remember() of the same word
   // that follows: a word checked the first time is hashed once.
@@ -32,6 +36,7 @@ class VerdictMemo {
   void remember(std::string_view word, Found verdict);
   // The same with the hash that find() gave for this word.
   void remember(std::string_view word, Found verdict, uint32_t hash);
+  // Forgets every verdict and gives the tables back.
   void clear();
   size_t size() const { return count_; }
 
@@ -42,20 +47,38 @@ class VerdictMemo {
   static constexpr size_t kLongestWord = 255;
 
  private:
-  struct Slot {
-    uint32_t hash;
-    uint32_t offset;  // of the word's record in text_; kEmpty for none
-  };
-  static constexpr uint32_t kEmpty = ~uint32_t{0};
+  // A slot is one word: the offset of its record in text_ (never zero: the
+  // records start at offset 1, and zero is an empty slot) in the low bits,
+  // the top bits of its hash above, so that most other words are told
+  // apart without reading their record.
+  static constexpr int kOffsetBits = 22;
+  static constexpr uint32_t kOffsetMask = (uint32_t{1} << kOffsetBits) - 1;
+  // Twice kMost, so that at most half the slots are taken and a probe ends
+  // soon; the slot a word takes is given by the hash's low bits, which the
+  // bits kept in the slot do not overlap.
+  static constexpr size_t kSlots = kMost * 2;
+  static_assert(kSlots <= (size_t{1} << kOffsetBits));
+  // The records' room: when it runs out (only words of hundreds of letters
+  // fill it before kMost words), the table starts anew.
+  static constexpr size_t kTextBytes = size_t{kOffsetMask} + 1;
+  static constexpr size_t kFirstRecord = 1;
+
   static uint32_t hash_of(std::string_view word);
   static bool same_letters(const char* a, const char* b, size_t n);
   // The slot of `word` (hash `hash`), or the empty one where it would go.
   size_t slot_of(std::string_view word, uint32_t hash) const;
-  void grow();
+  // The record of `word`, or null.
+  const unsigned char* record_of(std::string_view word, uint32_t hash) const;
+  bool holds(uint32_t slot, std::string_view word, uint32_t hash) const;
+  void forget_all();
 
-  std::vector<Slot> slots_;
+  // Both made at the first word and never moved: the slots zeroed by the
+  // allocator and the records' room left as it is, so that only the pages
+  // words reach are ever touched, and no copy is made as the table fills.
+  uint32_t* slots_ = nullptr;
   // The records: a length byte, the kind, the proposals flag, the letters.
-  std::string text_;
+  unsigned char* text_ = nullptr;
+  size_t used_ = kFirstRecord;  // bytes of text_ taken
   size_t count_ = 0;
 };
 
@@ -115,15 +138,29 @@ inline bool VerdictMemo::same_letters(const char* a, const char* b, size_t n) {
   return std::memcmp(a, b, n) == 0;
 }
 
+// A word is another one unless the hash's top bits, its length and its
+// letters are the same.
+inline bool VerdictMemo::holds(uint32_t slot, std::string_view word, uint32_t hash) const {
+  if (((slot ^ hash) & ~kOffsetMask) != 0) return false;
+  const unsigned char* record = text_ + (slot & kOffsetMask);
+  return record[0] == word.size() &&
+         same_letters(reinterpret_cast<const char*>(record + 3), word.data(), word.size());
+}
+
 inline size_t VerdictMemo::slot_of(std::string_view word, uint32_t hash) const {
-  const size_t mask = slots_.size() - 1;
+  const size_t mask = kSlots - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& s = slots_[i];
-    if (s.offset == kEmpty) return i;
-    if (s.hash != hash) continue;
-    const auto length = static_cast<unsigned char>(text_[s.offset]);
-    if (length == word.size() && same_letters(text_.data() + s.offset + 3, word.data(), length))
-      return i;
+    const uint32_t s = slots_[i];
+    if (s == 0 || holds(s, word, hash)) return i;
+  }
+}
+
+inline const unsigned char* VerdictMemo::record_of(std::string_view word, uint32_t hash) const {
+  const size_t mask = kSlots - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint32_t s = slots_[i];
+    if (s == 0) return nullptr;
+    if (holds(s, word, hash)) return text_ + (s & kOffsetMask);
   }
 }
 
@@ -132,10 +169,10 @@ inline bool VerdictMemo::find(std::string_view word, Found& found, uint32_t* has
   const uint32_t h = hash_of(word);
   if (hash != nullptr) *hash = h;
   if (count_ == 0) return false;
-  const Slot& s = slots_[slot_of(word, h)];
-  if (s.offset == kEmpty) return false;
-  found.kind = static_cast<WordChecker::Kind>(text_[s.offset + 1]);
-  found.withProposals = text_[s.offset + 2] != 0;
+  const unsigned char* record = record_of(word, h);
+  if (record == nullptr) return false;
+  found.kind = static_cast<WordChecker::Kind>(record[1]);
+  found.withProposals = record[2] != 0;
   return true;
 }
 
