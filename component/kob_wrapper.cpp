@@ -240,7 +240,7 @@ int16_t KOB_Wrapper::CheckPotLangStatus(int16_t language) {
 }
 
 bool KOB_Wrapper::IsSuppLang(int16_t language) {
-  HqGuard kob(GetKobMutex());
+  // CheckPotLangStatus takes the proofing wrapper's lock.
   return CheckPotLangStatus(language) == 1;
 }
 

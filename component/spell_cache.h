@@ -56,6 +56,8 @@ class SpellCacheBase {
   // switches the cache off: it would only be filled, never asked again.
   // Off, it is empty, finds nothing and keeps nothing; on by default.
   void SetEnabled(bool on);
+  // Whether the cache is on; read under the cache's lock.
+  bool Enabled() const { return enabled_; }
 
  protected:
   explicit SpellCacheBase(HqMutex& mutex);

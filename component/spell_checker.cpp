@@ -27,12 +27,15 @@ constexpr size_t kMaxMerged = 40;
 }  // namespace
 
 bool SpellText(const HqString& word, String& text) {
-  text.resize(word.size());
-  for (size_t i = 0; i < word.size(); ++i) {
-    const char16_t c = word[i];
+  const size_t n = word.size();
+  text.resize(n);
+  char* out = text.data();
+  const char16_t* in = word.data();
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = in[i];
     // Letters of ASCII without a table search.
     if (c != 0 && c < 0x80) {
-      text[i] = static_cast<char>(c);
+      out[i] = static_cast<char>(c);
       continue;
     }
     unsigned char byte = static_cast<unsigned char>(c);
@@ -40,7 +43,7 @@ bool SpellText(const HqString& word, String& text) {
       text.clear();
       return false;
     }
-    text[i] = static_cast<char>(byte == 0x92 ? '\'' : byte);
+    out[i] = static_cast<char>(byte == 0x92 ? '\'' : byte);
   }
   return true;
 }
@@ -149,12 +152,16 @@ bool SpellChecker::isValid_Impl(const HqString& word, int16_t language, bool che
   if (!SpellText(word, text)) return true;
   flushOnOptionChange();
   const bool german = UsesOutsideGermanEngine(language, options_.IsGermanPreReform);
-  if (german ? dm_.GetSpellCache().CheckWord(text) : kob_.GetSpellCache().CheckWord(text, language, false))
+  // A cache switched off (the proofing wrapper's lock is held) is not asked.
+  KOBSpellCache& kobCache = kob_.GetSpellCache();
+  const bool kobCached = !german && kobCache.Enabled();
+  if (german ? dm_.GetSpellCache().CheckWord(text) : kobCached && kobCache.CheckWord(text, language, false))
     return true;
   int16_t failure = -1;
   bool engineFailed = false;
   const int16_t index = options_.OtherLinguIndex;
-  const bool addInSpeller = addIns_.HasSpellChecker(index);
+  // No add-in chosen (a negative index names none): no question to ask.
+  const bool addInSpeller = index >= 0 && addIns_.HasSpellChecker(index);
   const bool builtIn = index < 0 || !addInSpeller || options_.IsStandardSpellChecker;
   if (builtIn) {
     failure = german ? dm_.GetSpellFailure(text, language) : kob_.GetSpellFailure(text, language);
@@ -187,8 +194,8 @@ bool SpellChecker::isValid_Impl(const HqString& word, int16_t language, bool che
   if (!engineFailed) {
     if (german)
       dm_.GetSpellCache().AddWord(text);
-    else
-      kob_.GetSpellCache().AddWord(text, language);
+    else if (kobCached)
+      kobCache.AddWord(text, language);
   }
   return true;
 }

@@ -99,7 +99,9 @@ void hyphenate_found(unsigned char* word, bool capitalFirst, IcRequest* r) {
   r->changedMask[1] = ih->changedMask.bits[1];
 }
 
-int32_t ICget(const unsigned char* word, int16_t length, IcRequest* r) {
+namespace {
+
+int32_t lexicon_get(const unsigned char* word, int16_t length, IcRequest* r, bool missedAsked) {
   IcContext* c = r->context;
   SfState* s = c->sfState;
   SfContext* lex = c->sfCtx;
@@ -109,7 +111,8 @@ int32_t ICget(const unsigned char* word, int16_t length, IcRequest* r) {
   s->requestCode = 3;
   // A word the lexicon did not find before is not found again.
   const bool memo = s->listAll == 0;
-  if (memo && missed_word_known(c->missedWords, word, length, s->dialectBits)) return 11;
+  if (memo && !missedAsked && missed_word_known(c->missedWords, word, length, s->dialectBits))
+    return 11;
   // A compound language's word found before gets its results again.
   FoundWords* found = memo ? c->foundWords : nullptr;
   if (!found_word_recall(found, word, length, s)) {
@@ -138,6 +141,16 @@ int32_t ICget(const unsigned char* word, int16_t length, IcRequest* r) {
     }
   }
   return 10;
+}
+
+}  // namespace
+
+int32_t ICget(const unsigned char* word, int16_t length, IcRequest* r) {
+  return lexicon_get(word, length, r, false);
+}
+
+int32_t ICget_not_missed(const unsigned char* word, int16_t length, IcRequest* r) {
+  return lexicon_get(word, length, r, r->context->sfState->listAll == 0);
 }
 
 int32_t process_neg(IcRequest* r, int entryIndex, int16_t* stateBits) {
@@ -325,7 +338,7 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
       s->slotCount = 0;
       s->requestCode = 3;
     } else if (answer != 10) {
-      answer = ICget(word, length, r);
+      answer = ICget_not_missed(word, length, r);
       if (answer == 10) {
         bits = static_cast<int16_t>(bits | kWsFromLexicon);
         if (s->slotCount == 1) {

@@ -115,6 +115,7 @@ void word_hash(IcContext* c, const unsigned char* word, int16_t length, uint16_t
     return;
   }
   SLfun(word, 0, static_cast<int16_t>(length - 1), h, x);
+  c->walkKnown = false;
   std::memcpy(c->hashedWord, word, static_cast<size_t>(length));
   c->hashedLength = length;
   c->hashedHash = *h;
@@ -124,6 +125,7 @@ void word_hash(IcContext* c, const unsigned char* word, int16_t length, uint16_t
 }  // namespace
 
 void cache_clear(IcContext* c) {
+  ++c->cacheChanges;
   if (c->cacheEntries <= 0) return;
   const int32_t perPage =
       c->cacheEntries < kIcCacheEntriesPerPage ? c->cacheEntries : kIcCacheEntriesPerPage;
@@ -137,6 +139,7 @@ void cache_clear(IcContext* c) {
 void cache_prefill(IcContext* c, uint32_t cacheBytes) {
   const unsigned char* section = c->lexicon.section[kSectionPrefill];
   const uint32_t size = c->lexicon.sectionSize[kSectionPrefill];
+  ++c->cacheChanges;
   if (section == nullptr || size < kPrefillRecord || c->cacheEntries <= 0) return;
   uint32_t amount = cacheBytes > size ? size : static_cast<uint32_t>(c->cacheEntries) * kPrefillRecord;
   if (amount > size) amount = size;
@@ -189,16 +192,27 @@ int32_t ICcchver(const unsigned char* word, int16_t length, int* singleHit, IcRe
       *singleHit = 2;
     return answer;
   };
+  // The place a store of this word would take, as ICcchadd chooses it on
+  // the same walk while no entry on it is the word's.
+  int32_t candidate = -1;
+  int32_t last = w.position;
+  bool walked = true;
   for (int probe = 0; probe <= c->probeLimit; ++probe) {
     if (probe > 0) w.advance();
+    last = w.position;
     uint32_t& e = entry_at(c, w.position);
     // An empty place ends the walk: an addition stores a word no further
     // along its walk than the first empty place, and a place once filled
     // stays filled until the cache is cleared.
     if (e == 0) break;
-    if (!fingerprint_matches(e, h, length)) continue;
-    const int owner = stored_word(c, w.position, word, length);
-    if (owner == 0) continue;
+    const bool matches = fingerprint_matches(e, h, length);
+    const int owner = matches ? stored_word(c, w.position, word, length) : 0;
+    if (owner == 0) {
+      if (candidate < 0 && (e & kMark) == 0 && ((e & 0xFF) != (h & 0xFFu) || matches))
+        candidate = w.position;
+      continue;
+    }
+    walked = false;
     // An entry of the pre-fill that no verification has confirmed yet: the
     // lexicon decides, and the addition after its hit records the word.
     if (owner < 0) {
@@ -222,6 +236,7 @@ int32_t ICcchver(const unsigned char* word, int16_t length, int* singleHit, IcRe
     if (code == 0) {
       s->slotEntryNumbers[0] = 0;
       e |= kMark;
+      ++c->cacheChanges;
       return 10;
     }
     if (lex->attributeRecords == nullptr || uint64_t{code} * 7 > lex->attributeRecordsSize)
@@ -247,8 +262,15 @@ int32_t ICcchver(const unsigned char* word, int16_t length, int* singleHit, IcRe
     SFdecbit(0, lex->language, static_cast<int16_t>(slot), record, lex, s);
     ++s->slotCount;
     e |= kMark;
+    ++c->cacheChanges;
     answer = 10;
     if (*singleHit != 0) return 10;
+  }
+  if (walked) {
+    c->walkKnown = true;
+    c->walkCandidate = candidate;
+    c->walkLast = last;
+    c->walkChanges = c->cacheChanges;
   }
   return complete();
 }
@@ -273,7 +295,16 @@ int32_t ICcchadd(const unsigned char* word, int16_t length, uint8_t caseClass, i
   Walk w = walk_of(h, x, c->cacheEntries, true);
   int32_t candidate = -1;
   int32_t last = w.position;
-  for (int probe = 0; probe <= c->probeLimit; ++probe) {
+  // The look-up just before walked the same places and met no entry of the
+  // word: its walk stands for this one.
+  const bool known = c->walkKnown && c->walkChanges == c->cacheChanges;
+  c->walkKnown = false;
+  ++c->cacheChanges;
+  if (known) {
+    candidate = c->walkCandidate;
+    last = c->walkLast;
+  }
+  for (int probe = 0; !known && probe <= c->probeLimit; ++probe) {
     if (probe > 0) w.advance();
     last = w.position;
     uint32_t& e = entry_at(c, w.position);

@@ -125,6 +125,15 @@ struct IcContext {
   int16_t hashedLength;
   uint16_t hashedHash;
   uint16_t hashedFold;
+  // What the cache look-up of the word hashed last saw on its walk when it
+  // met no entry of that word: the place the store that follows it would
+  // choose, and the last place it visited, valid while `cacheChanges`
+  // (counted at every change of an entry) stays as it was then.
+  bool walkKnown;
+  int32_t walkCandidate;
+  int32_t walkLast;
+  uint32_t walkChanges;
+  uint32_t cacheChanges;
   // The words the lexicon did not find (missed_words.h), and in a compound
   // language those it found with their results (found_words.h); null for
   // none.
@@ -310,6 +319,10 @@ int32_t ICremacc(unsigned char* word, int mode, IcRequest* r);
 // Verification core.
 int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r);
 int32_t ICget(const unsigned char* word, int16_t length, IcRequest* r);
+// The same for a word the caller has just found not among the words the
+// lexicon missed (with the spell state's dialect bits and no listing of
+// every result): the missed words are not asked again.
+int32_t ICget_not_missed(const unsigned char* word, int16_t length, IcRequest* r);
 int32_t process_neg(IcRequest* r, int entryIndex, int16_t* stateBits);
 int32_t ICfoldio(const unsigned char* word, int16_t length, IcRequest* r);
 // Hyphenates a word found in the lexicon or a user dictionary (compound

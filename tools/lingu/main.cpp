@@ -185,13 +185,15 @@ struct LineCheck : lingu::host::WordSink {
   void take(const lingu::host::WordView& w) override {
     // A word of the text seen before: its kind alone, remembered.
     Speller::Kind kind;
-    if (session.remembered_kind(w.host, !r.list, kind) && (kind == Speller::Kind::kCorrect || r.list)) {
+    Session::Lookup lookup;
+    if (session.remembered_kind(w.host, !r.list, kind, &lookup) &&
+        (kind == Speller::Kind::kCorrect || r.list)) {
       if (kind == Speller::Kind::kCorrect) return;
       ++r.wrong;
       session.write_line(w.utf8);
       return;
     }
-    const Speller::Verdict v = session.check(w.host, !r.list);
+    const Speller::Verdict v = session.check(w.host, !r.list, lookup);
     if (v.kind == Speller::Kind::kCorrect) return;
     const std::string utf8(w.utf8);
     if (v.kind == Speller::Kind::kFailure) {

@@ -122,10 +122,13 @@ WordChecker::Verdict ServiceSpeller::check(const std::string& word, bool withPro
     return v;
   }
   // Windows-1252 to the services' text in place: no allocation per word.
-  text_.resize(word.size());
-  for (size_t i = 0; i < word.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(word[i]);
-    text_[i] = byte < 0x80 ? byte : Cp1252ToUnicode(byte);
+  const size_t n = word.size();
+  text_.resize(n);
+  char16_t* out = text_.data();
+  const char* in = word.data();
+  for (size_t i = 0; i < n; ++i) {
+    const auto byte = static_cast<unsigned char>(in[i]);
+    out[i] = byte < 0x80 ? byte : Cp1252ToUnicode(byte);
   }
   const HqString& text = text_;
   KOB_Wrapper& engine = *engine_;

@@ -64,6 +64,10 @@ Speller::Verdict Session::check(std::string_view host, bool withProposals) {
     v.kind = found.kind;
     return v;
   }
+  return judge_and_remember(host, withProposals, hash);
+}
+
+Speller::Verdict Session::judge_and_remember(std::string_view host, bool withProposals, uint32_t hash) {
   const std::string word(host);
   const Speller::Verdict v = judge(word, withProposals);
   // A failure is not remembered: the next time may succeed.

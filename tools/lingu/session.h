@@ -57,17 +57,34 @@ class Session {
   Speller::Verdict check(const Word& word, bool withProposals);
   // The same for a word's host-code letters.
   Speller::Verdict check(std::string_view host, bool withProposals);
+  // What remembered_kind() learnt of a word it did not know, for the
+  // check() of the same word that follows it.
+  struct Lookup {
+    bool unknown = false;  // this run remembers nothing of the word
+    uint32_t hash = 0;     // the word's hash in the memo
+  };
   // The kind check() answers for a word whose verdict this run remembers
   // without proposals to give; false when check() has more to say or more
   // to do.
-  bool remembered_kind(std::string_view host, bool withProposals, Speller::Kind& kind) const {
+  bool remembered_kind(std::string_view host, bool withProposals, Speller::Kind& kind,
+                       Lookup* lookup = nullptr) const {
     if (!verdicts_.empty()) return false;
     VerdictMemo::Found found;
-    if (!memo_.find(host, found) ||
-        (withProposals && !found.withProposals && found.kind != Speller::Kind::kCorrect))
+    uint32_t hash = 0;
+    if (!memo_.find(host, found, &hash)) {
+      if (lookup != nullptr) *lookup = Lookup{true, hash};
       return false;
+    }
+    if (withProposals && !found.withProposals && found.kind != Speller::Kind::kCorrect) return false;
     kind = found.kind;
     return true;
+  }
+  // check() right after remembered_kind() answered false for the same
+  // word, nothing checked or accepted in between: a word it found unknown
+  // is not looked up again.
+  Speller::Verdict check(std::string_view host, bool withProposals, const Lookup& lookup) {
+    return lookup.unknown ? judge_and_remember(host, withProposals, lookup.hash)
+                          : check(host, withProposals);
   }
 
   // Accepts a word for this run only (host code).
@@ -92,6 +109,9 @@ class Session {
 
  private:
   Speller::Verdict judge(const std::string& host, bool withProposals);
+  // The verdict of a word this run does not remember, remembered (`hash`
+  // is its hash in the memo).
+  Speller::Verdict judge_and_remember(std::string_view host, bool withProposals, uint32_t hash);
 
   WordChecker& speller_;
   PersonalDictionary* personal_;

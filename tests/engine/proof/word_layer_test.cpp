@@ -20,6 +20,8 @@ namespace {
 using lingu::instance_proof::ICaddbit;
 using lingu::instance_proof::ICcacheSize;
 using lingu::instance_proof::ICcchadd;
+using lingu::instance_proof::ICcchver;
+using lingu::instance_proof::ICget;
 using lingu::instance_proof::ICpar;
 
 class WordLayerTest : public ::testing::Test {
@@ -283,6 +285,61 @@ TEST(WordLayerCache, AWordStoredBehindOthersIsFound) {
     EXPECT_EQ(cached.verify(token), answer) << token;
     EXPECT_NE(cached.context()->wordState & kWsFromCache, 0) << token;
   }
+}
+
+// The cache's entries and the words stored beside them.
+std::vector<unsigned char> cache_state(const IcContext* c) {
+  std::vector<unsigned char> state;
+  for (int32_t i = 0; i < c->cacheEntries; ++i) {
+    const uint32_t page = static_cast<uint32_t>(i) / kIcCacheEntriesPerPage;
+    const uint32_t slot = static_cast<uint32_t>(i) % kIcCacheEntriesPerPage;
+    const uint32_t e = c->cachePages[page][slot];
+    for (int k = 0; k < 4; ++k) state.push_back(static_cast<unsigned char>(e >> (8 * k)));
+    const unsigned char* w = c->cacheWords[page] + static_cast<size_t>(slot) * kIcCacheWordBytes;
+    state.insert(state.end(), w, w + kIcCacheWordBytes);
+  }
+  return state;
+}
+
+// A store right after a look-up that met no entry of the word takes the
+// place that look-up's walk found; a store that walks the cache itself
+// must leave the cache exactly alike. Sixteen entries and several rounds
+// of words (some of them fingerprints of others the lexicon lacks): walks
+// cross, marks are set and second chances used up.
+TEST(WordLayerCache, AStoreAfterAMissedLookUpPlacesTheWordAsItsOwnWalkWould) {
+  const Bytes lexicon = english_lexicon(test_words());
+  WordLayer remembered(lexicon, 64);
+  WordLayer walking(lexicon, 64);
+  ASSERT_EQ(remembered.verify("hello"), walking.verify("hello"));
+  std::vector<std::string> words = {"apple", "color", "colour", "errors", "hello", "known",
+                                    "sentence", "thank", "the", "this", "well", "world",
+                                    "you", "dogs", "tie", "ties"};
+  words.push_back(colliding_word("world"));
+  words.push_back(colliding_word("thank"));
+  int storesAfterAWalk = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& w : words) {
+      const auto* word = reinterpret_cast<const unsigned char*>(w.data());
+      const auto length = static_cast<int16_t>(w.size());
+      int answers[2] = {0, 0};
+      WordLayer* layers[2] = {&remembered, &walking};
+      for (int k = 0; k < 2; ++k) {
+        IcRequest& r = layers[k]->request();
+        IcContext* c = layers[k]->context();
+        int singleHit = 0;
+        answers[k] = ICcchver(word, length, &singleHit, &r);
+        if (answers[k] == 10) continue;
+        if (k == 0 && c->walkKnown) ++storesAfterAWalk;
+        if (k == 1) c->walkKnown = false;
+        if (ICget(word, length, &r) != 10) continue;
+        answers[k] = 20 + ICcchadd(word, length, c->sfState->slotCaseCodes[0], 0, 1, &r);
+      }
+      ASSERT_EQ(answers[0], answers[1]) << w << " round " << round;
+      ASSERT_EQ(cache_state(remembered.context()), cache_state(walking.context()))
+          << w << " round " << round;
+    }
+  }
+  EXPECT_GT(storesAfterAWalk, 10);
 }
 
 TEST_F(WordLayerTest, EntryCodesBeyondTheFieldAreNotCached) {
