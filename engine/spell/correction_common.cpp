@@ -236,6 +236,9 @@ bool BeginningScan::open_lead(int i, unsigned char lead[2]) {
   }
   at_ = at;
   end_ = end;
+  // The pair codes' tails are two rows of 255 bytes from pairBase_. The end
+  // mark's one entry may stand anywhere: it keeps every check.
+  inside_ = !last_ && end_ <= size_ && pairBase_ + 510u <= size_;
   lead[0] = lead_[0];
   lead[1] = lead_[1];
   return true;

@@ -237,6 +237,9 @@ class BeginningScan {
 
  private:
   bool byte_at(uint32_t offset, unsigned char* out) const;
+  // Completes an entry's tail from the letters remembered (a 0 repeats the
+  // one before) and gives its key.
+  void give_entry(unsigned char tail[2], unsigned char key[4]);
   bool position_of(int lead, uint32_t* position) const;
 
   const unsigned char* table_ = nullptr;
@@ -251,6 +254,10 @@ class BeginningScan {
   uint32_t at_ = 0;
   uint32_t end_ = 0;
   bool last_ = false;  // the end mark: one entry only
+  // The open lead pair's entries and the pair codes' tails lie inside the
+  // table (checked once when it opens): its one-byte entries are read
+  // without a check each.
+  bool inside_ = false;
   bool damaged_ = false;
 };
 
@@ -261,10 +268,33 @@ inline bool BeginningScan::byte_at(uint32_t offset, unsigned char* out) const {
   return true;
 }
 
+inline void BeginningScan::give_entry(unsigned char tail[2], unsigned char key[4]) {
+  for (int k = 0; k < 2; ++k) {
+    if (tail[k] == 0)
+      tail[k] = remembered_[k];
+    else
+      remembered_[k] = tail[k];
+  }
+  key[0] = lead_[0];
+  key[1] = lead_[1];
+  key[2] = tail[0];
+  key[3] = tail[1];
+}
+
 inline bool BeginningScan::next_entry(unsigned char key[4]) {
   if (damaged_ || (!last_ && at_ >= end_)) return false;
   unsigned char c = 0;
   unsigned char tail[2] = {0, 0};
+  if (inside_) {
+    c = table_[at_];
+    if (c != 0 && c != 255) {
+      tail[0] = table_[pairBase_ + c - 1u];
+      tail[1] = table_[pairBase_ + 255u + c];
+      at_ += 1;
+      give_entry(tail, key);
+      return true;
+    }
+  }
   if (!byte_at(at_, &c) || c == 0) {
     damaged_ = true;
     return false;
@@ -282,20 +312,11 @@ inline bool BeginningScan::next_entry(unsigned char key[4]) {
     }
     at_ += 1;
   }
-  for (int k = 0; k < 2; ++k) {
-    if (tail[k] == 0)
-      tail[k] = remembered_[k];
-    else
-      remembered_[k] = tail[k];
-  }
   if (last_) {
     end_ = at_;
     damaged_ = true;  // the end mark has one entry; nothing follows it
   }
-  key[0] = lead_[0];
-  key[1] = lead_[1];
-  key[2] = tail[0];
-  key[3] = tail[1];
+  give_entry(tail, key);
   return true;
 }
 

@@ -57,6 +57,28 @@ int32_t SFcor3qd(const unsigned char* word, SfContext* context, SfState* state) 
       seconds.add(replacement[0]);
     }
   }
+  // The matches every beginning is tried against, in list order: those
+  // before the first at the third letter or later.
+  struct Try {
+    uint8_t s;
+    uint8_t record;
+    uint8_t rl;
+    uint8_t fl;
+  };
+  constexpr int kMostTrials = kSfFragmentMatchBytes / 2;  // the pairs the list can hold
+  Try trials[kMostTrials];
+  int trialCount = 0;
+  {
+    MatchCursor tries(state, fragments);
+    while (trialCount < kMostTrials && tries.next(&m)) {
+      int s = wordLength - m.fromEnd;
+      if (s >= 2) break;
+      if (s < 0) continue;
+      trials[trialCount++] = {static_cast<uint8_t>(s), static_cast<uint8_t>(m.record),
+                              static_cast<uint8_t>(fragments.replacement_length(m.record)),
+                              static_cast<uint8_t>(fragments.fragment_length(m.record))};
+    }
+  }
   BeginningScan scan(context, state);
   if (!scan.usable()) return 10;
   unsigned char lead[2];
@@ -70,16 +92,12 @@ int32_t SFcor3qd(const unsigned char* word, SfContext* context, SfState* state) 
       bool touched = false;
       bool accepted = false;
       bool dropped = false;
-      MatchCursor tries(state, fragments);
-      while (!accepted && !dropped && tries.next(&m)) {
-        int s = wordLength - m.fromEnd;
-        if (s >= 2) break;
-        if (s < 0) continue;
-        Trial t = try_match(key, k, word, length, s, fragments.replacement(m.record),
-                            fragments.replacement_length(m.record),
-                            fragments.fragment_length(m.record), &touched);
-        if (t == Trial::kFits) accepted = true;
-        if (t == Trial::kDropEntry) dropped = true;
+      for (int t = 0; t < trialCount && !accepted && !dropped; ++t) {
+        const Try& trial = trials[t];
+        Trial outcome = try_match(key, k, word, length, trial.s, fragments.replacement(trial.record), trial.rl,
+                                  trial.fl, &touched);
+        if (outcome == Trial::kFits) accepted = true;
+        if (outcome == Trial::kDropEntry) dropped = true;
       }
       if (dropped) continue;
       if (!accepted) {

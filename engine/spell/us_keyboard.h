@@ -8,19 +8,39 @@
 
 namespace lingu::us_keyboard {
 
+namespace detail {
+
+// Each byte's row and column (-1 for a byte that is no small letter), worked
+// out once from the rows: a lookup, where a search of the rows took tens of
+// comparisons for every letter the edit costs compare.
+struct KeyPlaces {
+  signed char row[256];
+  signed char column[256];
+};
+
+constexpr KeyPlaces make_key_places() {
+  KeyPlaces places{};
+  for (int c = 0; c < 256; ++c) places.row[c] = places.column[c] = -1;
+  const char* const rows[3] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; rows[r][k] != 0; ++k) {
+      const auto c = static_cast<unsigned char>(rows[r][k]);
+      places.row[c] = static_cast<signed char>(r);
+      places.column[c] = static_cast<signed char>(k);
+    }
+  return places;
+}
+
+inline constexpr KeyPlaces kKeyPlaces = make_key_places();
+
+}  // namespace detail
+
 // Row and column of a small letter; false for others.
 inline bool key_place(unsigned char c, int* row, int* column) {
-  static const char* const rows[3] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  for (int r = 0; r < 3; ++r) {
-    for (int k = 0; rows[r][k] != 0; ++k) {
-      if (static_cast<unsigned char>(rows[r][k]) == c) {
-        *row = r;
-        *column = k;
-        return true;
-      }
-    }
-  }
-  return false;
+  if (detail::kKeyPlaces.row[c] < 0) return false;
+  *row = detail::kKeyPlaces.row[c];
+  *column = detail::kKeyPlaces.column[c];
+  return true;
 }
 
 inline bool keys_touch(unsigned char a, unsigned char b) {

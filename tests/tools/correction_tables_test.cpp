@@ -3,6 +3,7 @@
 // two share only the format).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,6 +69,31 @@ TEST(WordBeginnings, TheEngineReadsBackEveryBeginningInOrder) {
   for (const auto& x : beginnings) expected.push_back(text(x));
   expected.push_back("\xff\xff\xff\xff");  // the end mark
   EXPECT_EQ(walk(table), expected);
+}
+
+// A table cut short anywhere (its header kept, its size the bytes left)
+// reads back the beginnings before the cut and nothing past its end: the
+// one-byte entries of a lead pair are read unchecked only while the pair's
+// entries and every pair code lie inside the table.
+TEST(WordBeginnings, ATableCutShortReadsBackABeginningOfItsBeginnings) {
+  std::vector<std::string> words;
+  for (char a = 'a'; a <= 'z'; a += 5)
+    for (char b = 'a'; b <= 'z'; ++b)
+      for (char c = 'a'; c <= 'z'; c += 4) words.push_back({a, b, c, static_cast<char>('a' + (a * b + c) % 26)});
+  const auto table = word_beginning_table(word_beginnings(words));
+  const std::vector<std::string> all = walk(table);
+  ASSERT_GT(all.size(), 255u);  // enough for escaped tails
+  int partial = 0;  // cuts through the pair codes: some beginnings read
+  for (std::size_t n = 6; n < table.size(); n += 7) {
+    // Exactly n bytes on the heap: a read past them is an overrun the
+    // sanitizer build reports.
+    const std::vector<unsigned char> cut(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(n));
+    const std::vector<std::string> got = walk(cut);
+    ASSERT_LE(got.size(), all.size()) << n;
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin())) << n;
+    if (!got.empty() && got.size() < all.size()) ++partial;
+  }
+  EXPECT_GT(partial, 0);
 }
 
 // The walk that opens only the lead pairs a choice takes (and ends where it

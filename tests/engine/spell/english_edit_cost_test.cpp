@@ -8,6 +8,7 @@
 
 #include "engine/spell/edit_cost_ranking.h"
 #include "engine/spell/english_edit_cost.h"
+#include "engine/spell/us_keyboard.h"
 #include "tests/engine/spell/correction_fixture.h"
 
 namespace lingu::test {
@@ -57,6 +58,32 @@ INSTANTIATE_TEST_SUITE_P(
                     RivalCase{"becuase", "because", "becalms"},    // a letter moved two places
                     RivalCase{"kates", "Kate's", "Kansas"},
                     RivalCase{"pone", "pone", "Pone"}));           // a capital not typed costs a little
+
+// Which keys touch on the US keyboard: beside each other in a row, or a row
+// apart where the stagger puts them; never a key itself, a capital, a digit
+// or a byte beyond ASCII. Every pair of bytes answers as the list says.
+TEST(UsKeyboard, KeysTouchBesideAndAcrossTheStagger) {
+  const std::vector<std::pair<char, std::string>> touching = {
+      {'q', "wa"},     {'a', "qwsz"},   {'g', "tyfhvb"}, {'p', "ol"},     {'l', "kop"},
+      {'z', "asx"},    {'m', "njk"},    {'e', "wrsd"},   {'b', "vngh"},   {'k', "jlimo"}};
+  for (const auto& [key, list] : touching) {
+    for (int other = 0; other < 256; ++other) {
+      const bool listed = list.find(static_cast<char>(other)) != std::string::npos;
+      EXPECT_EQ(lingu::us_keyboard::keys_touch(static_cast<unsigned char>(key), static_cast<unsigned char>(other)),
+                listed)
+          << key << " and byte " << other;
+      EXPECT_EQ(lingu::us_keyboard::keys_touch(static_cast<unsigned char>(other), static_cast<unsigned char>(key)),
+                listed)
+          << "byte " << other << " and " << key;
+    }
+  }
+  int row = 0, column = 0;
+  EXPECT_TRUE(lingu::us_keyboard::key_place('h', &row, &column));
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(column, 5);
+  for (int c : std::vector<int>{0, 'A', 'G', '1', ';', 0xE9, 0xFF})
+    EXPECT_FALSE(lingu::us_keyboard::key_place(static_cast<unsigned char>(c), &row, &column)) << c;
+}
 
 TEST(EnglishCosts, CapitalsCompareAsTheirSmallLetters) {
   EXPECT_EQ(cost("TEH", "THE"), cost("teh", "the"));
