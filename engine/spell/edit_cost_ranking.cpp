@@ -34,6 +34,8 @@ constexpr int kEachAccent = 1;
 constexpr int kFirstLetter = 3;
 
 constexpr uint8_t kRussian = 2;
+constexpr uint8_t kFrench = 5;
+constexpr uint8_t kGerman = 6;
 constexpr uint8_t kEnglish = 16;
 constexpr int kSoundsAlike = 3;
 // Russian ё and Ё in the engine's Cyrillic set, and the е and Е they are
@@ -54,26 +56,6 @@ unsigned char plain_of(unsigned char small, uint8_t language, const uint32_t* at
 }
 
 }  // namespace
-
-bool weighs_first_letter(uint8_t language) {
-  if constexpr (lingu::kReferenceInstance) return false;
-  switch (language) {
-    case 1:   // Czech
-    case 2:   // Russian
-    case 3:   // Catalan
-    case 7:   // Swedish
-    case 8:   // Spanish
-    case 9:   // Italian
-    case 10:  // Danish
-    case 11:  // Dutch
-    case 12:  // Portuguese
-    case 13:  // Norwegian
-    case 15:  // Greek
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool ranks_by_edit_cost(uint8_t language) {
   if constexpr (lingu::kReferenceInstance) return false;
@@ -96,6 +78,13 @@ bool ranks_by_edit_cost(uint8_t language) {
     default:
       return false;
   }
+}
+
+bool weighs_first_letter(uint8_t language) {
+  // Every language ranked so but English, French and German, whose
+  // proposals keep their own weights.
+  return ranks_by_edit_cost(language) && language != kEnglish && language != kFrench &&
+         language != kGerman;
 }
 
 namespace {
