@@ -270,6 +270,39 @@ bool ranks_whole_list(const SfContext* ctx, const SfState* state, uint16_t mode)
 #endif
 }
 
+// True when the request's first batch makes room in a full list and goes
+// on with the passes (make_room_by_edit_cost in edit_cost_ranking.h):
+// Czech, Russian, Catalan, Swedish, Spanish, Italian, Danish, Dutch,
+// Portuguese, Norwegian and Greek. English, French and German keep their
+// lists as the first passes fill them.
+bool makes_room_in_full_list(const SfContext* ctx, const SfState* state, uint16_t mode,
+                             int16_t entryCount) {
+#if !LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
+  return entryCount == 0 && ranks_whole_list(ctx, state, mode) && weighs_first_letter(ctx->language);
+#else
+  (void)ctx;
+  (void)state;
+  (void)mode;
+  (void)entryCount;
+  return false;
+#endif
+}
+
+// Makes room in a full list between two passes; true when it did.
+bool make_room(const unsigned char* word, const SfContext* ctx, SfState* state) {
+#if !LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
+  state->roomWord = word;
+  const bool made = make_room_by_edit_cost(ctx, state);
+  state->roomWord = nullptr;
+  return made;
+#else
+  (void)word;
+  (void)ctx;
+  (void)state;
+  return false;
+#endif
+}
+
 void rank_whole_list(const unsigned char* word, int16_t first, const SfContext* ctx, SfState* state) {
 #if !LINGU_REFERENCE && !LINGU_DICTIONARY_FORM
   rank_by_edit_cost(word, first, ctx, state);
@@ -313,6 +346,7 @@ int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, Sf
     }
   };
   const bool whole = ranks_whole_list(context, state, m);
+  const bool makesRoom = makes_room_in_full_list(context, state, m, entryCount);
   bool limited = false;  // the last pass is set by the first pass that found proposals
   auto rank_whole = [&]() {
     if (whole) rank_whole_list(word, entryCount, context, state);
@@ -327,12 +361,21 @@ int32_t SFcorrec(const unsigned char* word, int32_t mode, SfContext* context, Sf
     state->methodKeyCount = 0;
     int shortWordSwitch = load_pass_rows(context, state, state->passNumber);
     if (state->passNumber == 2) build_fragment_matches(context, state);
+    // A full list may have kept only its cheapest proposals during the pass.
+    state->roomWord = makesRoom ? word : nullptr;
     Run run = run_pass(context, state, shortWordSwitch);
+    state->roomWord = nullptr;
+    rankMark = std::min(rankMark, state->listWords);
     if (run == Run::kFailed) return 0;
     if (run == Run::kDelivered) return 1;
 
     bool full = state->listWords >= state->listMax;
     if (!(m == 2 && !full)) rank_new();
+    if (full && makesRoom && state->passNumber < passes - 1 && state->passNumber != state->lastPass &&
+        make_room(word, context, state)) {
+      rankMark = state->listWords;
+      full = false;
+    }
     if (full) {
       rank_whole();
       // A first batch that fills the list may still hold no close word.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/spell/accent_variants.h"
+#include "engine/spell/close_words.h"
 #include "engine/spell/english_edit_cost.h"
 #include "engine/spell/sound_alike.h"
 #include "engine/support/charset.h"
@@ -27,7 +28,14 @@ constexpr int kReplaced = 12;
 constexpr int kFirstAccent = 4;
 constexpr int kEachAccent = 1;
 
+// A slip in the first letter is rarer than one behind it: a proposal
+// whose first letter (without its marks or capital) is not the word's costs
+// a little more, so that it follows one with a letter replaced further in.
+constexpr int kFirstLetter = 3;
+
 constexpr uint8_t kRussian = 2;
+constexpr uint8_t kFrench = 5;
+constexpr uint8_t kGerman = 6;
 constexpr uint8_t kEnglish = 16;
 constexpr int kSoundsAlike = 3;
 // Russian ё and Ё in the engine's Cyrillic set, and the е and Е they are
@@ -70,6 +78,13 @@ bool ranks_by_edit_cost(uint8_t language) {
     default:
       return false;
   }
+}
+
+bool weighs_first_letter(uint8_t language) {
+  // Every language ranked so but English, French and German, whose
+  // proposals keep their own weights.
+  return ranks_by_edit_cost(language) && language != kEnglish && language != kFrench &&
+         language != kGerman;
 }
 
 namespace {
@@ -122,7 +137,11 @@ int edit_cost(const unsigned char* typed, int typedLength, const unsigned char* 
   }
   const int withMarks = cost_table(t, tp, typedLength, m, mp, meantLength, kEachAccent);
   const int withoutMarks = cost_table(t, tp, typedLength, m, mp, meantLength, 0);
-  return withMarks > withoutMarks ? withMarks + kFirstAccent : withMarks;
+  int cost = withMarks > withoutMarks ? withMarks + kFirstAccent : withMarks;
+  if (weighs_first_letter(language) && typedLength > 0 && meantLength > 0 && tp[0] != mp[0] &&
+      cost != kUnrankedCost)
+    cost += kFirstLetter;
+  return cost;
 }
 
 void rank_by_edit_cost(const unsigned char* word, int16_t first, const SfContext* context,
@@ -184,6 +203,15 @@ void rank_by_edit_cost(const unsigned char* word, int16_t first, const SfContext
     state->listOffsets[first + k] = offsets[k];
     if (state->scores != nullptr && first + k < 20) state->scores[first + k] = scores[k];
   }
+}
+
+bool make_room_by_edit_cost(const SfContext* context, SfState* state) {
+  if (context == nullptr || state == nullptr || state->roomWord == nullptr ||
+      state->listMax <= kKeptWhenFull)
+    return false;
+  rank_by_edit_cost(state->roomWord, 0, context, state);
+  keep_first_proposals(state, kKeptWhenFull);
+  return state->listWords < state->listMax;
 }
 
 }  // namespace lingu::LINGU_INSTANCE_NS

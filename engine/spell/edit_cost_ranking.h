@@ -19,6 +19,12 @@ namespace lingu::LINGU_INSTANCE_NS {
 // Portuguese, Norwegian, Greek and English (not Hungarian, Finnish).
 bool ranks_by_edit_cost(uint8_t language);
 
+// True for the languages ranked by edit cost whose proposals pay for a
+// first letter other than the word's and whose first batch goes on with the
+// passes when it fills the list: Czech, Russian, Catalan, Swedish, Spanish,
+// Italian, Danish, Dutch, Portuguese, Norwegian and Greek.
+bool weighs_first_letter(uint8_t language);
+
 // The cost of typing `typed` for `meant` (at most 96 letters each; longer
 // ones cost kUnrankedCost), in tenths of an edit: a letter left out 10, two
 // neighbours swapped 10, a letter typed in addition 12 (11 when it doubles
@@ -37,5 +43,16 @@ int edit_cost(const unsigned char* typed, int typedLength, const unsigned char* 
 // order. The state's scores move with them.
 void rank_by_edit_cost(const unsigned char* word, int16_t first, const SfContext* context,
                        SfState* state);
+
+// Makes room in a full list while a correction pass runs with the state's
+// room word set: the list is ranked by edit cost against that word and
+// keeps its kKeptWhenFull cheapest proposals, so that the pass and the later
+// ones go on finding words that compete with them. A letter left out behind
+// the first (abolado for arbolado) is found only by the pass that varies the
+// second letter, after the passes that keep the first three letters have
+// filled the list with words a letter replaced away. True when room was
+// made.
+inline constexpr int16_t kKeptWhenFull = 15;
+bool make_room_by_edit_cost(const SfContext* context, SfState* state);
 
 }  // namespace lingu::LINGU_INSTANCE_NS

@@ -16,6 +16,7 @@
 #include "engine/spell/accept_word.h"
 #include "engine/spell/brute_compare.h"
 #include "engine/spell/code_texts.h"
+#include "engine/spell/edit_cost_ranking.h"
 #include "engine/support/byte_order.h"
 #include "engine/spell/clitics.h"
 #include "engine/support/files.h"
@@ -498,6 +499,11 @@ EntryResult take_entry(Decoder& d, unsigned char* entry, int length, int kept, i
     st->slotCount = 1;
     d.taken = true;
     if (st->listWords >= st->listMax || st->listUsed + length >= st->listSize) {
+      // A correction pass of a language ranked by edit cost keeps the
+      // list's cheapest proposals and goes on.
+      if (st->roomWord != nullptr && lingu::LINGU_INSTANCE_NS::make_room_by_edit_cost(ctx, st) &&
+          st->listUsed + length < st->listSize)
+        return EntryResult::kGoOn;
       d.answer = 10;
       return EntryResult::kFinish;
     }

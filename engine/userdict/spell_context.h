@@ -187,6 +187,10 @@ struct SfState {
   uint8_t* slotClasses;          // six 6-bit class numbers
   uint8_t* slotExtras;           // six bytes of further bits
   uint32_t blocksDecoded;        // blocks the decoder has walked (a running count)
+  // Non-null while a correction pass may make room in a full list: the
+  // word as typed, against which the list is ranked before the costlier
+  // proposals go (edit_cost_ranking.h).
+  const unsigned char* roomWord;
 };
 
 // Makes (flag nonzero) or frees (flag 0) the work area at *area: seven

@@ -692,6 +692,39 @@ TEST(EditCostRanking, TheWholeListIsRankedBeforeTheCallerSeesIt) {
   }
 }
 
+// A Spanish word with a letter left out behind its first (abolado for
+// arbolado) is found only by the pass that varies the second letter, after
+// the pass that keeps the first three letters has filled the list with
+// words a letter replaced away: the list keeps its cheapest proposals and
+// the later passes go on, so the word comes first. French keeps the list
+// as the first pass filled it.
+TEST(EditCostRanking, AFullListMakesRoomForALaterPassesCheaperWord) {
+  std::vector<std::string> words = {"arbolado"};
+  for (char c = 'b'; c <= 'z'; ++c) words.push_back(std::string("abol") + c + "do");
+  std::array<unsigned char, 7> rec = record(0);
+  rec[0] = 0x18;  // usage bits of both variants
+  for (uint8_t language : {8, 12, 5}) {
+    DriverLexicon lex(words, kSingleEdits, language, rec);
+    lex.all("abolado", 0);
+    const std::vector<std::string> p = lex.records.list();
+    EXPECT_EQ(std::set<std::string>(p.begin(), p.end()).size(), p.size()) << int{language};
+    const bool found = std::find(p.begin(), p.end(), "arbolado") != p.end();
+    if (language == 5) {
+      EXPECT_FALSE(found);
+      EXPECT_EQ(p.size(), 20u);
+    } else {
+      // The fifteen cheapest of the full list stay, and the word found later.
+      ASSERT_EQ(p.size(), 16u) << int{language};
+      EXPECT_EQ(p[0], "arbolado") << int{language};
+    }
+    // A list of at most fifteen proposals has no room to make: it stays as
+    // filled.
+    lex.all("abolado", 0, 15);
+    EXPECT_EQ(lex.records.state.listWords, 15) << int{language};
+    EXPECT_EQ(lex.records.state.roomWord, nullptr);
+  }
+}
+
 // Russian entries hold е for ё: a word typed with ё and one slip is one slip
 // from its entry (engine set: г E3, р F0, е E5, з E7, а E0, м EC, б E1,
 // ё A1, Ё 81).

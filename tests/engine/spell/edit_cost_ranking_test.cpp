@@ -1,6 +1,7 @@
 // The edit costs of the further languages' ranking: each kind of slip at
-// its cost, accents of each set as accents, capitals for free, limits; and
-// the stable sort of a list by them.
+// its cost, accents of each set as accents, capitals for free, a first
+// letter other than the word's, limits; and the stable sort of a list by
+// them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,7 @@ using lingu::LINGU_INSTANCE_NS::edit_cost;
 using lingu::LINGU_INSTANCE_NS::kUnrankedCost;
 using lingu::LINGU_INSTANCE_NS::rank_by_edit_cost;
 using lingu::LINGU_INSTANCE_NS::ranks_by_edit_cost;
+using lingu::LINGU_INSTANCE_NS::weighs_first_letter;
 
 constexpr uint8_t kSpanish = 8;
 
@@ -46,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EditCosts,
     testing::Values(CostCase{"casa", "casa", 0}, CostCase{"CASA", "casa", 0},   // capitals free
                     CostCase{"csa", "casa", 10},                               // a letter left out
-                    CostCase{"acsa", "casa", 10},                              // neighbours swapped
+                    CostCase{"csaa", "casa", 10},                              // neighbours swapped
                     CostCase{"caxsa", "casa", 12},                             // one added
                     CostCase{"cassa", "casa", 11},                             // one doubled
                     CostCase{"caca", "casa", 12},                              // one replaced
@@ -57,11 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
                     CostCase{"cxsx", "casa", 24},                              // two replaced
                     CostCase{"", "casa", 40}, CostCase{"casa", "", 48},
                     CostCase{"\xC1\xC1", "\xC2\xC1", 5, 15},                   // Greek accent
-                    CostCase{"\xC1\xC1", "\xC3\xC1", 12, 15}, CostCase{"\xB2", "\xD2", 0, 15},
+                    CostCase{"\xC1\xC1", "\xC1\xC3", 12, 15}, CostCase{"\xB2", "\xD2", 0, 15},
                     CostCase{"prilis", "p\xF8\xEDli\xB9", 7, 1},             // three marks
                     CostCase{"prilsi", "p\xF8\xEDli\xB9", 17, 1},
                     CostCase{"\xB9kola", "skola", 5, 1}, CostCase{"\x99kola", "skola", 5, 1},
-                    CostCase{"\xE5\xE6", "\xA1\xE6", 5, 2}, CostCase{"\x81\xE6", "\xE5\xE6", 5, 2}));
+                    CostCase{"\xE5\xE6", "\xA1\xE6", 5, 2}, CostCase{"\x81\xE6", "\xE5\xE6", 5, 2},
+                    // A first letter other than the word's costs 3 more,
+                    // without its marks or capital; not in French or German.
+                    CostCase{"acsa", "casa", 13}, CostCase{"asa", "casa", 13},
+                    CostCase{"dasa", "casa", 15}, CostCase{"ccasa", "casa", 11},
+                    CostCase{"xcasa", "casa", 15}, CostCase{"acsa", "casa", 10, 5},
+                    CostCase{"dasa", "casa", 12, 6}, CostCase{"\x99kolq", "skola", 17, 1}));
 
 TEST(EditCosts, LongWordsAndNullTextsAreUnranked) {
   const std::string longest(96, 'a');
@@ -69,8 +77,9 @@ TEST(EditCosts, LongWordsAndNullTextsAreUnranked) {
   EXPECT_EQ(cost(longest + "a", longest), kUnrankedCost);
   EXPECT_EQ(edit_cost(nullptr, 0, u("a"), 1, kSpanish, SLLngToA(kSpanish)), kUnrankedCost);
   EXPECT_EQ(edit_cost(u("a"), -1, u("a"), 1, kSpanish, SLLngToA(kSpanish)), kUnrankedCost);
-  // Without an attribute table bytes compare as they are.
-  EXPECT_EQ(edit_cost(u("Casa"), 4, u("casa"), 4, kSpanish, nullptr), 12);
+  // Without an attribute table bytes compare as they are: a first letter
+  // replaced.
+  EXPECT_EQ(edit_cost(u("Casa"), 4, u("casa"), 4, kSpanish, nullptr), 15);
   // Every byte value, without an overrun.
   std::string bytes;
   for (int b = 1; b < 256; b += 3) bytes += static_cast<char>(b);
@@ -84,6 +93,13 @@ TEST(EditCosts, TheLanguagesRankedSo) {
     EXPECT_FALSE(ranks_by_edit_cost(language)) << int{language};
 }
 
+TEST(EditCosts, TheLanguagesThatWeighTheFirstLetter) {
+  for (uint8_t language : {1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 15})
+    EXPECT_TRUE(weighs_first_letter(language)) << int{language};
+  for (uint8_t language : {0, 4, 5, 6, 14, 16, 17, 18, 40})
+    EXPECT_FALSE(weighs_first_letter(language)) << int{language};
+}
+
 TEST(EditCostRanking, OrdersTheListStablyWithItsScores) {
   SpellRecords r;
   r.context.language = kSpanish;
@@ -91,20 +107,20 @@ TEST(EditCostRanking, OrdersTheListStablyWithItsScores) {
   SfState& s = r.state;
   int16_t scores[20] = {};
   // Two slips, one left out, one replaced, one left out, one swapped.
-  const std::vector<std::string> words = {"caxas", "casas", "cosa", "cas", "acsa"};
+  const std::vector<std::string> words = {"caxas", "casas", "cosa", "cas", "csaa"};
   for (std::size_t k = 0; k < words.size(); ++k) {
     SFadd1(u(words[k].c_str()), static_cast<int16_t>(words[k].size()), &s, 0);
     scores[k] = static_cast<int16_t>(100 + k);
   }
   s.scores = scores;
   rank_by_edit_cost(u("casa"), 0, &r.context, &s);
-  EXPECT_EQ(r.list(), (std::vector<std::string>{"casas", "acsa", "cosa", "cas", "caxas"}));
+  EXPECT_EQ(r.list(), (std::vector<std::string>{"casas", "csaa", "cosa", "cas", "caxas"}));
   EXPECT_EQ(scores[0], 101);
   EXPECT_EQ(scores[1], 104);
   EXPECT_EQ(scores[4], 100);
   // From a later first place the proposals before it stay.
   rank_by_edit_cost(u("caxa"), 2, &r.context, &s);
-  EXPECT_EQ(r.list(), (std::vector<std::string>{"casas", "acsa", "caxas", "cosa", "cas"}));
+  EXPECT_EQ(r.list(), (std::vector<std::string>{"casas", "csaa", "caxas", "cosa", "cas"}));
   // A damaged offset is ranked last, nothing is read past the list.
   s.listOffsets[0] = 0xFFFF;
   rank_by_edit_cost(u("casa"), 0, &r.context, &s);
