@@ -622,12 +622,29 @@ bool facts_ordered(const SfAnchorFact& a, const SfAnchorFact& b) {
 // holds the header, the header's place in that text and the letters the
 // entry before left (which with the same bytes make the same entry). 0 when
 // it does not fit the key's fields.
+// Where the reader stood just after an entry's header byte, as anchor_key
+// needs it: kept cheaply while a block is walked, the key made only when a
+// jump asks for it.
+struct HeaderPlace {
+  uint32_t bitPos;
+  std::ptrdiff_t skip;
+  int prevLength;
+};
+
+inline HeaderPlace header_place(const Reader& r, int prevLength) {
+  return HeaderPlace{r.bitPos, r.p - 1 - r.text, prevLength};
+}
+
+inline uint32_t anchor_key(const HeaderPlace& at, unsigned width) {
+  const uint32_t codeIndex = at.bitPos / width;
+  if (codeIndex > 0xFFFF || at.skip < 0 || at.skip > 0xFF || at.prevLength < 0 || at.prevLength > 63)
+    return 0;
+  return 0x80000000u | (static_cast<uint32_t>(at.prevLength) << 24) |
+         (static_cast<uint32_t>(at.skip) << 16) | codeIndex;
+}
+
 inline uint32_t anchor_key(const Reader& r, int prevLength) {
-  const uint32_t codeIndex = r.bitPos / r.width;
-  const std::ptrdiff_t skip = r.p - 1 - r.text;
-  if (codeIndex > 0xFFFF || skip < 0 || skip > 0xFF || prevLength < 0 || prevLength > 63) return 0;
-  return 0x80000000u | (static_cast<uint32_t>(prevLength) << 24) |
-         (static_cast<uint32_t>(skip) << 16) | codeIndex;
+  return anchor_key(header_place(r, prevLength), r.width);
 }
 
 // Works out the facts of one block, appending them to `out` and each
@@ -641,6 +658,8 @@ bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfA
   const int size = ctx->blockSize;
   const int limit = blk[size - 1];
   if (limit < 1) return false;
+  // Anchors keep fewer than `limit` letters of the anchor before.
+  const int storedLetters = limit - 1 > 5 ? limit - 1 : 5;
   unsigned char buf[kSfMaxWord + 1];
   unsigned char own[kCodeTextMax];
   const std::size_t base = out.size();
@@ -661,8 +680,12 @@ bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfA
     if (key == 0) return false;
     const uint32_t* attributes = (header & 0x40) != 0 ? ctx->attributeTable : nullptr;
     uint32_t map[2] = {0, 0};
+    // Only the letters a fact packs and the next anchor keeps are stored;
+    // the rest are counted, with the same checks.
     int pos = kept;
-    if (read_letters(r, buf, &pos, kSfMaxWord, attributes, map, -1) != 0) return false;
+    int status = read_letters(r, buf, &pos, kSfMaxWord, attributes, map, storedLetters);
+    if (status == kStopped) status = letters<false>(r, nullptr, &pos, kSfMaxWord, nullptr, nullptr, -1);
+    if (status != 0) return false;
     SfAnchorFact f{pack_letters(buf, pos) | (static_cast<uint64_t>(pos) << 8) |
                    ((header & 0x40) != 0 ? 1u : 0u)};
     if (out.size() > base && !facts_ordered(out.back(), f)) return false;
@@ -805,7 +828,7 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
   // as they did when the facts were worked out.
   const SfAnchorFact* facts = nullptr;
   const uint32_t* factKeys = nullptr;
-  uint32_t anchorKey = 0;  // the key of the anchor being read (with facts)
+  HeaderPlace anchorPlace{0, -1, -1};  // where the anchor being read lies (with facts)
   int factCount = 0;
   if constexpr (kVerify) {
     const SfBlockAnchors* table = ctx->blockAnchors;
@@ -839,7 +862,8 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
   auto jump_on = [&](bool capitals) -> Outcome {
     if (facts != nullptr) {
       const int k = (blockSize - 2 - dirPos) / 3;  // the anchor being read
-      if (k >= 0 && k < factCount && blockSize - 2 - 3 * k == dirPos && factKeys[k] == anchorKey) {
+      if (k >= 0 && k < factCount && blockSize - 2 - 3 * k == dirPos &&
+          factKeys[k] == anchor_key(anchorPlace, r.width)) {
         int lo = k + 1;
         int hi = factCount;
         while (lo < hi) {
@@ -892,7 +916,7 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
     bool capitals = (header & 0x40) != 0;
     if (agree > kept) agree = kept;
     const bool anchor = directory && kept < anchorLimit;
-    if (kVerify && anchor && facts != nullptr) anchorKey = anchor_key(r, prevLength);
+    if (kVerify && anchor && facts != nullptr) anchorPlace = header_place(r, prevLength);
 
     if constexpr (kVerify) {
       if (below && kept > agree) {
