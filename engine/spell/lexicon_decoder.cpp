@@ -719,7 +719,7 @@ bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfA
 // groups of at least kLargeGroupCodes codes (smaller ones are walked as they
 // stand).
 constexpr int kStepSpacing = 3;
-constexpr uint8_t kWalksBeforeSteps = 1;
+constexpr uint8_t kWalksBeforeSteps = 3;
 constexpr uint32_t kLargeGroupCodes = 48;
 
 // The first eight letters of `text` packed as a step packs them.
@@ -935,8 +935,10 @@ __attribute__((noinline)) const SfAnchorFact* facts_of_block(const SfBlockAnchor
 }
 
 
-// The steps of group `group` of block `block` (at `blk`), worked out the
-// first time a verification reads on from its anchor; null for a group too
+// The steps of group `group` of block `block` (at `blk`), worked out when
+// verifications have read on from its anchor kWalksBeforeSteps times before
+// (a group read into once or twice costs more to work out than its steps
+// save); null for a group too
 // small to have them (judged by the codes between its anchor and the next,
 // or the reader's end mark `endBit`), or one whose steps cannot be had. Kept
 // out of line: it runs once a group.

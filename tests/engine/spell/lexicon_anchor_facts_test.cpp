@@ -278,8 +278,8 @@ TEST_P(AnchorFacts, CodesExpandedOnFirstNeedAnswerAsExpandedWhenRead) {
   ctx.codeLengths = f.image.codeLengths.data();
 }
 
-// Large anchor groups get steps the second time a verification reads on
-// from their anchors; lookups through them leave what the walk leaves, for
+// Large anchor groups get steps once verifications have read on from their
+// anchors a few times; lookups through them leave what the walk leaves, for
 // sound and damaged blocks, and the steps are counted in the bytes.
 TEST(AnchorFacts, StepsInsideLargeGroupsAnswerAsWithout) {
   for (const uint8_t limit : {uint8_t{2}, uint8_t{3}}) {
