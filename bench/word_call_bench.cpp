@@ -321,8 +321,9 @@ void open_figures() {
   for (const std::string& w : c.host) fresh.check(w);
   const auto f = fresh.anchor_figures();
   std::printf("US lexicon open: %.2f ms (median of %zu opens); after a first pass over the text: "
-              "%zu blocks with anchor facts (%zu facts), %.1f KB\n",
-              median(opens) * 1e3, opens.size(), f.factBlocks, f.facts,
+              "%zu blocks with anchor facts (%zu facts), %zu large anchor groups with steps "
+              "(%zu steps), %.1f KB\n",
+              median(opens) * 1e3, opens.size(), f.factBlocks, f.facts, f.stepGroups, f.steps,
               static_cast<double>(f.bytes) / 1024);
 }
 

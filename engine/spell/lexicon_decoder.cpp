@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/spell/accept_word.h"
@@ -34,6 +35,21 @@ struct SfAnchorFact {
   // header has capitals, 0 past the end), then a spare byte, the number of
   // letters (at most 64) and 1 when the header carries capitals.
   uint64_t packed;
+};
+// A place inside a large anchor group where a verification may go on
+// reading: an entry whose header follows an entry without capitals (so the
+// entry keeps no capital map), or the group's end. `packed` holds the
+// entry's first eight letters (0 past its end); every entry up to the next
+// step shares its first `shared` letters (at most 8) with it.
+struct SfGroupStep {
+  uint64_t packed;
+  uint16_t codeIndex;   // the code whose text holds the header (1-based)
+  uint8_t skip;         // the header's place in that text
+  uint8_t prevLength;   // the letters the entry before left
+  uint8_t shared;
+  uint8_t length;       // letters, at most 64
+  uint8_t end;          // 1: the group's end (the next anchor, or 2: the block's end)
+  uint8_t spare;
 };
 namespace {
 
@@ -628,12 +644,29 @@ bool facts_ordered(const SfAnchorFact& a, const SfAnchorFact& b) {
 // holds the header, the header's place in that text and the letters the
 // entry before left (which with the same bytes make the same entry). 0 when
 // it does not fit the key's fields.
+// Where the reader stood just after an entry's header byte, as anchor_key
+// needs it: kept cheaply while a block is walked, the key made only when a
+// jump asks for it.
+struct HeaderPlace {
+  uint32_t bitPos;
+  std::ptrdiff_t skip;
+  int prevLength;
+};
+
+inline HeaderPlace header_place(const Reader& r, int prevLength) {
+  return HeaderPlace{r.bitPos, r.p - 1 - r.text, prevLength};
+}
+
+inline uint32_t anchor_key(const HeaderPlace& at, unsigned width) {
+  const uint32_t codeIndex = at.bitPos / width;
+  if (codeIndex > 0xFFFF || at.skip < 0 || at.skip > 0xFF || at.prevLength < 0 || at.prevLength > 63)
+    return 0;
+  return 0x80000000u | (static_cast<uint32_t>(at.prevLength) << 24) |
+         (static_cast<uint32_t>(at.skip) << 16) | codeIndex;
+}
+
 inline uint32_t anchor_key(const Reader& r, int prevLength) {
-  const uint32_t codeIndex = r.bitPos / r.width;
-  const std::ptrdiff_t skip = r.p - 1 - r.text;
-  if (codeIndex > 0xFFFF || skip < 0 || skip > 0xFF || prevLength < 0 || prevLength > 63) return 0;
-  return 0x80000000u | (static_cast<uint32_t>(prevLength) << 24) |
-         (static_cast<uint32_t>(skip) << 16) | codeIndex;
+  return anchor_key(header_place(r, prevLength), r.width);
 }
 
 // Works out the facts of one block, appending them to `out` and each
@@ -647,6 +680,8 @@ bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfA
   const int size = ctx->blockSize;
   const int limit = blk[size - 1];
   if (limit < 1) return false;
+  // Anchors keep fewer than `limit` letters of the anchor before.
+  const int storedLetters = limit - 1 > 5 ? limit - 1 : 5;
   unsigned char buf[kSfMaxWord + 1];
   unsigned char own[kCodeTextMax];
   const std::size_t base = out.size();
@@ -667,8 +702,12 @@ bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfA
     if (key == 0) return false;
     const uint32_t* attributes = (header & 0x40) != 0 ? ctx->attributeTable : nullptr;
     uint32_t map[2] = {0, 0};
+    // Only the letters a fact packs and the next anchor keeps are stored;
+    // the rest are counted, with the same checks.
     int pos = kept;
-    if (read_letters(r, buf, &pos, kSfMaxWord, attributes, map, -1) != 0) return false;
+    int status = read_letters(r, buf, &pos, kSfMaxWord, attributes, map, storedLetters);
+    if (status == kStopped) status = letters<false>(r, nullptr, &pos, kSfMaxWord, nullptr, nullptr, -1);
+    if (status != 0) return false;
     SfAnchorFact f{pack_letters(buf, pos) | (static_cast<uint64_t>(pos) << 8) |
                    ((header & 0x40) != 0 ? 1u : 0u)};
     if (out.size() > base && !facts_ordered(out.back(), f)) return false;
@@ -679,6 +718,136 @@ bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfA
     if (o != Outcome::kFinish) return false;
   }
 
+  return true;
+}
+
+// Steps inside an anchor group: one at least every kStepSpacing entries, in
+// groups of at least kLargeGroupCodes codes (smaller ones are walked as they
+// stand).
+constexpr int kStepSpacing = 3;
+constexpr uint8_t kWalksBeforeSteps = 3;
+constexpr uint32_t kLargeGroupCodes = 48;
+
+// The first eight letters of `text` packed as a step packs them.
+inline uint64_t pack_eight(const unsigned char* text, int length) {
+  uint64_t v = 0;
+  for (int k = 0; k < 8 && k < length; ++k) v |= uint64_t{text[k]} << (56 - 8 * k);
+  return v;
+}
+
+// a's letters against b's, as a verification orders entries (a text that
+// ends sorts below every longer one).
+int compare_letters(const unsigned char* a, int aLength, const unsigned char* b, int bLength) {
+  const int n = aLength < bLength ? aLength : bLength;
+  for (int k = 0; k < n; ++k)
+    if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
+  return aLength < bLength ? -1 : aLength > bLength ? 1 : 0;
+}
+
+// Works out the steps of anchor group `group` of block `blk` (its anchor's
+// fact and key), reading the group from its anchor to the next anchor or the
+// block's end as a verification that does not jump reads it; the last step
+// in `out` is the group's end. False (nothing kept) unless the anchor is the
+// one its fact describes, every entry reads cleanly and the entries stand in
+// order.
+bool group_steps(const SfContext* ctx, const unsigned char* blk, int group, const SfAnchorFact& fact,
+                 uint32_t key, std::vector<SfGroupStep>& out) {
+  const int size = ctx->blockSize;
+  const int limit = blk[size - 1];
+  // The letters an anchor keeps (fewer than `limit`) are taken from its fact.
+  if (limit < 1 || limit > 6 || (key & 0x80000000u) == 0) return false;
+  int dirPos = size - 2 - 3 * group;
+  if (dirPos < 2) return false;
+  Reader r;
+  unsigned char own[kCodeTextMax];
+  start_reader(r, ctx, blk, dirPos, own);
+  if (!jump_to(r, static_cast<int>(key & 0xFFFF), static_cast<int>((key >> 16) & 0xFF))) return false;
+  int prevLength = static_cast<int>((key >> 24) & 63);
+
+  unsigned char buf[kSfMaxWord + 1];
+  unsigned char last[kSfMaxWord + 1];
+  uint32_t map[2] = {0, 0};
+  int header = next_byte(r);
+  if (header < 0 || (header & 63) > prevLength) return false;
+  int kept = prevLength - (header & 63);
+  if (kept >= limit) return false;
+  for (int k = 0; k < kept; ++k) buf[k] = static_cast<unsigned char>(fact.packed >> (56 - 8 * k));
+  int length = kept;
+  if (read_letters(r, buf, &length, kSfMaxWord,
+                   (header & 0x40) != 0 ? ctx->attributeTable : nullptr, map, -1) != 0)
+    return false;
+  if ((pack_letters(buf, length) | (static_cast<uint64_t>(length) << 8) |
+       ((header & 0x40) != 0 ? 1u : 0u)) != fact.packed)
+    return false;
+  dirPos -= 3;
+  set_end_mark(r, dirPos);
+  int markByte, low;
+  if (read_tail(r, &markByte, &low) != 0) return false;
+
+  struct Seen {
+    SfGroupStep step;
+    int kept;
+    bool landable;
+  };
+  std::vector<Seen> seen;
+  bool prevCapitals = (header & 0x40) != 0;
+  int lastLength = length;
+  std::memcpy(last, buf, static_cast<std::size_t>(length));
+  prevLength = length < 63 ? length : 63;
+  SfGroupStep end{};
+  for (;;) {
+    header = next_byte(r);
+    if (header == kEnd) {
+      end.end = 2;
+      break;
+    }
+    if (header < 0 || (header & 63) > prevLength) return false;
+    const HeaderPlace place = header_place(r, prevLength);
+    if (anchor_key(place, r.width) == 0) return false;
+    kept = prevLength - (header & 63);
+    SfGroupStep step{0, static_cast<uint16_t>(place.bitPos / r.width), static_cast<uint8_t>(place.skip),
+                     static_cast<uint8_t>(prevLength), 0, 0, 0, 0};
+    if (kept < limit) {
+      end = step;
+      end.end = prevCapitals ? 3 : 1;
+      break;
+    }
+    length = kept;
+    if (read_letters(r, buf, &length, kSfMaxWord,
+                     (header & 0x40) != 0 ? ctx->attributeTable : nullptr, map, -1) != 0)
+      return false;
+    if (compare_letters(last, lastLength, buf, length) > 0) return false;
+    if (read_tail(r, &markByte, &low) != 0) return false;
+    step.packed = pack_eight(buf, length);
+    step.length = static_cast<uint8_t>(length);
+    seen.push_back(Seen{step, kept, !prevCapitals});
+    prevLength = length < 63 ? length : 63;
+    prevCapitals = (header & 0x40) != 0;
+    std::memcpy(last, buf, static_cast<std::size_t>(length));
+    lastLength = length;
+  }
+  if (seen.size() < 2 * static_cast<std::size_t>(kStepSpacing)) return false;
+
+  // Steps where an entry keeps no capital map, kStepSpacing entries apart at
+  // least; each with the letters every entry up to the next step shares.
+  int lastStep = -kStepSpacing;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (static_cast<int>(i) - lastStep < kStepSpacing || !seen[i].landable) continue;
+    if (!out.empty()) {
+      int shared = 8;
+      for (int j = lastStep + 1; j < static_cast<int>(i); ++j)
+        if (seen[static_cast<std::size_t>(j)].kept < shared) shared = seen[static_cast<std::size_t>(j)].kept;
+      out.back().shared = static_cast<uint8_t>(shared);
+    }
+    out.push_back(seen[i].step);
+    lastStep = static_cast<int>(i);
+  }
+  if (out.empty()) return false;
+  int shared = 8;
+  for (std::size_t j = static_cast<std::size_t>(lastStep) + 1; j < seen.size(); ++j)
+    if (seen[j].kept < shared) shared = seen[j].kept;
+  out.back().shared = static_cast<uint8_t>(shared);
+  out.push_back(end);
   return true;
 }
 
@@ -707,6 +876,15 @@ struct SfBlockAnchors {
   // own room; as long as the largest block's.
   mutable std::vector<SfAnchorFact> workFacts;
   mutable std::vector<uint32_t> workKeys;
+  // The steps of the large anchor groups a verification has walked into
+  // (group_steps), by block << 16 | group; a group whose steps cannot be
+  // had keeps an empty list.
+  struct GroupSteps {
+    std::vector<SfGroupStep> steps;
+    uint8_t walks;  // walks into the group before its steps were worked out
+    bool worked;
+  };
+  mutable std::unordered_map<uint32_t, GroupSteps> steps;
 
   ~SfBlockAnchors() {
     for (SfAnchorFact* f : facts) std::free(f);
@@ -763,6 +941,42 @@ __attribute__((noinline)) const SfAnchorFact* facts_of_block(const SfBlockAnchor
 }
 
 
+// The steps of group `group` of block `block` (at `blk`), worked out when
+// verifications have read on from its anchor kWalksBeforeSteps times before
+// (a group read into once or twice costs more to work out than its steps
+// save); null for a group too
+// small to have them (judged by the codes between its anchor and the next,
+// or the reader's end mark `endBit`), or one whose steps cannot be had. Kept
+// out of line: it runs once a group.
+__attribute__((noinline)) const std::vector<SfGroupStep>* steps_of_group(
+    const SfBlockAnchors* table, const SfContext* ctx, const unsigned char* blk, int block, int group,
+    const SfAnchorFact* facts, const uint32_t* keys, int factCount, uint32_t endCode) {
+  const uint32_t from = keys[group] & 0xFFFF;
+  const uint32_t to = group + 1 < factCount ? (keys[group + 1] & 0xFFFF) : endCode;
+  if (to < from + kLargeGroupCodes) return nullptr;
+  const uint32_t id = (static_cast<uint32_t>(block) << 16) | static_cast<uint32_t>(group);
+  try {
+    auto found = table->steps.find(id);
+    if (found == table->steps.end()) {
+      table->steps.emplace(id, SfBlockAnchors::GroupSteps{{}, 1, false});
+      return nullptr;
+    }
+    SfBlockAnchors::GroupSteps& g = found->second;
+    if (!g.worked && g.walks < kWalksBeforeSteps) {
+      ++g.walks;
+      return nullptr;
+    }
+    if (!g.worked) {
+      g.worked = true;
+      if (!group_steps(ctx, blk, group, facts[group], keys[group], g.steps)) g.steps.clear();
+      g.steps.shrink_to_fit();
+    }
+    return g.steps.empty() ? nullptr : &g.steps;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 // Decodes one block for the decoder's request. A verification (kVerify)
 // passes over the entries it can tell sort below the word without their
 // letters: when the entry before sorts below the word at letter `agree`
@@ -811,7 +1025,7 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
   // as they did when the facts were worked out.
   const SfAnchorFact* facts = nullptr;
   const uint32_t* factKeys = nullptr;
-  uint32_t anchorKey = 0;  // the key of the anchor being read (with facts)
+  HeaderPlace anchorPlace{0, -1, -1};  // where the anchor being read lies (with facts)
   int factCount = 0;
   if constexpr (kVerify) {
     const SfBlockAnchors* table = ctx->blockAnchors;
@@ -836,6 +1050,11 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
     if (facts != nullptr) comparedMask = ~uint64_t{0} << (64 - 8 * compared);
   }
   const uint64_t wordCut = wordKey & comparedMask;
+  // The word's first eight letters as steps pack theirs, made when a step
+  // is first looked for (steps serve only a word whose first eight are all
+  // letters, and only with facts).
+  uint64_t wordEight = 0;
+  int stepsUsable = kVerify && facts != nullptr ? -1 : 0;  // -1: not yet known
   // Jumps from the anchor being read (`capitals`: its header's flag) to the
   // next one. With facts, a verification goes straight on to the first anchor
   // it would not jump from, or to the block's end: the anchors passed over all
@@ -845,7 +1064,8 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
   auto jump_on = [&](bool capitals) -> Outcome {
     if (facts != nullptr) {
       const int k = (blockSize - 2 - dirPos) / 3;  // the anchor being read
-      if (k >= 0 && k < factCount && blockSize - 2 - 3 * k == dirPos && factKeys[k] == anchorKey) {
+      if (k >= 0 && k < factCount && blockSize - 2 - 3 * k == dirPos &&
+          factKeys[k] == anchor_key(anchorPlace, r.width)) {
         int lo = k + 1;
         int hi = factCount;
         while (lo < hi) {
@@ -898,7 +1118,7 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
     bool capitals = (header & 0x40) != 0;
     if (agree > kept) agree = kept;
     const bool anchor = directory && kept < anchorLimit;
-    if (kVerify && anchor && facts != nullptr) anchorKey = anchor_key(r, prevLength);
+    if (kVerify && anchor && facts != nullptr) anchorPlace = header_place(r, prevLength);
 
     if constexpr (kVerify) {
       if (below && kept > agree) {
@@ -1042,6 +1262,56 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
     unsigned attribute = (static_cast<unsigned>(markByte & 7) << 8) | static_cast<unsigned>(low);
     prevLength = length < 63 ? length : 63;
     prevCapitals = capitals;
+
+    // Inside a large group a verification goes on from the first step not
+    // below the word: every entry before it sorts below (each shares its
+    // step's first letters, and the step differs from the word there and
+    // sorts below it), so the walk would only pass them over.
+    if (kVerify && anchor && sign < 0 && stepsUsable != 0) {
+      if (stepsUsable < 0) {
+        stepsUsable = 1;
+        for (int k = 0; k < wordLength && k < 8; ++k)
+          if (word[k] < 8) stepsUsable = 0;
+        wordEight = pack_eight(word, wordLength);
+      }
+      const int k = (blockSize - 2 - dirPos) / 3 - 1;
+      if (stepsUsable != 0 && k >= 0 && k < factCount && blockSize - 2 - 3 * (k + 1) == dirPos &&
+          factKeys[k] == anchor_key(anchorPlace, r.width)) {
+        const std::vector<SfGroupStep>* steps =
+            steps_of_group(ctx->blockAnchors, ctx, blk, block, k, facts, factKeys, factCount,
+                           r.endBit / r.width);
+        if (steps != nullptr) {
+          const SfGroupStep* s = steps->data();
+          int lo = 0;
+          int hi = static_cast<int>(steps->size()) - 1;
+          while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            const uint64_t mask = ~uint64_t{0} << (64 - 8 * s[mid].shared);
+            if ((s[mid].packed & mask) < (wordEight & mask)) {
+              lo = mid + 1;
+            } else {
+              hi = mid;
+            }
+          }
+          const SfGroupStep& to = s[lo];
+          if (lo > 0 && to.end != 3) {
+            if (to.end == 2) return Outcome::kNextBlock;
+            const SfGroupStep& before = s[lo - 1];
+            const uint64_t mask = ~uint64_t{0} << (64 - 8 * before.shared);
+            const uint64_t x = (before.packed ^ wordEight) & mask;
+            int a = x == 0 ? before.shared : std::countl_zero(x) / 8;
+            if (a > before.length) a = before.length;
+            if (a > wordLength) a = wordLength;
+            agree = a;
+            below = a < before.length;
+            if (!jump_to(r, to.codeIndex, to.skip)) return Outcome::kDamaged;
+            prevLength = to.prevLength;
+            prevCapitals = false;
+            continue;
+          }
+        }
+      }
+    }
 
     if (kVerify && sign != 0) continue;
     EntryResult taken = take_entry(d, buf, length, kept, sign, mark, attribute, map, block);
@@ -1264,7 +1534,7 @@ VariantRangeScope::VariantRangeScope(const VariantRange* range) : previous_(t_va
 VariantRangeScope::~VariantRangeScope() { t_variantRange = previous_; }
 
 BlockAnchorFigures block_anchor_figures(const SfBlockAnchors* anchors) {
-  BlockAnchorFigures f{0, 0, 0};
+  BlockAnchorFigures f{0, 0, 0, 0, 0};
   if (anchors == nullptr) return f;
   const auto blocks = static_cast<std::size_t>(anchors->blockCount);
   f.bytes = sizeof *anchors + blocks * (sizeof(SfAnchorFact*) + sizeof(uint16_t)) +
@@ -1275,6 +1545,15 @@ BlockAnchorFigures block_anchor_figures(const SfBlockAnchors* anchors) {
     ++f.factBlocks;
     f.facts += anchors->count[b];
     f.bytes += anchors->count[b] * (sizeof(SfAnchorFact) + sizeof(uint32_t));
+  }
+  // The steps and what their table takes: its buckets, and a node per group
+  // walked into (an estimate of the allocator's: the entry and two pointers).
+  f.bytes += anchors->steps.bucket_count() * sizeof(void*);
+  for (const auto& [id, group] : anchors->steps) {
+    f.bytes += sizeof(id) + sizeof(group) + 2 * sizeof(void*) + group.steps.capacity() * sizeof(SfGroupStep);
+    if (group.steps.empty()) continue;
+    ++f.stepGroups;
+    f.steps += group.steps.size();
   }
   return f;
 }

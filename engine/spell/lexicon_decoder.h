@@ -42,14 +42,18 @@ unsigned char* expand_every_lexicon_code(const SfContext* context, uint32_t coun
 // Prepares the facts of where the anchors of the blocks held in memory lie
 // and what they begin with, so that a verification finds its anchor group by
 // halving; each block's are worked out when a verification first reads it.
+// A large anchor group gets steps the fourth time a verification reads on
+// from its anchor, so that the walk halves into the group as well.
 // A block that does not read cleanly gets no facts (it is walked as it
 // stands); null when the lexicon has no skip directories or memory runs out.
 const SfBlockAnchors* build_block_anchors(const SfContext* context);
 void free_block_anchors(const SfBlockAnchors* anchors);
-// What the anchor facts hold so far: blocks with facts, their facts, and the
-// bytes it all takes (with the per-block tables).
+// What the anchor facts hold so far: blocks with facts, their facts, the
+// large anchor groups with steps (places inside a group a verification goes
+// on from) and their steps, and the bytes it all takes (with the per-block
+// tables).
 struct BlockAnchorFigures {
-  std::size_t factBlocks, facts, bytes;
+  std::size_t factBlocks, facts, stepGroups, steps, bytes;
 };
 BlockAnchorFigures block_anchor_figures(const SfBlockAnchors* anchors);
 

@@ -278,6 +278,38 @@ TEST_P(AnchorFacts, CodesExpandedOnFirstNeedAnswerAsExpandedWhenRead) {
   ctx.codeLengths = f.image.codeLengths.data();
 }
 
+// Large anchor groups get steps once verifications have read on from their
+// anchors a few times; lookups through them leave what the walk leaves, for
+// sound and damaged blocks, and the steps are counted in the bytes.
+TEST(AnchorFacts, StepsInsideLargeGroupsAnswerAsWithout) {
+  for (const uint8_t limit : {uint8_t{2}, uint8_t{3}}) {
+    Fixture f(512, limit, true);
+    const SfBlockAnchors* anchors = build_block_anchors(&f.records.context);
+    ASSERT_NE(anchors, nullptr);
+    EXPECT_EQ(f.difference(anchors), "");
+    const auto once = block_anchor_figures(anchors);
+    EXPECT_GT(once.stepGroups, 0u) << "anchor limit " << int{limit};
+    EXPECT_GT(once.steps, 2 * once.stepGroups);
+    EXPECT_EQ(f.difference(anchors), "") << "asked again";
+    EXPECT_GT(block_anchor_figures(anchors).bytes, once.facts * sizeof(uint64_t) + once.steps * 8);
+    free_block_anchors(anchors);
+
+    const std::vector<unsigned char> sound = f.blocks;
+    std::mt19937 random(limit);
+    for (int round = 0; round < 40; ++round) {
+      f.blocks = sound;
+      const int changes = 1 + static_cast<int>(random() % 3);
+      for (int c = 0; c < changes; ++c)
+        f.blocks[random() % f.blocks.size()] = static_cast<unsigned char>(random());
+      const SfBlockAnchors* damaged = build_block_anchors(&f.records.context);
+      ASSERT_NE(damaged, nullptr);
+      EXPECT_EQ(f.difference(damaged), "") << "round " << round;
+      EXPECT_EQ(f.difference(damaged), "") << "round " << round << ", asked again";
+      free_block_anchors(damaged);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, AnchorFacts,
                          ::testing::Values(Layout{128, 4, true}, Layout{256, 4, false},
                                            Layout{128, 3, false}, Layout{256, 5, true},
