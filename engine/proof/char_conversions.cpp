@@ -123,10 +123,8 @@ int32_t AltOneToMultiChrCnv(PrStringList* list, uint8_t code, uint16_t /*extra*/
     at += expand(text, static_cast<uint32_t>(length), code, out + at);
     out[at++] = 0;
   }
-  std::free(list->buffer);
-  list->buffer = out;
+  string_list_replace_buffer(list, out, static_cast<uint16_t>(capacity));
   list->bytesUsed = static_cast<uint16_t>(at);
-  list->capacity = static_cast<uint16_t>(capacity);
   return kPrDone;
 }
 

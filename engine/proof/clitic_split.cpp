@@ -11,6 +11,7 @@
 #include "engine/support/byte_order.h"
 #include "engine/support/charset.h"
 #include "engine/support/text.h"
+#include "engine/userdict/word_requests.h"
 
 using namespace lingu;
 
@@ -224,12 +225,18 @@ int32_t elision_without_apostrophe(unsigned char* word, IcRequest* r) {
   bool agrees = false;
   if (clitic_lookup(clt->procliticText, 2, r, &classBits) == 10) {
     clt->procliticMask = classBits;
-    s->wordFlags = static_cast<int16_t>(s->wordFlags | 0x200);  // the parts are judged here
-    const int32_t found = stem_lookup(rest, static_cast<int16_t>(n - 1), r);
+    // A rest whose first letter cannot follow the elision is refused by the
+    // letter rules whatever the look-up finds: it is not looked up unless a
+    // user dictionary might answer it (a replacement it proposes stays).
+    if (SFcltfirst(rest, static_cast<int16_t>(n - 1), c->sfCtx, clt) ||
+        !no_dictionary_to_look_up(c->pdReq->application)) {
+      s->wordFlags = static_cast<int16_t>(s->wordFlags | 0x200);  // the parts are judged here
+      const int32_t found = stem_lookup(rest, static_cast<int16_t>(n - 1), r);
+      agrees = (found == 10 || found == 2) &&
+               (static_cast<uint16_t>(clt->procliticClasses) & classBits) != 0 &&
+               SFcltscr(rest, static_cast<int16_t>(n - 1), c->sfCtx, clt) == 10;
+    }
     s->wordFlags = static_cast<int16_t>(s->wordFlags & ~0x200);
-    agrees = (found == 10 || found == 2) &&
-             (static_cast<uint16_t>(clt->procliticClasses) & classBits) != 0 &&
-             SFcltscr(rest, static_cast<int16_t>(n - 1), c->sfCtx, clt) == 10;
     if (agrees && language == kLangItalian) {
       const unsigned char x = rest[0];
       const unsigned char y = rest[1];

@@ -8,14 +8,17 @@
 namespace lingu::LINGU_INSTANCE_NS {
 namespace {
 
-// A list as PRmkList and PRaddList leave it: its slots in the same block, a
-// buffer of the same room. Answers false only when memory runs out.
+// A list as PRmkList and PRaddList leave it: its slots, a buffer of the
+// same room, all in one block (PRfreeList and PRaddList know a buffer that
+// lies there). Answers false only when memory runs out.
 bool list_copy(const PrStringList* from, PrStringList** out) {
   *out = nullptr;
   if (from == nullptr) return true;
   const bool slots = from->slotCount > 0 && from->slots != nullptr;
-  const size_t slotBytes = slots ? from->slotCount * sizeof(uint16_t) : 0;
-  auto* list = static_cast<PrStringList*>(std::malloc(sizeof(PrStringList) + slotBytes));
+  const size_t slotBytes = size_t{from->slotCount} * sizeof(uint16_t);
+  const bool buffer = from->buffer != nullptr && from->capacity > 0;
+  const size_t bufferBytes = buffer ? from->capacity : 0;
+  auto* list = static_cast<PrStringList*>(std::malloc(sizeof(PrStringList) + slotBytes + bufferBytes));
   if (list == nullptr) return false;
   *list = *from;
   list->slots = nullptr;
@@ -24,9 +27,8 @@ bool list_copy(const PrStringList* from, PrStringList** out) {
     list->slots = string_list_inline_slots(list);
     std::memcpy(list->slots, from->slots, slotBytes);
   }
-  if (from->buffer != nullptr && from->capacity > 0) {
-    list->buffer = static_cast<unsigned char*>(std::malloc(from->capacity));
-    if (list->buffer == nullptr) return PRfreeList(list), false;
+  if (buffer) {
+    list->buffer = string_list_inline_buffer(list);
     const uint16_t used = from->bytesUsed <= from->capacity ? from->bytesUsed : from->capacity;
     std::memcpy(list->buffer, from->buffer, used);
   }
@@ -34,8 +36,13 @@ bool list_copy(const PrStringList* from, PrStringList** out) {
   return true;
 }
 
+static_assert(alignof(PrErrorTexts) <= alignof(_PR_ERROR), "the texts follow the error in its block");
+
 _PR_ERROR* record_copy(const _PR_ERROR* from) {
-  auto* error = static_cast<_PR_ERROR*>(std::malloc(sizeof(_PR_ERROR)));
+  // The record and its texts' block in one (PRfreeErr knows texts that lie
+  // there).
+  const size_t textBytes = from->texts != nullptr ? sizeof(PrErrorTexts) : 0;
+  auto* error = static_cast<_PR_ERROR*>(std::malloc(sizeof(_PR_ERROR) + textBytes));
   if (error == nullptr) return nullptr;
   *error = *from;
   error->next = nullptr;
@@ -43,8 +50,9 @@ _PR_ERROR* record_copy(const _PR_ERROR* from) {
   error->texts = nullptr;
   bool ok = list_copy(from->alternatives, &error->alternatives);
   if (ok && from->texts != nullptr) {
-    error->texts = static_cast<PrErrorTexts*>(std::calloc(1, sizeof(PrErrorTexts)));
-    ok = error->texts != nullptr && list_copy(from->texts->fillers, &error->texts->fillers) &&
+    error->texts = error_inline_texts(error);
+    *error->texts = PrErrorTexts{};
+    ok = list_copy(from->texts->fillers, &error->texts->fillers) &&
          list_copy(from->texts->references, &error->texts->references);
   }
   if (!ok) {

@@ -78,7 +78,7 @@ void PRfreeErr(_PR_ERROR* error) {
   if (error->texts != nullptr) {
     PRfreeList(error->texts->fillers);
     PRfreeList(error->texts->references);
-    std::free(error->texts);
+    if (error->texts != error_inline_texts(error)) std::free(error->texts);
   }
   std::free(error);
 }

@@ -55,3 +55,12 @@ LINGU_API int32_t PRaddFils(PrAppElem* app, _PR_ERROR* error, const unsigned cha
                             uint16_t n, uint16_t slot);
 LINGU_API int32_t PRaddRefs(PrAppElem* app, _PR_ERROR* error, const unsigned char* texts,
                             uint16_t n, uint16_t slot);
+
+namespace lingu::LINGU_INSTANCE_NS {
+// Where an error's filler and reference block lies when it was allocated
+// with the error (a copy of an error: one block of the error and then its
+// texts' block); PRfreeErr frees any other texts' block on its own.
+inline PrErrorTexts* error_inline_texts(_PR_ERROR* error) {
+  return reinterpret_cast<PrErrorTexts*>(error + 1);
+}
+}  // namespace lingu::LINGU_INSTANCE_NS

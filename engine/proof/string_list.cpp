@@ -31,6 +31,16 @@ uint16_t* string_list_inline_slots(PrStringList* list) {
   return reinterpret_cast<uint16_t*>(list + 1);
 }
 
+unsigned char* string_list_inline_buffer(PrStringList* list) {
+  return reinterpret_cast<unsigned char*>(string_list_inline_slots(list) + list->slotCount);
+}
+
+void string_list_replace_buffer(PrStringList* list, unsigned char* buffer, uint16_t capacity) {
+  if (list->buffer != string_list_inline_buffer(list)) std::free(list->buffer);
+  list->buffer = buffer;
+  list->capacity = capacity;
+}
+
 }  // namespace lingu::LINGU_INSTANCE_NS
 
 int32_t PRmkList(PrAppElem* app, PrStringList** out, int16_t n) {
@@ -81,12 +91,24 @@ int32_t PRaddList(PrStringList* list, const unsigned char* texts, uint16_t n, ui
   if (ok && used >= kMaxBuffer) ok = false;
   if (ok && used > list->capacity) {
     const uint32_t capacity = (used / kBufferStep + 1) * kBufferStep;
-    auto* grown = static_cast<unsigned char*>(std::realloc(list->buffer, capacity));
-    if (grown == nullptr) {
-      ok = false;
+    if (list->buffer != nullptr && list->buffer == string_list_inline_buffer(list)) {
+      // A buffer in the list's own block cannot grow where it lies.
+      auto* moved = static_cast<unsigned char*>(std::malloc(capacity));
+      if (moved == nullptr) {
+        ok = false;
+      } else {
+        std::memcpy(moved, list->buffer, list->bytesUsed);
+        list->buffer = moved;
+        list->capacity = static_cast<uint16_t>(capacity);
+      }
     } else {
-      list->buffer = grown;
-      list->capacity = static_cast<uint16_t>(capacity);
+      auto* grown = static_cast<unsigned char*>(std::realloc(list->buffer, capacity));
+      if (grown == nullptr) {
+        ok = false;
+      } else {
+        list->buffer = grown;
+        list->capacity = static_cast<uint16_t>(capacity);
+      }
     }
   }
   if (!ok) {
@@ -111,7 +133,7 @@ int32_t PRaddList(PrStringList* list, const unsigned char* texts, uint16_t n, ui
 
 void PRfreeList(PrStringList* list) {
   if (list == nullptr) return;
-  std::free(list->buffer);
+  if (list->buffer != string_list_inline_buffer(list)) std::free(list->buffer);
   if (list->slots != string_list_inline_slots(list)) std::free(list->slots);
   std::free(list);
 }

@@ -46,4 +46,12 @@ void string_list_clear(PrStringList* list);
 // of PRmkList: sizeof(PrStringList) + 2 bytes a slot in one block);
 // PRfreeList frees any other slot array on its own.
 uint16_t* string_list_inline_slots(PrStringList* list);
+// Where the buffer of a list lies when it was allocated with the list and
+// its slots (a copy of a list: one block of the list, its slots and then its
+// buffer); PRfreeList frees any other buffer on its own, and a list whose
+// buffer must grow past its room moves it to a block of its own.
+unsigned char* string_list_inline_buffer(PrStringList* list);
+// Gives the list a buffer of `capacity` bytes made with malloc in place of
+// the one it had, which is freed unless it lies in the list's own block.
+void string_list_replace_buffer(PrStringList* list, unsigned char* buffer, uint16_t capacity);
 }  // namespace lingu::LINGU_INSTANCE_NS

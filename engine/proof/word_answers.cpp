@@ -8,8 +8,11 @@
 
 namespace {
 
-// 1024 sets of four entries; a new answer replaces a set's oldest entry.
-constexpr uint32_t kSets = 1024;
+// 4096 sets of four entries; a new answer replaces a set's oldest entry.
+// The distinct tokens of a long document (a book, a set of manual pages: a
+// few tens of thousands) mostly fit, so that a token comes back from the
+// store the second time it is met instead of whenever a set forgot it.
+constexpr uint32_t kSets = 4096;
 constexpr int kWays = 4;
 
 // Every text of an entry (the token, the changed spelling and the five texts
@@ -35,7 +38,7 @@ static_assert(kTextAt[0] == kMapBytes && kTextAt[kTextCount - 1] + kSlot <= kByt
 // begins in the token and its length, a byte. Any other answer keeps the
 // rest in an extra record of its own, and at most kExtraLimit entries hold
 // one, so that the store's size has a bound.
-constexpr int kExtraLimit = 1024;
+constexpr int kExtraLimit = 4096;
 
 struct Slot {
   unsigned char bytes[kSlot];

@@ -135,6 +135,14 @@ int32_t SFcltcmp(SfContext* context, SfState* state) {
   return refused ? 11 : 10;
 }
 
+bool SFcltfirst(const unsigned char* word, int16_t length, const SfContext* context,
+                const CltState* block) {
+  const unsigned char first = length > 0 ? word[0] : 0;
+  if (is_vowel(context->attributeTable, first) || first == 'h' || first == 'H') return true;
+  return context->language == 5 && same_text(block->procliticText, "d'") && length == 4 &&
+         std::memcmp(word, "yeux", 4) == 0;
+}
+
 int32_t SFcltscr(const unsigned char* word, int16_t length, SfContext* context, CltState* block) {
   if (word == nullptr || context == nullptr || block == nullptr) return 10;
   const uint32_t* attributes = context->attributeTable;
@@ -142,11 +150,7 @@ int32_t SFcltscr(const unsigned char* word, int16_t length, SfContext* context, 
   const bool proclitic = block->procliticText[0] != 0;
   const bool enclitic = block->encliticText[0] != 0;
   const unsigned char first = length > 0 ? word[0] : 0;
-  if (proclitic && !is_vowel(attributes, first) && first != 'h' && first != 'H') {
-    if (language == 5 && same_text(block->procliticText, "d'"))
-      return length == 4 && std::memcmp(word, "yeux", 4) == 0 ? 10 : 11;
-    return 11;
-  }
+  if (proclitic && !SFcltfirst(word, length, context, block)) return 11;
   switch (language) {
     case 9: {  // Italian
       if ((block->procliticMask & 64) != 0 && proclitic && first != 'i' && length > 1 &&

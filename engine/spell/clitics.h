@@ -47,3 +47,8 @@ LINGU_API int32_t SFcltcmp(SfContext* context, SfState* state);
 // else 11.
 LINGU_API int32_t SFcltscr(const unsigned char* word, int16_t length, SfContext* context,
                            CltState* block);
+// Whether the word's first letter may follow the block's proclitic (a vowel
+// or h; French d' also before "yeux"): the first of SFcltscr's rules, which
+// refuses every other word with a proclitic whatever the rest says.
+LINGU_API bool SFcltfirst(const unsigned char* word, int16_t length, const SfContext* context,
+                          const CltState* block);

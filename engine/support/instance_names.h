@@ -94,6 +94,7 @@
 #define SFcltcmp LINGU_SF_NAME(cltcmp)
 #define SFcltdb LINGU_SF_NAME(cltdb)
 #define SFcltscr LINGU_SF_NAME(cltscr)
+#define SFcltfirst LINGU_SF_NAME(cltfirst)
 #define SFcor1qd LINGU_SF_NAME(cor1qd)
 #define SFcor2qd LINGU_SF_NAME(cor2qd)
 #define SFcor3qd LINGU_SF_NAME(cor3qd)

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "engine/proof/app_table.h"
+#include "engine/proof/char_conversions.h"
 #include "engine/proof/database.h"
+#include "engine/proof/error_copy.h"
 #include "engine/proof/error_record.h"
 #include "engine/proof/string_list.h"
 #include "engine/proof/token_node.h"
@@ -132,6 +134,46 @@ TEST_F(ErrorRecords, ClassZeroNeedsNoSeverityAndTokensChainTheirErrors) {
   EXPECT_EQ(app_->errorCount, 1);
   PRfreeErr(first);
   PRfreeErr(second);
+}
+
+TEST_F(ErrorRecords, ACopiedChainReadsGrowsConvertsAndFreesAsTheOriginal) {
+  // A copy lies in fewer blocks than the records it copies: each list's
+  // buffer in the list's block, the texts' block in the record's. The
+  // caller may still add to it, convert it and free its parts one by one.
+  _PR_ERROR* first = nullptr;
+  _PR_ERROR* second = nullptr;
+  ASSERT_EQ(PRmkErr(app_, db_, &first, nullptr, 0, 9, 1), 0);
+  ASSERT_EQ(PRmkErr(app_, db_, &second, nullptr, 0, 0, 0), 0);
+  first->next = second;
+  ASSERT_EQ(PRaddAlts(app_, first, texts("one\0two"), nullptr, 2, 0), 0);
+  ASSERT_EQ(PRaddFils(app_, first, texts("f\x85"), 1, 1), 0);
+  ASSERT_EQ(PRaddRefs(app_, first, texts("r1"), 1, 1), 0);
+  _PR_ERROR* copy = lingu::LINGU_INSTANCE_NS::error_chain_copy(first);
+  lingu::LINGU_INSTANCE_NS::error_chain_free(first);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->next, nullptr);
+  EXPECT_EQ(copy->next->next, nullptr);
+  EXPECT_EQ(copy->next->texts, nullptr);
+  EXPECT_EQ(text(copy->alternatives, 0), "one");
+  EXPECT_EQ(text(copy->alternatives, 1), "two");
+  EXPECT_EQ(text(copy->texts->fillers, 0), "f\x85");
+  EXPECT_EQ(text(copy->texts->references, 0), "r1");
+  // Past the buffer's room: the texts move to a block of their own.
+  const std::string long70(70, 'x');
+  ASSERT_EQ(PRaddAlts(app_, copy, texts(long70.c_str()), nullptr, 1, 3), 0);
+  EXPECT_EQ(copy->alternatives->capacity, 128);
+  EXPECT_EQ(text(copy->alternatives, 0), "one");
+  EXPECT_EQ(text(copy->alternatives, 1), "two");
+  EXPECT_EQ(text(copy->alternatives, 2), long70);
+  // A conversion gives a list a new buffer.
+  uint16_t extra = 0;
+  ASSERT_EQ(CalExtBytesAfterCnv(copy->texts->fillers, &extra, 133), 2);
+  ASSERT_EQ(AltOneToMultiChrCnv(copy->texts->fillers, 133, extra, nullptr), 0);
+  EXPECT_EQ(text(copy->texts->fillers, 0), "f...");
+  // A list the caller frees itself.
+  PRfreeList(copy->texts->references);
+  copy->texts->references = nullptr;
+  lingu::LINGU_INSTANCE_NS::error_chain_free(copy);
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST_F(French, ElisionReadingKeepsTheWholeWordsCorrections) {
 TEST_F(French, ElisionReadingIsRecordedAsALeftOutApostrophe) {
   open("33-spell.dat", 128);
   const std::pair<const char*, const char*> cases[] = {
-      {"lhomme", "l'homme"}, {"latomes", "l'atomes"}, {"davion", "d'avion"}};
+      {"lhomme", "l'homme"}, {"latomes", "l'atomes"}, {"davion", "d'avion"},
+      {"dyeux", "d'yeux"}};
   for (const auto& [token, elided] : cases) {
     ASSERT_EQ(verify(token), 210) << token;
     const _PR_ERROR* e = io_.errorList;

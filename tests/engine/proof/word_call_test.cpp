@@ -259,11 +259,11 @@ TEST_F(KeptAnswers, WrongAnswersOfManyTokensStayTheirOwn) {
     return t;
   };
   std::vector<std::string> first;
-  for (int n = 0; n < 5000; ++n) {
+  for (int n = 0; n < 20000; ++n) {
     ASSERT_EQ(verify(token(n)).answer, 210) << token(n);
     first.push_back(error_records());
   }
-  for (int n = 0; n < 5000; ++n) {
+  for (int n = 0; n < 20000; ++n) {
     ASSERT_EQ(verify(token(n)).answer, 210) << token(n);
     ASSERT_EQ(error_records(), first[n]) << token(n);
   }
@@ -287,9 +287,9 @@ TEST_F(KeptAnswers, MoreTokensThanEntriesStillGetTheirOwnAnswers) {
   // Numbers are correct tokens: more of them than the store holds, so that
   // entries are replaced; every answer must still be the token's own.
   std::vector<WordOutputs> first;
-  for (int n = 0; n < 6000; ++n) first.push_back(verify(std::to_string(n) + ","));
+  for (int n = 0; n < 20000; ++n) first.push_back(verify(std::to_string(n) + ","));
   const uint64_t before = recalled();
-  for (int n = 0; n < 6000; ++n) ASSERT_EQ(verify(std::to_string(n) + ","), first[n]) << n;
+  for (int n = 0; n < 20000; ++n) ASSERT_EQ(verify(std::to_string(n) + ","), first[n]) << n;
   EXPECT_GT(recalled(), before);
 }
 
@@ -304,15 +304,15 @@ TEST_F(KeptAnswers, AnswersWithMapsAndPiecesOfTheTokenComeBackWholeWithinTheStor
                                     "'" + d, d + ",", "\"" + d + "\""};
   };
   std::vector<WordOutputs> first;
-  for (int n = 0; n < 700; ++n)
+  for (int n = 0; n < 1200; ++n)
     for (const std::string& t : kinds(n)) first.push_back(verify(t));
   const uint64_t before = recalled();
   size_t k = 0;
-  for (int n = 0; n < 700; ++n)
+  for (int n = 0; n < 1200; ++n)
     for (const std::string& t : kinds(n)) ASSERT_EQ(verify(t), first[k++]) << t;
   EXPECT_GT(recalled(), before);
   const PrDbElem* db = PRGetDbElem(io_.appId, io_.dbId);
-  EXPECT_LE(lingu::instance_proof::answer_counts(db->answers).bytes, 400u * 1024u);
+  EXPECT_LE(lingu::instance_proof::answer_counts(db->answers).bytes, 2u * 1024u * 1024u);
 }
 
 TEST_F(KeptAnswers, LongTokensAndOtherFunctionsGoThroughTheWordLayer) {
