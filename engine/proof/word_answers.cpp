@@ -1,5 +1,6 @@
 #include "engine/proof/word_answers.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,11 +9,17 @@
 
 namespace {
 
-// 4096 sets of four entries; a new answer replaces a set's oldest entry.
-// The distinct tokens of a long document (a book, a set of manual pages: a
-// few tens of thousands) mostly fit, so that a token comes back from the
-// store the second time it is met instead of whenever a set forgot it.
+// At most 4096 sets of four entries; a new answer replaces a set's oldest
+// entry. The distinct tokens of a long document (a book, a set of manual
+// pages: a few tens of thousands) mostly fit, so that a token comes back
+// from the store the second time it is met instead of whenever a set forgot
+// it. A store starts with a quarter of the sets and takes all of them once
+// it is full and at least half of the calls it was asked were answered from
+// it: a caller that keeps its own answers (and so asks for every token only
+// once) never pays for the larger table. The table is made zeroed, so the
+// sets not in use take no memory.
 constexpr uint32_t kSets = 4096;
+constexpr uint32_t kFirstSets = kSets / 4;
 constexpr int kWays = 4;
 
 // Every text of an entry (the token, the changed spelling and the five texts
@@ -36,9 +43,9 @@ static_assert(kTextAt[0] == kMapBytes && kTextAt[kTextCount - 1] + kSlot <= kByt
 // of their work block is a piece of the token (the word, the punctuation
 // before and after it, a clitic): such an entry keeps each text as where it
 // begins in the token and its length, a byte. Any other answer keeps the
-// rest in an extra record of its own, and at most kExtraLimit entries hold
-// one, so that the store's size has a bound.
-constexpr int kExtraLimit = 4096;
+// rest in an extra record of its own, and at most kExtrasPerSet entries a
+// set in use hold one, so that the store's size has a bound.
+constexpr uint32_t kExtrasPerSet = 1;
 
 struct Slot {
   unsigned char bytes[kSlot];
@@ -72,12 +79,13 @@ struct Entry {
   uint8_t pieces[kTextCount];  // without extra: begin << 4 | length
 };
 
-uint32_t set_of(const Slot& token) {
+// The set of a token in a store of `sets` sets (a power of two).
+uint32_t set_of(const Slot& token, uint32_t sets) {
   uint64_t a, b;
   std::memcpy(&a, token.bytes, 8);
   std::memcpy(&b, token.bytes + 8, 8);
   const uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
-  return static_cast<uint32_t>(h >> 40) % kSets;
+  return static_cast<uint32_t>(h >> 40) & (sets - 1);
 }
 
 bool same_slot(const Slot& x, const Slot& y) { return std::memcmp(x.bytes, y.bytes, kSlot) == 0; }
@@ -123,6 +131,8 @@ struct WordAnswers {
   uint8_t conversionOn;
   uint32_t kept;  // answers kept so far (wraps: a wrong victim only costs a recall)
   uint32_t extras;  // entries holding an extra record
+  uint32_t sets;    // sets in use; entries of the others are all zero
+  uint32_t keptSinceGrowth;  // answers kept while the store had its first sets
   uint64_t asked;
   uint64_t recalled;
   Key keys[kSets][kWays];
@@ -142,21 +152,50 @@ void follow_setting(WordAnswers* a, AnswerSetting setting) {
   a->conversionOn = setting.conversionOn;
 }
 
+// Only the sets in use hold anything; the others are never read, so that
+// their pages stay untouched.
 void free_error_copies(WordAnswers* a) {
-  for (auto& set : a->entries)
-    for (Entry& e : set) {
+  for (uint32_t s = 0; s < a->sets; ++s)
+    for (Entry& e : a->entries[s]) {
       error_chain_free(e.errors);
       e.errors = nullptr;
     }
 }
 
 void free_extras(WordAnswers* a) {
-  for (auto& set : a->entries)
-    for (Entry& e : set) {
+  for (uint32_t s = 0; s < a->sets; ++s)
+    for (Entry& e : a->entries[s]) {
       std::free(e.extra);
       e.extra = nullptr;
     }
   a->extras = 0;
+}
+
+// Takes every set once the first ones are full and recalls pay. Each entry
+// moves to its set in the larger table: the entries of a new set all come
+// from one old set (the new set's number holds the old one's bits), so a new
+// set always has room for them, and every answer stays kept.
+void grow_when_recalls_pay(WordAnswers* a) {
+  if (a->sets == kSets || ++a->keptSinceGrowth < a->sets * kWays) return;
+  if (a->recalled < a->asked / 2) return;
+  const uint32_t oldSets = a->sets;
+  a->sets = kSets;
+  for (uint32_t s = 0; s < oldSets; ++s) {
+    Key keys[kWays];
+    Entry entries[kWays];
+    std::memcpy(keys, a->keys[s], sizeof keys);
+    std::memcpy(entries, a->entries[s], sizeof entries);
+    std::memset(a->keys[s], 0, sizeof keys);
+    std::memset(a->entries[s], 0, sizeof entries);
+    for (int way = 0; way < kWays; ++way) {
+      if (keys[way].generation == 0) continue;  // never written
+      const uint32_t to = set_of(keys[way].token, a->sets);
+      int free = 0;
+      while (a->keys[to][free].generation != 0) ++free;
+      a->keys[to][free] = keys[way];
+      a->entries[to][free] = entries[way];
+    }
+  }
 }
 
 bool token_slot(const unsigned char* token, int length, Slot* slot) {
@@ -221,7 +260,7 @@ bool answer_recall(WordAnswers* a, const unsigned char* token, int length, Answe
   if (a == nullptr || !token_slot(token, length, &key)) return false;
   ++a->asked;
   follow_setting(a, setting);
-  const uint32_t set = set_of(key);
+  const uint32_t set = set_of(key, a->sets);
   for (int way = 0; way < kWays; ++way) {
     const Key& k = a->keys[set][way];
     if (k.generation != a->generation || !same_slot(k.token, key)) continue;
@@ -277,13 +316,15 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
     a = static_cast<WordAnswers*>(std::calloc(1, sizeof(WordAnswers)));
     if (a == nullptr) return;  // the answer is simply not kept
     a->generation = 1;
+    a->sets = kFirstSets;
     a->dictionaryChanges = pd_change_count();
     a->conversionOn = setting.conversionOn;
     *answers = a;
   }
   follow_setting(a, setting);
+  grow_when_recalls_pay(a);
   // One that holds no current answer, else the one written first.
-  const uint32_t set = set_of(madeKey.token);
+  const uint32_t set = set_of(madeKey.token, a->sets);
   Key* keys = a->keys[set];
   int way = 0;
   for (int k = 0; k < kWays; ++k) {
@@ -299,7 +340,7 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
     // is made while the store holds fewer than its bound.
     made.extra = old.extra;
     if (made.extra == nullptr) {
-      if (a->extras >= kExtraLimit) return;  // not kept
+      if (a->extras >= a->sets * kExtrasPerSet) return;  // not kept
       made.extra = static_cast<Extra*>(std::malloc(sizeof(Extra)));
       if (made.extra == nullptr) return;
       ++a->extras;
@@ -349,8 +390,8 @@ void answers_forget(WordAnswers* a) {
   if (a->generation == 0) {
     // After 2^32 generations old entries could match again: clear them.
     free_error_copies(a);
-    std::memset(a->keys, 0, sizeof a->keys);
-    std::memset(a->entries, 0, sizeof a->entries);
+    std::memset(a->keys, 0, sizeof a->keys[0] * a->sets);
+    std::memset(a->entries, 0, sizeof a->entries[0] * a->sets);
     a->generation = 1;
   }
 }
@@ -363,8 +404,11 @@ void answers_free(WordAnswers* a) {
 }
 
 AnswerCounts answer_counts(const WordAnswers* a) {
-  if (a == nullptr) return {0, 0, 0};
-  return {a->asked, a->recalled, sizeof(WordAnswers) + uint64_t{a->extras} * sizeof(Extra)};
+  if (a == nullptr) return {0, 0, 0, 0};
+  // The table's sets in use, not the ones it has room for.
+  const uint64_t table = offsetof(WordAnswers, keys) +
+                         uint64_t{a->sets} * (sizeof a->keys[0] + sizeof a->entries[0]);
+  return {a->asked, a->recalled, table + uint64_t{a->extras} * sizeof(Extra), a->sets};
 }
 
 }  // namespace lingu::LINGU_INSTANCE_NS

@@ -43,12 +43,14 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
 void answers_forget(WordAnswers* answers);
 void answers_free(WordAnswers* answers);
 
-// Recall statistics: calls that asked and calls answered, and the bytes the
-// store holds (its table and extra records; the error copies apart).
+// Recall statistics: calls that asked and calls answered, the bytes the
+// store holds (the sets of its table in use and extra records; the error
+// copies apart) and the sets in use.
 struct AnswerCounts {
   uint64_t asked;
   uint64_t recalled;
   uint64_t bytes;
+  uint64_t sets;
 };
 AnswerCounts answer_counts(const WordAnswers* answers);
 

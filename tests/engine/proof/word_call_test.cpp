@@ -285,9 +285,14 @@ TEST_F(KeptAnswers, ATokenAnsweredBeforeItsWordPartCarriesNothingOfTheWordBefore
 
 TEST_F(KeptAnswers, MoreTokensThanEntriesStillGetTheirOwnAnswers) {
   // Numbers are correct tokens: more of them than the store holds, so that
-  // entries are replaced; every answer must still be the token's own.
+  // entries are replaced; every answer must still be the token's own. Each
+  // is asked twice at first, so that recalls pay and the store takes its
+  // larger table on the way.
   std::vector<WordOutputs> first;
-  for (int n = 0; n < 20000; ++n) first.push_back(verify(std::to_string(n) + ","));
+  for (int n = 0; n < 20000; ++n) {
+    first.push_back(verify(std::to_string(n) + ","));
+    ASSERT_EQ(verify(std::to_string(n) + ","), first[n]) << n;
+  }
   const uint64_t before = recalled();
   for (int n = 0; n < 20000; ++n) ASSERT_EQ(verify(std::to_string(n) + ","), first[n]) << n;
   EXPECT_GT(recalled(), before);
@@ -313,6 +318,29 @@ TEST_F(KeptAnswers, AnswersWithMapsAndPiecesOfTheTokenComeBackWholeWithinTheStor
   EXPECT_GT(recalled(), before);
   const PrDbElem* db = PRGetDbElem(io_.appId, io_.dbId);
   EXPECT_LE(lingu::instance_proof::answer_counts(db->answers).bytes, 2u * 1024u * 1024u);
+}
+
+TEST_F(KeptAnswers, TheStoreTakesItsLargerTableOnlyWhenRecallsPay) {
+  // Tokens asked once each (a caller that keeps its own answers): the store
+  // stays at its first size however many it keeps.
+  const auto sets = [this] {
+    return lingu::instance_proof::answer_counts(PRGetDbElem(io_.appId, io_.dbId)->answers).sets;
+  };
+  const uint64_t before = recalled();
+  for (int n = 0; n < 12000; ++n) verify(std::to_string(n) + ",");
+  const uint64_t first = sets();
+  EXPECT_GT(first, 0u);
+  EXPECT_EQ(recalled(), before);
+  // Tokens met again and again, as in running text: it grows, and every
+  // answer is still the token's own, across the growth.
+  std::vector<WordOutputs> answers;
+  for (int n = 0; n < 3000; ++n) answers.push_back(verify(std::to_string(100000 + n) + ","));
+  for (int round = 0; round < 12; ++round)
+    for (int n = 0; n < 3000; ++n)
+      ASSERT_EQ(verify(std::to_string(100000 + n) + ","), answers[n]) << n;
+  EXPECT_GT(sets(), first);
+  EXPECT_LE(lingu::instance_proof::answer_counts(PRGetDbElem(io_.appId, io_.dbId)->answers).bytes,
+            2u * 1024u * 1024u);
 }
 
 TEST_F(KeptAnswers, LongTokensAndOtherFunctionsGoThroughTheWordLayer) {
