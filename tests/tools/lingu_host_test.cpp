@@ -97,6 +97,43 @@ TEST(LinguHost, CutWordsHandsBothSpellingsOfEachWord) {
   }
 }
 
+// A cutter made for a run's rules cuts by them, and tells them from
+// others: each rule set of the table in turn, with the rule set before it
+// made again for the functions that cut by the rules given.
+TEST(LinguHost, CutterCutsByItsRules) {
+  const std::string line = "snake_case helo2 EU:ssa col\xC2\xB7lecci\xC3\xB3 x86-64 12:een";
+  struct Rules {
+    const char* extra;
+    bool digitsSeparate, colonJoins, ellJoins;
+    const char* words;  // host code, '|' between them
+  } rules[] = {
+      {"", false, false, false, "snake|case|helo2|EU|ssa|col|lecci\xF3|x86-64|12|een"},
+      {"_", false, false, false, "snake_case|helo2|EU|ssa|col|lecci\xF3|x86-64|12|een"},
+      {"", true, false, false, "snake|case|helo|EU|ssa|col|lecci\xF3|x|een"},
+      {"", false, true, false, "snake|case|helo2|EU:ssa|col|lecci\xF3|x86-64|12:een"},
+      {"", false, false, true, "snake|case|helo2|EU|ssa|col\xB7lecci\xF3|x86-64|12|een"},
+      {"", false, false, false, "snake|case|helo2|EU|ssa|col|lecci\xF3|x86-64|12|een"},
+  };
+  const auto joined = [](const std::vector<lingu::host::Word>& words) {
+    std::string out;
+    for (const lingu::host::Word& w : words) out += (out.empty() ? "" : "|") + w.host;
+    return out;
+  };
+  for (const Rules& r : rules) {
+    const lingu::host::WordCutter cutter(r.extra, r.digitsSeparate, r.colonJoins, r.ellJoins);
+    EXPECT_TRUE(cutter.made_for(r.extra, r.digitsSeparate, r.colonJoins, r.ellJoins));
+    EXPECT_FALSE(cutter.made_for("-", r.digitsSeparate, r.colonJoins, r.ellJoins));
+    EXPECT_FALSE(cutter.made_for(r.extra, !r.digitsSeparate, r.colonJoins, r.ellJoins));
+    EXPECT_FALSE(cutter.made_for(r.extra, r.digitsSeparate, !r.colonJoins, r.ellJoins));
+    EXPECT_FALSE(cutter.made_for(r.extra, r.digitsSeparate, r.colonJoins, !r.ellJoins));
+    std::vector<lingu::host::Word> kept;
+    cutter.split_into(kept, line);
+    EXPECT_EQ(joined(kept), r.words) << "extra '" << r.extra << "'";
+    EXPECT_EQ(joined(split_words(line, r.extra, r.digitsSeparate, r.colonJoins, r.ellJoins)), r.words)
+        << "extra '" << r.extra << "'";
+  }
+}
+
 // One vector used again line after line holds each line's words alone, as a
 // fresh cut does: after longer lines, shorter ones, an empty one and a line
 // long enough that its storage is given up.
