@@ -89,6 +89,13 @@ TEST(LinguHost, CutWordsHandsBothSpellingsOfEachWord) {
       {"don\xE2\x80\x99t 'tis rock-n-roll end",
        {"don't|don\xE2\x80\x99t|0", "'tis|'tis|6", "rock-n-roll|rock-n-roll|11", "end|end|23"}},
       {"\xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9s", {"\xE9t\xE9|\xC3\xA9t\xC3\xA9|0", "\xE9t\xE9s|\xC3\xA9t\xC3\xA9s|4"}},
+      // Plain words one after the other, each way such a run ends: an
+      // apostrophe, a joiner, a letter beyond ASCII, the line's end.
+      {"one two 'tis three x-ray four caf\xC3\xA9 five",
+       {"one|one|0", "two|two|4", "'tis|'tis|8", "three|three|13", "x-ray|x-ray|19", "four|four|25",
+        "caf\xE9|caf\xC3\xA9|30", "five|five|35"}},
+      {"a b  c", {"a|a|0", "b|b|2", "c|c|5"}},
+      {"x \xC3\xA9t\xC3\xA9 y.", {"x|x|0", "\xE9t\xE9|\xC3\xA9t\xC3\xA9|2", "y|y|6"}},
   };
   for (const Case& c : cases) {
     Seen seen;

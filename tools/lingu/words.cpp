@@ -193,17 +193,38 @@ void WordCutter::cut(WordSink& sink, std::string_view line) const {
     // apostrophe, ended by the line's end or an ASCII character that joins
     // nothing: taken at once, their letters where they are.
     if (c.size == 1 && !(index > 0 && previous.byte == '\'')) {
+      // The end of a run of ASCII word characters from `from`, and whether
+      // the run is such a word.
+      const auto plain_word = [&](size_t from, size_t& end) {
+        end = from;
+        while (end < n && runs[static_cast<unsigned char>(line[end])] == 1) ++end;
+        const auto next = end < n ? static_cast<unsigned char>(line[end]) : 0;
+        return end >= n || (runs[next] == 0 && !joiner(next) && !(colonJoins && next == ':') &&
+                            !(ellJoins && next == '.'));
+      };
       size_t end = at;
-      while (end < n && runs[static_cast<unsigned char>(line[end])] == 1) ++end;
-      const auto next = end < n ? static_cast<unsigned char>(line[end]) : 0;
-      if (end >= n || (runs[next] == 0 && !joiner(next) && !(colonJoins && next == ':') &&
-                       !(ellJoins && next == '.'))) {
-        const size_t count = end - at;
-        const std::string_view letters = line.substr(at, count);
-        sink.take(WordView{letters, letters, index});
-        beforePrevious = count >= 2 ? static_cast<unsigned char>(line[end - 2]) : previous.byte;
+      if (plain_word(at, end)) {
+        // Such words, and the ASCII between them, follow one another in most
+        // of a line: taken one after the other, the state of the cut set
+        // once after the last.
+        unsigned char before = previous.byte;  // the character before the word
+        for (;;) {
+          const std::string_view letters = line.substr(at, end - at);
+          sink.take(WordView{letters, letters, index});
+          index += end - at;
+          size_t next = end;
+          while (next < n && runs[static_cast<unsigned char>(line[next])] == 0) ++next;
+          size_t nextEnd = next;
+          if (next >= n || runs[static_cast<unsigned char>(line[next])] != 1 ||
+              line[next - 1] == '\'' || !plain_word(next, nextEnd))
+            break;
+          before = static_cast<unsigned char>(line[next - 1]);
+          index += next - end;
+          at = next;
+          end = nextEnd;
+        }
+        beforePrevious = end - at >= 2 ? static_cast<unsigned char>(line[end - 2]) : before;
         previous = {static_cast<unsigned char>(line[end - 1]), end - 1, 1};
-        index += count;
         at = end;
         continue;
       }
