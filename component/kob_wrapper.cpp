@@ -240,8 +240,14 @@ int16_t KOB_Wrapper::CheckPotLangStatus(int16_t language) {
 }
 
 bool KOB_Wrapper::IsSuppLang(int16_t language) {
+  // A language's status is probed once and kept: one found supported is
+  // answered without the lock and the table search (the services ask at
+  // every word).
+  if (language == lastSupported_.load(std::memory_order_relaxed)) return true;
   // CheckPotLangStatus takes the proofing wrapper's lock.
-  return CheckPotLangStatus(language) == 1;
+  const bool supported = CheckPotLangStatus(language) == 1;
+  if (supported) lastSupported_.store(language, std::memory_order_relaxed);
+  return supported;
 }
 
 const Sequence<int16_t>& KOB_Wrapper::GetSuppLang() {

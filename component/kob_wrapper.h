@@ -5,6 +5,7 @@
 // Every member takes the KOB mutex; callers hold the lingu mutex first.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "component/spell_cache.h"
@@ -92,5 +93,8 @@ class KOB_Wrapper {
   bool lastCheckFailed_ = false;
   LinguOptions& options_;
   Sequence<int16_t> supported_;
+  // The language IsSuppLang last found supported (no language, which is
+  // always supported, at first).
+  std::atomic<int16_t> lastSupported_{255};
   HqString identifier_;
 };

@@ -26,24 +26,28 @@ constexpr size_t kMaxMerged = 40;
 
 }  // namespace
 
+bool SpellChar(char16_t c, char& out) {
+  // Letters of ASCII without a table search.
+  if (c != 0 && c < 0x80) {
+    out = static_cast<char>(c);
+    return true;
+  }
+  unsigned char byte = static_cast<unsigned char>(c);
+  if (c == 0 || !UnicodeToCp1252(c, byte)) return false;
+  out = static_cast<char>(byte == 0x92 ? '\'' : byte);
+  return true;
+}
+
 bool SpellText(const HqString& word, String& text) {
   const size_t n = word.size();
   text.resize(n);
   char* out = text.data();
   const char16_t* in = word.data();
   for (size_t i = 0; i < n; ++i) {
-    const char16_t c = in[i];
-    // Letters of ASCII without a table search.
-    if (c != 0 && c < 0x80) {
-      out[i] = static_cast<char>(c);
-      continue;
-    }
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (c == 0 || !UnicodeToCp1252(c, byte)) {
+    if (!SpellChar(in[i], out[i])) {
       text.clear();
       return false;
     }
-    out[i] = static_cast<char>(byte == 0x92 ? '\'' : byte);
   }
   return true;
 }
@@ -150,6 +154,20 @@ bool SpellChecker::isValid_Impl(const HqString& word, int16_t language, bool che
   if (language == kLanguageNone || !hasLanguage(language)) return true;
   String text;
   if (!SpellText(word, text)) return true;
+  return judgeSpellText(word, text, language, checkDictionaries);
+}
+
+bool SpellChecker::isValidSpellText(const HqString& word, const String& text, int16_t language) {
+  HqGuard guard(GetLinguMutex());
+  if (language == kLanguageNone || word.empty()) return true;
+  if (options_.IsSpellInAllLanguages) return isValidInAny(word, getLanguages());
+  HqGuard kob(GetKobMutex());
+  if (!hasLanguage(language)) return true;
+  return judgeSpellText(word, text, language, true);
+}
+
+bool SpellChecker::judgeSpellText(const HqString& word, const String& text, int16_t language,
+                                  bool checkDictionaries) {
   flushOnOptionChange();
   const bool german = UsesOutsideGermanEngine(language, options_.IsGermanPreReform);
   // A cache switched off (the proofing wrapper's lock is held) is not asked.

@@ -44,6 +44,10 @@ class SpellChecker : public XSpellChecker, public XSpellChecker1, public XServic
   static XTypeClassRef getStaticIdlClass();
 
   bool isValid_Impl(const HqString& word, int16_t language, bool checkDictionaries);
+  // isValid(word, language) for a caller that has made the word's 8-bit
+  // form already (`text`, what SpellText makes of it, which succeeded): the
+  // same answer without converting the word again.
+  bool isValidSpellText(const HqString& word, const String& text, int16_t language);
   bool isValidInAny(const HqString& word, const Sequence<int16_t>& languages);
   XSpellAlternativesRef spell_Impl(const HqString& word, int16_t language, bool checkDictionaries);
   XSpellAlternativesRef spellInAny(const HqString& word, const Sequence<int16_t>& languages,
@@ -56,6 +60,8 @@ class SpellChecker : public XSpellChecker, public XSpellChecker1, public XServic
   // Empties the word caches when an option that decides which words are
   // correct has changed since the last call.
   void flushOnOptionChange();
+  // isValid_Impl once the language is served and the word's 8-bit form made.
+  bool judgeSpellText(const HqString& word, const String& text, int16_t language, bool checkDictionaries);
 
   XDictionaryListRef dictionaryList_;
   DicList* ownList_ = nullptr;  // dictionaryList_ when it is the component's own
@@ -73,6 +79,8 @@ XSpellAlternativesRef MergeProposals(XSpellAlternativesRef& first, XSpellAlterna
 // false when the word holds a character the encoding lacks, or U+0000: such
 // a word is answered as in an unsupported language.
 bool SpellText(const HqString& word, String& text);
+// The same for one character: its byte in `out`; false when it has none.
+bool SpellChar(char16_t c, char& out);
 
 XInterfaceRef SpellChecker_CreateInstance(const XMultiServiceFactoryRef& serviceManager);
 bool SpellChecker_writeRegEntry(const XRegistryKeyIfc* key);

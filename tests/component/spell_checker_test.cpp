@@ -152,6 +152,42 @@ TEST_F(SpellCheckerTest, AnyContentAndLength) {
   EXPECT_TRUE(speller_->isValid(surrogate, kUS));
 }
 
+// A caller that hands over the word's 8-bit form gets isValid's answer in
+// every setting: languages served or not, words the options waive, user
+// dictionaries of both kinds, and every language at once.
+TEST_F(SpellCheckerTest, WordWithItsSpellTextAnswersAsIsValid) {
+  SpellChecker* own = dynamic_cast<SpellChecker*>(speller_.get());
+  ASSERT_NE(own, nullptr);
+  const HqString words[] = {u"hello", u"helo", u"", u"colour", u"THSI", u"Thsi", u"helo2",
+                            u"NASA", u"frobnicate", u"don\u2019t", u"caf\u00e9", u"Paris",
+                            u"paris", std::u16string(70, u'q')};
+  const int16_t languages[] = {kUS, kGB, 255, kGerman, 0x7777};
+  const auto compare = [&](const char* setting) {
+    for (const HqString& word : words) {
+      String text;
+      ASSERT_TRUE(SpellText(word, text));
+      for (int16_t language : languages) {
+        const bool prepared = own->isValidSpellText(word, text, language);
+        EXPECT_EQ(prepared, speller_->isValid(word, language))
+            << setting << ": " << HqStringToUtf8(word) << " " << language;
+      }
+    }
+  };
+  compare("defaults");
+  XDictionaryRef negative = addDictionary(u"neg.dic", true);
+  AddWord(negative, u"hello", u"hullo");
+  AddWord(negative, u"NASA");
+  XDictionaryRef positive = addDictionary(u"pos.dic", false);
+  AddWord(positive, u"frobnicate");
+  compare("dictionaries");
+  options().IsSpellUpperCase = true;
+  options().IsSpellWithDigits = true;
+  options().IsSpellCapitalization = false;
+  compare("options");
+  options().IsSpellInAllLanguages = true;
+  compare("every language");
+}
+
 TEST(MergeProposals, KeepsTheFirstFortyAndTheFirstsFacts) {
   auto make = [](const char* prefix, int count, int16_t failure, int16_t language) {
     Ref<SpellAlternatives> a(new SpellAlternatives());
@@ -206,6 +242,14 @@ TEST_F(KobWrapperTest, LanguagesAndWordLimit) {
   EXPECT_EQ(k.CheckPotLangStatus(255), 1);
   EXPECT_EQ(k.CheckPotLangStatus(0x7777), 0);
   EXPECT_EQ(k.CheckPotLangStatus(0x0407), 0);  // no German data on the path
+  // A supported language asked for again, between others, stays supported
+  // and the others do not become so.
+  struct Asked {
+    int16_t language;
+    bool supported;
+  } asked[] = {{0x0409, true}, {0x0409, true}, {0x0407, false}, {0x0409, true}, {0x7777, false},
+               {0x0809, true}, {0x0407, false}, {255, true},    {0x0809, true}, {-1, false}};
+  for (const Asked& a : asked) EXPECT_EQ(k.IsSuppLang(a.language), a.supported) << a.language;
   EXPECT_TRUE(k.GetSuppLangIdentifier(0x0409).empty());
   EXPECT_EQ(GetKobLanguagePos(0x0807), 3);
   EXPECT_EQ(GetKobLangStatusPos(0x0807), 2);

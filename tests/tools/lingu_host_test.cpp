@@ -89,11 +89,55 @@ TEST(LinguHost, CutWordsHandsBothSpellingsOfEachWord) {
       {"don\xE2\x80\x99t 'tis rock-n-roll end",
        {"don't|don\xE2\x80\x99t|0", "'tis|'tis|6", "rock-n-roll|rock-n-roll|11", "end|end|23"}},
       {"\xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9s", {"\xE9t\xE9|\xC3\xA9t\xC3\xA9|0", "\xE9t\xE9s|\xC3\xA9t\xC3\xA9s|4"}},
+      // Plain words one after the other, each way such a run ends: an
+      // apostrophe, a joiner, a letter beyond ASCII, the line's end.
+      {"one two 'tis three x-ray four caf\xC3\xA9 five",
+       {"one|one|0", "two|two|4", "'tis|'tis|8", "three|three|13", "x-ray|x-ray|19", "four|four|25",
+        "caf\xE9|caf\xC3\xA9|30", "five|five|35"}},
+      {"a b  c", {"a|a|0", "b|b|2", "c|c|5"}},
+      {"x \xC3\xA9t\xC3\xA9 y.", {"x|x|0", "\xE9t\xE9|\xC3\xA9t\xC3\xA9|2", "y|y|6"}},
   };
   for (const Case& c : cases) {
     Seen seen;
     lingu::host::cut_words(seen, c.line);
     EXPECT_EQ(seen.words, c.words) << c.line;
+  }
+}
+
+// A cutter made for a run's rules cuts by them, and tells them from
+// others: each rule set of the table in turn, with the rule set before it
+// made again for the functions that cut by the rules given.
+TEST(LinguHost, CutterCutsByItsRules) {
+  const std::string line = "snake_case helo2 EU:ssa col\xC2\xB7lecci\xC3\xB3 x86-64 12:een";
+  struct Rules {
+    const char* extra;
+    bool digitsSeparate, colonJoins, ellJoins;
+    const char* words;  // host code, '|' between them
+  } rules[] = {
+      {"", false, false, false, "snake|case|helo2|EU|ssa|col|lecci\xF3|x86-64|12|een"},
+      {"_", false, false, false, "snake_case|helo2|EU|ssa|col|lecci\xF3|x86-64|12|een"},
+      {"", true, false, false, "snake|case|helo|EU|ssa|col|lecci\xF3|x|een"},
+      {"", false, true, false, "snake|case|helo2|EU:ssa|col|lecci\xF3|x86-64|12:een"},
+      {"", false, false, true, "snake|case|helo2|EU|ssa|col\xB7lecci\xF3|x86-64|12|een"},
+      {"", false, false, false, "snake|case|helo2|EU|ssa|col|lecci\xF3|x86-64|12|een"},
+  };
+  const auto joined = [](const std::vector<lingu::host::Word>& words) {
+    std::string out;
+    for (const lingu::host::Word& w : words) out += (out.empty() ? "" : "|") + w.host;
+    return out;
+  };
+  for (const Rules& r : rules) {
+    const lingu::host::WordCutter cutter(r.extra, r.digitsSeparate, r.colonJoins, r.ellJoins);
+    EXPECT_TRUE(cutter.made_for(r.extra, r.digitsSeparate, r.colonJoins, r.ellJoins));
+    EXPECT_FALSE(cutter.made_for("-", r.digitsSeparate, r.colonJoins, r.ellJoins));
+    EXPECT_FALSE(cutter.made_for(r.extra, !r.digitsSeparate, r.colonJoins, r.ellJoins));
+    EXPECT_FALSE(cutter.made_for(r.extra, r.digitsSeparate, !r.colonJoins, r.ellJoins));
+    EXPECT_FALSE(cutter.made_for(r.extra, r.digitsSeparate, r.colonJoins, !r.ellJoins));
+    std::vector<lingu::host::Word> kept;
+    cutter.split_into(kept, line);
+    EXPECT_EQ(joined(kept), r.words) << "extra '" << r.extra << "'";
+    EXPECT_EQ(joined(split_words(line, r.extra, r.digitsSeparate, r.colonJoins, r.ellJoins)), r.words)
+        << "extra '" << r.extra << "'";
   }
 }
 

@@ -78,6 +78,9 @@ void use_code_page_8859_2(bool on) { codePage8859_2 = on; }
 bool code_page_8859_2_active() { return codePage8859_2; }
 void use_code_page_8859_5(bool on) { codePage8859_5 = on; }
 bool code_page_8859_5_active() { return codePage8859_5; }
+int code_page_in_use() {
+  return codePage4250 ? 1 : codePage8859_7 ? 2 : codePage8859_2 ? 3 : codePage8859_5 ? 4 : 0;
+}
 
 Decoded decode_one(std::string_view s, size_t at) {
   const auto b0 = static_cast<unsigned char>(s[at]);

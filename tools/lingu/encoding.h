@@ -54,6 +54,9 @@ uint32_t code_point_8859_2(unsigned char byte);
 unsigned char byte_8859_2(uint32_t code);
 void use_code_page_8859_5(bool on);
 bool code_page_8859_5_active();
+// Which set words cross in now, one number for the switches above: 0
+// Windows-1252, 1 code page 4250, 2 ISO 8859-7, 3 ISO 8859-2, 4 ISO 8859-5.
+int code_page_in_use();
 bool letter_8859_5(unsigned char byte);
 uint32_t code_point_8859_5(unsigned char byte);
 unsigned char byte_8859_5(uint32_t code);

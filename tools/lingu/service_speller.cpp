@@ -98,6 +98,13 @@ std::unique_ptr<ServiceSpeller> ServiceSpeller::open(ComponentHost& host, const 
     return nullptr;
   }
   s->speller_->setDictionaryList(list);
+  s->own_ = dynamic_cast<SpellChecker*>(s->speller_.get());
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    s->wide_[b] = byte < 0x80 ? byte : Cp1252ToUnicode(byte);
+    // The service's own conversion of each character.
+    s->narrowable_[b] = SpellChar(s->wide_[b], s->narrow_[b]);
+  }
   s->hyphenator_->setDictionaryList(list);
   std::string dir = host.settings().dataDir;
   if (dir.empty() || dir.back() != '/') dir += '/';
@@ -121,19 +128,29 @@ WordChecker::Verdict ServiceSpeller::check(const std::string& word, bool withPro
     v.kind = Kind::kWrong;
     return v;
   }
-  // Windows-1252 to the services' text in place: no allocation per word.
+  // Windows-1252 to the services' text and to the spell checker's 8-bit
+  // form in one pass: no allocation per word.
   const size_t n = word.size();
-  text_.resize(n);
-  char16_t* out = text_.data();
-  const char* in = word.data();
+  char16_t wide[kLongestWord];
+  char narrow[kLongestWord];
+  bool narrowed = own_ != nullptr;
   for (size_t i = 0; i < n; ++i) {
-    const auto byte = static_cast<unsigned char>(in[i]);
-    out[i] = byte < 0x80 ? byte : Cp1252ToUnicode(byte);
+    const auto byte = static_cast<unsigned char>(word[i]);
+    wide[i] = wide_[byte];
+    narrow[i] = narrow_[byte];
+    narrowed = narrowed && narrowable_[byte];
   }
+  text_.assign(wide, n);
   const HqString& text = text_;
   KOB_Wrapper& engine = *engine_;
   engine.ResetCheckFailed();
-  const bool valid = speller_->isValid(text, language_);
+  bool valid;
+  if (narrowed) {
+    spellText_.assign(narrow, n);
+    valid = own_->isValidSpellText(text, spellText_, language_);
+  } else {
+    valid = speller_->isValid(text, language_);
+  }
   if (engine.LastCheckFailed()) {
     v.kind = Kind::kFailure;
     v.failure = "the proofing engine could not check the word (class " +

@@ -15,6 +15,7 @@
 #include "tools/lingu/word_checker.h"
 
 class KOB_Wrapper;
+class SpellChecker;
 
 namespace lingu::host {
 
@@ -50,6 +51,16 @@ class ServiceSpeller : public WordChecker {
   bool hyphenationFound_ = false;
   std::string hyphenationFile_;
   HqString text_;  // the word being checked, in the services' text
+  // The spell checker service itself when it is the component's own: the
+  // word's 8-bit form goes with it, made here from the host code at once.
+  SpellChecker* own_ = nullptr;
+  String spellText_;  // that form of the word being checked
+  // Per host byte: its character in the services' text, its 8-bit form for
+  // the spell checker, and whether it has one (else the service makes the
+  // form itself and finds that it has none).
+  char16_t wide_[256] = {};
+  char narrow_[256] = {};
+  bool narrowable_[256] = {};
 };
 
 // Whether the component layer's services serve a language of lingu as the

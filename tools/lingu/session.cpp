@@ -35,12 +35,14 @@ const std::vector<Word>& Session::line_words(std::string_view line) {
 }
 
 void Session::cut_line(std::string_view line, WordSink& sink) {
+  if (!cutter_ || !cutter_->made_for(extraChars, digitsSeparate, colonJoins, ellJoins))
+    cutter_.emplace(extraChars, digitsSeparate, colonJoins, ellJoins);
   if (!may_hold_skipped_text(line, tex)) {
-    cut_words(sink, line, extraChars, digitsSeparate, colonJoins, ellJoins);
+    cutter_->cut(sink, line);
     return;
   }
   blanked_ = blank_skipped(line, tex);
-  cut_words(sink, blanked_, extraChars, digitsSeparate, colonJoins, ellJoins);
+  cutter_->cut(sink, blanked_);
 }
 
 Speller::Verdict Session::check(const Word& word, bool withProposals) {

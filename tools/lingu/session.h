@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <string>
@@ -132,6 +133,9 @@ class Session {
   std::string buffer_;
   std::string converted_;  // a line read in ISO-8859-1, in UTF-8
   std::vector<Word> lineWords_;
+  // How cut_line cuts: made at the first line, and again when the rules
+  // above change.
+  std::optional<WordCutter> cutter_;
   std::string blanked_;  // a line with its skipped text blanked, while it is cut
   char* lineData_ = nullptr;  // getline's buffer
   size_t lineCapacity_ = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "tools/lingu/encoding.h"
 
@@ -53,36 +54,6 @@ std::string extra_bytes(std::string_view extra) {
   return out;
 }
 
-// The bytes that belong to words, made again only when the rules change;
-// `runs` gives each byte its kind for the runs of ASCII: 1 a word
-// character, 0 another, 2 a byte of a longer character (never in a run).
-const bool* word_bytes(std::string_view extra, bool digitsSeparate, const unsigned char*& runs) {
-  thread_local bool table[256];
-  thread_local unsigned char runTable[256];
-  runs = runTable;
-  thread_local std::string madeFor;
-  thread_local int madeDigits = -1;
-  thread_local int madeCodePage = -1;
-  const int codePage = code_page_4250_active()     ? 1
-                       : code_page_8859_7_active() ? 2
-                       : code_page_8859_2_active() ? 3
-                       : code_page_8859_5_active() ? 4
-                                                   : 0;
-  if (madeDigits != static_cast<int>(digitsSeparate) || madeCodePage != codePage || madeFor != extra) {
-    for (int b = 0; b < 256; ++b) {
-      const auto c = static_cast<unsigned char>(b);
-      table[b] = letter(c) || (!digitsSeparate && c >= '0' && c <= '9');
-    }
-    for (char c : extra_bytes(extra)) table[static_cast<unsigned char>(c)] = true;
-    table[0] = false;
-    for (int b = 0; b < 256; ++b) runTable[b] = b >= 0x80 ? 2 : table[b] ? 1 : 0;
-    madeFor = std::string(extra);
-    madeDigits = static_cast<int>(digitsSeparate);
-    madeCodePage = codePage;
-  }
-  return table;
-}
-
 // Catalan's l·l, also typed l.l: the dot between two l stays in the word.
 bool ell_dot(unsigned char byte, unsigned char before, std::string_view line, size_t next) {
   const auto ell = [](unsigned char b) { return b == 'l' || b == 'L'; };
@@ -118,8 +89,53 @@ class WordList : public WordSink {
 
 }  // namespace
 
+namespace {
+
+// The cutter of the rules last asked for, made again only when they
+// change: callers of the functions below cut line after line by the same
+// rules.
+const WordCutter& cutter_for(std::string_view extra, bool digitsSeparate, bool colonJoins,
+                             bool ellJoins) {
+  thread_local std::optional<WordCutter> cutter;
+  if (!cutter || !cutter->made_for(extra, digitsSeparate, colonJoins, ellJoins))
+    cutter.emplace(extra, digitsSeparate, colonJoins, ellJoins);
+  return *cutter;
+}
+
+}  // namespace
+
 void split_words_into(std::vector<Word>& words, std::string_view line, std::string_view extra,
                       bool digitsSeparate, bool colonJoins, bool ellJoins) {
+  cutter_for(extra, digitsSeparate, colonJoins, ellJoins).split_into(words, line);
+}
+
+void cut_words(WordSink& sink, std::string_view line, std::string_view extra, bool digitsSeparate,
+               bool colonJoins, bool ellJoins) {
+  cutter_for(extra, digitsSeparate, colonJoins, ellJoins).cut(sink, line);
+}
+
+WordCutter::WordCutter(std::string_view extra, bool digitsSeparate, bool colonJoins, bool ellJoins)
+    : extra_(extra),
+      digitsSeparate_(digitsSeparate),
+      colonJoins_(colonJoins),
+      ellJoins_(ellJoins),
+      codePage_(code_page_in_use()) {
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    inWord_[b] = letter(c) || (!digitsSeparate && c >= '0' && c <= '9');
+  }
+  for (char c : extra_bytes(extra)) inWord_[static_cast<unsigned char>(c)] = true;
+  inWord_[0] = false;
+  for (int b = 0; b < 256; ++b) runs_[b] = b >= 0x80 ? 2 : inWord_[b] ? 1 : 0;
+}
+
+bool WordCutter::made_for(std::string_view extra, bool digitsSeparate, bool colonJoins,
+                          bool ellJoins) const {
+  return digitsSeparate == digitsSeparate_ && colonJoins == colonJoins_ && ellJoins == ellJoins_ &&
+         extra == extra_ && code_page_in_use() == codePage_;
+}
+
+void WordCutter::split_into(std::vector<Word>& words, std::string_view line) const {
   // At most one word in two bytes: room for all at once, no moves while it
   // grows (pages never written cost nothing). The words of a shorter line
   // use the storage again; the storage of a very long line is not kept.
@@ -129,13 +145,14 @@ void split_words_into(std::vector<Word>& words, std::string_view line, std::stri
   words.clear();
   if (words.capacity() < most) words.reserve(most);
   WordList list(words);
-  cut_words(list, line, extra, digitsSeparate, colonJoins, ellJoins);
+  cut(list, line);
 }
 
-void cut_words(WordSink& sink, std::string_view line, std::string_view extra, bool digitsSeparate,
-               bool colonJoins, bool ellJoins) {
-  const unsigned char* runs = nullptr;
-  const bool* inWord = word_bytes(extra, digitsSeparate, runs);
+void WordCutter::cut(WordSink& sink, std::string_view line) const {
+  const unsigned char* runs = runs_;
+  const bool* inWord = inWord_;
+  const bool colonJoins = colonJoins_;
+  const bool ellJoins = ellJoins_;
   const size_t n = line.size();
   size_t at = 0;
   size_t index = 0;                // characters before `at`
@@ -176,17 +193,38 @@ void cut_words(WordSink& sink, std::string_view line, std::string_view extra, bo
     // apostrophe, ended by the line's end or an ASCII character that joins
     // nothing: taken at once, their letters where they are.
     if (c.size == 1 && !(index > 0 && previous.byte == '\'')) {
+      // The end of a run of ASCII word characters from `from`, and whether
+      // the run is such a word.
+      const auto plain_word = [&](size_t from, size_t& end) {
+        end = from;
+        while (end < n && runs[static_cast<unsigned char>(line[end])] == 1) ++end;
+        const auto next = end < n ? static_cast<unsigned char>(line[end]) : 0;
+        return end >= n || (runs[next] == 0 && !joiner(next) && !(colonJoins && next == ':') &&
+                            !(ellJoins && next == '.'));
+      };
       size_t end = at;
-      while (end < n && runs[static_cast<unsigned char>(line[end])] == 1) ++end;
-      const auto next = end < n ? static_cast<unsigned char>(line[end]) : 0;
-      if (end >= n || (runs[next] == 0 && !joiner(next) && !(colonJoins && next == ':') &&
-                       !(ellJoins && next == '.'))) {
-        const size_t count = end - at;
-        const std::string_view letters = line.substr(at, count);
-        sink.take(WordView{letters, letters, index});
-        beforePrevious = count >= 2 ? static_cast<unsigned char>(line[end - 2]) : previous.byte;
+      if (plain_word(at, end)) {
+        // Such words, and the ASCII between them, follow one another in most
+        // of a line: taken one after the other, the state of the cut set
+        // once after the last.
+        unsigned char before = previous.byte;  // the character before the word
+        for (;;) {
+          const std::string_view letters = line.substr(at, end - at);
+          sink.take(WordView{letters, letters, index});
+          index += end - at;
+          size_t next = end;
+          while (next < n && runs[static_cast<unsigned char>(line[next])] == 0) ++next;
+          size_t nextEnd = next;
+          if (next >= n || runs[static_cast<unsigned char>(line[next])] != 1 ||
+              line[next - 1] == '\'' || !plain_word(next, nextEnd))
+            break;
+          before = static_cast<unsigned char>(line[next - 1]);
+          index += next - end;
+          at = next;
+          end = nextEnd;
+        }
+        beforePrevious = end - at >= 2 ? static_cast<unsigned char>(line[end - 2]) : before;
         previous = {static_cast<unsigned char>(line[end - 1]), end - 1, 1};
-        index += count;
         at = end;
         continue;
       }

@@ -51,6 +51,31 @@ void split_words_into(std::vector<Word>& words, std::string_view line, std::stri
 void cut_words(WordSink& sink, std::string_view line, std::string_view extra = {},
                bool digitsSeparate = false, bool colonJoins = false, bool ellJoins = false);
 
+// The same cut with its rules' tables made once: a caller cutting line
+// after line with the same rules (a run of lingu) keeps one, and each line
+// costs only the walk over its bytes.
+class WordCutter {
+ public:
+  explicit WordCutter(std::string_view extra = {}, bool digitsSeparate = false,
+                      bool colonJoins = false, bool ellJoins = false);
+  // Whether the cutter was made for these rules and the character set in
+  // use now.
+  bool made_for(std::string_view extra, bool digitsSeparate, bool colonJoins, bool ellJoins) const;
+  void cut(WordSink& sink, std::string_view line) const;
+  // The words as `Word`s into `words` (emptied first), as split_words_into.
+  void split_into(std::vector<Word>& words, std::string_view line) const;
+
+ private:
+  bool inWord_[256];          // the bytes that belong to words
+  unsigned char runs_[256];   // for runs of ASCII: 1 a word character, 0
+                              // another, 2 a byte of a longer character
+  std::string extra_;
+  bool digitsSeparate_;
+  bool colonJoins_;
+  bool ellJoins_;
+  int codePage_;
+};
+
 // Letters of the line, one after the other, that the language's character
 // set has no byte for: they separate words and are not checked, so the
 // caller reports them.
