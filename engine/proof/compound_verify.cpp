@@ -25,6 +25,10 @@ namespace {
 
 constexpr int kFilterProbes = 50;
 
+// The per-word clearing from firstLen to the memo reaches every fact but
+// the candidates.
+static_assert(offsetof(CmpState, split) == 0 && offsetof(CmpState, firstLen) >= sizeof(CmpState::split));
+
 int link_width(const IcRequest* r) { return r->language == kLangAfrikaans ? 5 : 4; }
 
 bool walk_mode(const IcRequest* r) {
@@ -647,9 +651,11 @@ int32_t ICcmpver(IcRequest* r) {
   if (cmp == nullptr) return ICverify(r->word, r->wordLen, r);
   const uint8_t language = r->language;
   const bool german = language == kLangGerman;
-  // The memo of missing parts at the block's end is emptied by each
-  // analysis itself.
-  std::memset(cmp, 0, offsetof(CmpState, partMemo));
+  // The facts of the word's analysis start from zero. The first-part
+  // candidates before them are written by each analysis before it reads
+  // them (2 KB not cleared for every word), and the memo of missing parts
+  // after them is emptied by each analysis itself.
+  std::memset(&cmp->firstLen, 0, offsetof(CmpState, partMemo) - offsetof(CmpState, firstLen));
   int32_t result = 11;
   const int16_t wordLength = r->wordLen;
   unsigned char keptWord[kIcWorkSize];
