@@ -276,12 +276,17 @@ int32_t ICcmprmc(IcRequest* r, int16_t first, int16_t last) {
   const int16_t n = static_cast<int16_t>(last - first + 1);
   std::memcpy(part, r->word + first, static_cast<size_t>(n));
   part[n] = 0;
-  // The part's own class in the word as written.
+  // The part's own class in the word as written (a word without capitals
+  // is written as it is held).
   {
-    unsigned char written[kIcWorkSize];
-    std::memcpy(written, r->word, static_cast<size_t>(r->wordLen));
-    written[r->wordLen] = 0;
-    SLrecap(written, r->wordLen, keptClass, keptMap, 0, attributes);
+    unsigned char raised[kIcWorkSize];
+    const unsigned char* written = r->word;
+    if (keptClass != 0) {
+      std::memcpy(raised, r->word, static_cast<size_t>(r->wordLen));
+      raised[r->wordLen] = 0;
+      SLrecap(raised, r->wordLen, keptClass, keptMap, 0, attributes);
+      written = raised;
+    }
     uint32_t map[2] = {0, 0};
     s->wordCaseClass = static_cast<uint8_t>(SLcap(written, first, last, map, attributes));
     s->wordCapitalMap[0] = map[0];
