@@ -46,6 +46,18 @@ void shift_points(uint32_t mask[2], int from) {
   mask[1] = out[1];
 }
 
+// The joined word's capitals close up over the hyphen at `n` (1 to 62): the
+// positions after it move one letter back. Position q is bit 63 - q of the
+// map read as one 64-bit value.
+void close_up_at(const uint32_t map[2], int n, uint32_t out[2]) {
+  const uint64_t all = (uint64_t{map[0]} << 32) | map[1];
+  const uint64_t before = all & (~uint64_t{0} << (64 - n));
+  const uint64_t after = all & ((uint64_t{1} << (63 - n)) - 1);
+  const uint64_t joined = before | (after << 1);
+  out[0] = static_cast<uint32_t>(joined >> 32);
+  out[1] = static_cast<uint32_t>(joined);
+}
+
 // Positions move `by` letters later.
 void move_points(uint32_t mask[2], int by) {
   uint32_t out[2] = {0, 0};
@@ -282,14 +294,7 @@ int32_t ICcmphhy(IcRequest* r) {
   unsigned char joined[kIcWorkSize];
   std::memcpy(joined, r->word, static_cast<size_t>(r->wordLen) + 1);
   const uint32_t keptMap[2] = {s->wordCapitalMap[0], s->wordCapitalMap[1]};
-  {
-    // The joined word's capitals close up over the hyphen.
-    uint32_t map[2] = {0, 0};
-    for (int q = 0; q < 64; ++q)
-      if (map_test(keptMap, q) && q != n) map_set(map, q > n ? q - 1 : q);
-    s->wordCapitalMap[0] = map[0];
-    s->wordCapitalMap[1] = map[1];
-  }
+  close_up_at(keptMap, n, s->wordCapitalMap);
   cmp->firstHyphMask[0] = 0;
   s->hyphenMask = HyphenMask{};
   int32_t rr = ICcmp(r);

@@ -2,7 +2,8 @@
 // the split under test and the facts of its first and last part, and the
 // bits that tell the later checks what the compound analysis did. The word
 // context owns it (made zero-filled when the language opens); the compound
-// analysis clears it on entry of every word.
+// analysis clears the facts on entry of every word, and the candidates of a
+// split as it finds them.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,8 @@ struct CmpSplit {
 };
 
 struct CmpState {
+  // Written by the search for first parts before any is read; kept first,
+  // as the per-word clearing of the block starts after them.
   CmpSplit split[kCmpCandidates];
   int16_t firstLen;               // length of the first part of the split under test
   int16_t lastBegin;              // index where the last part begins

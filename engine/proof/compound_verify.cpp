@@ -25,6 +25,10 @@ namespace {
 
 constexpr int kFilterProbes = 50;
 
+// The per-word clearing from firstLen to the memo reaches every fact but
+// the candidates.
+static_assert(offsetof(CmpState, split) == 0 && offsetof(CmpState, firstLen) >= sizeof(CmpState::split));
+
 int link_width(const IcRequest* r) { return r->language == kLangAfrikaans ? 5 : 4; }
 
 bool walk_mode(const IcRequest* r) {
@@ -272,12 +276,17 @@ int32_t ICcmprmc(IcRequest* r, int16_t first, int16_t last) {
   const int16_t n = static_cast<int16_t>(last - first + 1);
   std::memcpy(part, r->word + first, static_cast<size_t>(n));
   part[n] = 0;
-  // The part's own class in the word as written.
+  // The part's own class in the word as written (a word without capitals
+  // is written as it is held).
   {
-    unsigned char written[kIcWorkSize];
-    std::memcpy(written, r->word, static_cast<size_t>(r->wordLen));
-    written[r->wordLen] = 0;
-    SLrecap(written, r->wordLen, keptClass, keptMap, 0, attributes);
+    unsigned char raised[kIcWorkSize];
+    const unsigned char* written = r->word;
+    if (keptClass != 0) {
+      std::memcpy(raised, r->word, static_cast<size_t>(r->wordLen));
+      raised[r->wordLen] = 0;
+      SLrecap(raised, r->wordLen, keptClass, keptMap, 0, attributes);
+      written = raised;
+    }
     uint32_t map[2] = {0, 0};
     s->wordCaseClass = static_cast<uint8_t>(SLcap(written, first, last, map, attributes));
     s->wordCapitalMap[0] = map[0];
@@ -647,9 +656,11 @@ int32_t ICcmpver(IcRequest* r) {
   if (cmp == nullptr) return ICverify(r->word, r->wordLen, r);
   const uint8_t language = r->language;
   const bool german = language == kLangGerman;
-  // The memo of missing parts at the block's end is emptied by each
-  // analysis itself.
-  std::memset(cmp, 0, offsetof(CmpState, partMemo));
+  // The facts of the word's analysis start from zero. The first-part
+  // candidates before them are written by each analysis before it reads
+  // them (2 KB not cleared for every word), and the memo of missing parts
+  // after them is emptied by each analysis itself.
+  std::memset(&cmp->firstLen, 0, offsetof(CmpState, partMemo) - offsetof(CmpState, firstLen));
   int32_t result = 11;
   const int16_t wordLength = r->wordLen;
   unsigned char keptWord[kIcWorkSize];
