@@ -25,7 +25,7 @@ struct BruteSearch {
   int wholeWord;                   // the state's wordLength
   int32_t steps;
   const MatchIndex* matches;       // the open index of the state's list, or `own` once built
-  MatchIndex* own;
+  MatchIndex* own;                 // null when `matches` is the open index
 };
 
 const MatchIndex& matches_of(BruteSearch& s) {
@@ -196,13 +196,19 @@ int32_t SFcorbru(const SfContext* context, const SfState* state, const unsigned 
   if (context == nullptr || state == nullptr || candidate == nullptr || word == nullptr) return 0;
   const MatchIndex* open = active_match_index(state);
   const FragmentTable fragments = fragments_of(context, state, open);
+  auto fits = [&](MatchIndex* own) {
+    BruteSearch search{context, state, &fragments, candidate, word, state->candidateLength,
+                       state->wordLength, 0, open, own};
+    return brute_fits(search, 0, cl, 0, wl, e, v, c, r, d) ? 1 : 0;
+  };
+  // An open index serves the search; only without one is a 3.6 KB index of
+  // its own set up, and read only when a fragment is tried.
+  if (open != nullptr) {
+    if (open->word == word && too_far_apart(*open, candidate, cl, wl, e, r, d)) return 0;
+    return fits(nullptr);
+  }
   MatchIndex own;
-  BruteSearch search{context, state, &fragments, candidate, word, state->candidateLength,
-                     state->wordLength, 0, open, &own};
-  if (search.matches != nullptr && search.matches->word == word &&
-      too_far_apart(*search.matches, candidate, cl, wl, e, r, d))
-    return 0;
-  return brute_fits(search, 0, cl, 0, wl, e, v, c, r, d) ? 1 : 0;
+  return fits(&own);
 }
 
 int32_t SFcorbr8(const SfContext* context, const SfState* state, const unsigned char* candidate,

@@ -128,18 +128,11 @@ void MatchIndex::build(const SfState* state, const FragmentTable& table) {
   }
 }
 
-namespace {
-thread_local const MatchIndex* t_activeIndex = nullptr;
-}  // namespace
-
-const MatchIndex* active_match_index(const SfState* state) {
-  const MatchIndex* index = t_activeIndex;
-  return index != nullptr && index->owner == state ? index : nullptr;
-}
+constinit thread_local const MatchIndex* t_activeMatchIndex = nullptr;
 
 MatchIndexScope::MatchIndexScope(const SfContext* ctx, const SfState* state, const unsigned char* word,
                                  int length)
-    : previous_(t_activeIndex) {
+    : previous_(t_activeMatchIndex) {
   index_.build(state, FragmentTable(ctx, state));
   if (word != nullptr && length >= 0 && length <= kSfMaxWord) {
     index_.word = word;
@@ -178,10 +171,10 @@ MatchIndexScope::MatchIndexScope(const SfContext* ctx, const SfState* state, con
     }
     index_.widestMatch = widest;
   }
-  t_activeIndex = &index_;
+  t_activeMatchIndex = &index_;
 }
 
-MatchIndexScope::~MatchIndexScope() { t_activeIndex = previous_; }
+MatchIndexScope::~MatchIndexScope() { t_activeMatchIndex = previous_; }
 
 bool place_allowed(const SfContext* ctx, const SfState* state, int record, int placeClass) {
   if constexpr (kReferenceInstance) {

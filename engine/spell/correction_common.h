@@ -151,9 +151,15 @@ struct MatchIndex {
   }
 };
 
+// The innermost MatchIndexScope open on this thread (null when none is).
+extern constinit thread_local const MatchIndex* t_activeMatchIndex;
+
 // The index of the state's match list while a MatchIndexScope for that state
-// is open on this thread; null otherwise.
-const MatchIndex* active_match_index(const SfState* state);
+// is open on this thread; null otherwise. Read for every comparison: inline.
+inline const MatchIndex* active_match_index(const SfState* state) {
+  const MatchIndex* index = t_activeMatchIndex;
+  return index != nullptr && index->owner == state ? index : nullptr;
+}
 
 // The fragment table of `state` over `ctx`: the one `open` (the state's
 // open index, or null) was read with while the state's fragment count is

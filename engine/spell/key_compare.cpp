@@ -20,7 +20,7 @@ struct KeySearch {
   int wholeWord;              // the state's wordLength: the word's whole length
   int32_t steps;
   const MatchIndex* matches;  // the open index of the state's list, or `own` once built
-  MatchIndex* own;
+  MatchIndex* own;            // null when `matches` is the open index
 };
 
 const MatchIndex& matches_of(KeySearch& s) {
@@ -151,7 +151,13 @@ int32_t SFcorqbr(const SfContext* context, const SfState* state, const unsigned 
   const MatchIndex* open = active_match_index(state);
   if (open != nullptr && too_few_shared(*open, state, key, kl, word, wl, e, r)) return 11;
   const FragmentTable fragments = fragments_of(context, state, open);
+  auto fits = [&](MatchIndex* own) {
+    KeySearch search{context, state, &fragments, key, word, state->wordLength, 0, open, own};
+    return key_fits(search, 0, kl, 0, wl, e, v, c, r) ? 10 : 11;
+  };
+  // An open index serves the search; only without one is a 3.6 KB index of
+  // its own set up, and read only when a fragment is tried.
+  if (open != nullptr) return fits(nullptr);
   MatchIndex own;
-  KeySearch search{context, state, &fragments, key, word, state->wordLength, 0, open, &own};
-  return key_fits(search, 0, kl, 0, wl, e, v, c, r) ? 10 : 11;
+  return fits(&own);
 }
