@@ -331,13 +331,8 @@ bool key_range(const unsigned char key[4], const SfContext* ctx, const SfState* 
   return true;
 }
 
-}  // namespace
-
-int32_t decode_key_list(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state,
-                        bool stopWhenFull, bool stopOnFailure) {
-  // The decoder compares every candidate with the word: they share one
-  // reading of the word's fragment matches.
-  MatchIndexScope matches(ctx, state, word, length);
+int32_t decode_keys(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state, bool stopWhenFull,
+                    bool stopOnFailure) {
   int keys = state->methodKeyCount;
   if (keys > kSfMethodKeys) keys = kSfMethodKeys;
   for (int k = 0; k < keys; ++k) {
@@ -352,6 +347,19 @@ int32_t decode_key_list(const unsigned char* word, int16_t length, SfContext* ct
     if (stopWhenFull && state->listWords >= state->listMax) break;
   }
   return 10;
+}
+
+}  // namespace
+
+int32_t decode_key_list(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state,
+                        bool stopWhenFull, bool stopOnFailure) {
+  // The decoder compares every candidate with the word: they share one
+  // reading of the word's fragment matches.
+  const MatchIndex* open = active_match_index(state);
+  if (open != nullptr && open->serves(ctx, state, word, length))
+    return decode_keys(word, length, ctx, state, stopWhenFull, stopOnFailure);
+  MatchIndexScope matches(ctx, state, word, length);
+  return decode_keys(word, length, ctx, state, stopWhenFull, stopOnFailure);
 }
 
 bool decode_listed_keys(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state) {
