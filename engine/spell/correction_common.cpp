@@ -39,8 +39,8 @@ int method_word_length(const unsigned char* word, const SfState* state) {
 KeyOutcome test_and_list(const SfContext* ctx, SfState* state, const unsigned char key[4], int k,
                          const unsigned char* word, int length, const int16_t budgets[4]) {
   unsigned char buffer[5] = {key[0], key[1], key[2], key[3], 0};
-  if (SFcorqbr(ctx, state, buffer, static_cast<int16_t>(k), word, static_cast<int16_t>(length),
-               budgets[0], budgets[1], budgets[2], budgets[3]) != 10)
+  if (ctx == nullptr || state == nullptr || word == nullptr ||
+      key_fit_answer(ctx, state, buffer, k, word, length, budgets[0], budgets[1], budgets[2], budgets[3]) != 10)
     return KeyOutcome::kRefused;
   return list_key(state, key) ? KeyOutcome::kListed : KeyOutcome::kListFull;
 }

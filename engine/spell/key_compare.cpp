@@ -144,10 +144,10 @@ bool too_few_shared(const MatchIndex& matches, const SfState* state, const unsig
 
 }  // namespace
 
-int32_t SFcorqbr(const SfContext* context, const SfState* state, const unsigned char* key,
-                 int16_t kl, const unsigned char* word, int16_t wl, int16_t e, int16_t v, int16_t c,
-                 int16_t r) {
-  if (context == nullptr || state == nullptr || key == nullptr || word == nullptr) return 11;
+namespace lingu::LINGU_INSTANCE_NS {
+
+int32_t key_fit_answer(const SfContext* context, const SfState* state, const unsigned char* key, int kl,
+                       const unsigned char* word, int wl, int e, int v, int c, int r) {
   const MatchIndex* open = active_match_index(state);
   if (open != nullptr && too_few_shared(*open, state, key, kl, word, wl, e, r)) return 11;
   const FragmentTable fragments = fragments_of(context, state, open);
@@ -160,4 +160,13 @@ int32_t SFcorqbr(const SfContext* context, const SfState* state, const unsigned 
   if (open != nullptr) return fits(nullptr);
   MatchIndex own;
   return fits(&own);
+}
+
+}  // namespace lingu::LINGU_INSTANCE_NS
+
+int32_t SFcorqbr(const SfContext* context, const SfState* state, const unsigned char* key,
+                 int16_t kl, const unsigned char* word, int16_t wl, int16_t e, int16_t v, int16_t c,
+                 int16_t r) {
+  if (context == nullptr || state == nullptr || key == nullptr || word == nullptr) return 11;
+  return lingu::LINGU_INSTANCE_NS::key_fit_answer(context, state, key, kl, word, wl, e, v, c, r);
 }
