@@ -121,15 +121,19 @@ bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, in
           int from = 0;
           int to = 0;
           matches.range(wl - p, wl, &from, &to);
+          // Read once: the loop's calls leave the table and the candidate as they are.
+          const FragmentTable fragments = *s.fragments;
+          const unsigned char* const candidateHere = s.candidate + co;
           for (int at = from; at < to; ++at) {
             const FragmentMatch m{matches.fromEnd[at], matches.record[at]};
             int q = wl - m.fromEnd;
             if (q < 0) continue;
             if (q > p) break;
-            const unsigned char* replacement = s.fragments->replacement(m.record);
-            int rl = s.fragments->replacement_length(m.record);
-            int fl = s.fragments->fragment_length(m.record);
-            bool same = q < cl && replacement[0] == C(q);
+            const unsigned char* replacement = fragments.replacement(m.record);
+            if (q >= cl || replacement[0] != candidateHere[q]) continue;
+            int rl = fragments.replacement_length(m.record);
+            int fl = fragments.fragment_length(m.record);
+            bool same = true;
             for (int j = 1; same && j < rl; ++j) same = q + j < cl && replacement[j] == C(q + j);
             if (!same) continue;
             int place = wordWhole && q == 0 ? 4 : (q + fl == wl ? 1 : 2);

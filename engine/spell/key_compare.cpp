@@ -92,14 +92,17 @@ bool key_fits(KeySearch& s, int ko, int kl, int wo, int wl, int e, int v, int c,
   int from = 0;
   int to = 0;
   matches.range(wl - p, wl, &from, &to);
+  // Read once: the loop's calls leave the table and the key as they are.
+  const FragmentTable fragments = *s.fragments;
+  const unsigned char* const keyHere = s.key + ko;
   for (int at = from; at < to; ++at) {
     const FragmentMatch m{matches.fromEnd[at], matches.record[at]};
     int q = wl - m.fromEnd;
     if (q < 0 || q > p) continue;
-    const unsigned char* replacement = s.fragments->replacement(m.record);
-    int rl = s.fragments->replacement_length(m.record);
-    int fl = s.fragments->fragment_length(m.record);
-    if (replacement[0] != K(q)) continue;
+    const unsigned char* replacement = fragments.replacement(m.record);
+    if (replacement[0] != keyHere[q]) continue;
+    int rl = fragments.replacement_length(m.record);
+    int fl = fragments.fragment_length(m.record);
     int compared = kl - q < rl ? kl - q : rl;
     bool same = true;
     if (compared >= 2 && compared <= 4)
