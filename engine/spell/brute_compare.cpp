@@ -43,8 +43,13 @@ bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, in
   for (;;) {
     if (s.steps >= kComparisonSteps) return false;
     ++s.steps;
-    auto C = [&](int i) { return s.candidate[co + i]; };
-    auto W = [&](int i) { return s.word[wo + i]; };
+    // The letters from the offsets, read through pointers of their own: the
+    // searches below leave the buffers as they are, and the offsets change
+    // only before the next round of this loop.
+    const unsigned char* const candidateHere = s.candidate + co;
+    const unsigned char* const wordHere = s.word + wo;
+    auto C = [candidateHere](int i) { return candidateHere[i]; };
+    auto W = [wordHere](int i) { return wordHere[i]; };
     bool dead = false;
     int p = 0;
     if (wl < 0 || cl < 0) {
@@ -121,9 +126,8 @@ bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, in
           int from = 0;
           int to = 0;
           matches.range(wl - p, wl, &from, &to);
-          // Read once: the loop's calls leave the table and the candidate as they are.
+          // Read once: the loop's calls leave the table as it is.
           const FragmentTable fragments = *s.fragments;
-          const unsigned char* const candidateHere = s.candidate + co;
           for (int at = from; at < to; ++at) {
             const FragmentMatch m{matches.fromEnd[at], matches.record[at]};
             int q = wl - m.fromEnd;

@@ -36,8 +36,12 @@ bool key_fits(KeySearch& s, int ko, int kl, int wo, int wl, int e, int v, int c,
   if (s.steps >= kComparisonSteps) return false;
   ++s.steps;
   if (kl < 1) return true;
-  auto K = [&](int i) { return s.key[ko + i]; };
-  auto W = [&](int i) { return s.word[wo + i]; };
+  // The letters from the offsets, read through pointers of their own: the
+  // searches below leave the buffers as they are.
+  const unsigned char* const keyHere = s.key + ko;
+  const unsigned char* const wordHere = s.word + wo;
+  auto K = [keyHere](int i) { return keyHere[i]; };
+  auto W = [wordHere](int i) { return wordHere[i]; };
   int p = 0;
   if (wl >= 1)
     while (p < kl && p < wl && K(p) == W(p)) ++p;
@@ -92,9 +96,8 @@ bool key_fits(KeySearch& s, int ko, int kl, int wo, int wl, int e, int v, int c,
   int from = 0;
   int to = 0;
   matches.range(wl - p, wl, &from, &to);
-  // Read once: the loop's calls leave the table and the key as they are.
+  // Read once: the loop's calls leave the table as it is.
   const FragmentTable fragments = *s.fragments;
-  const unsigned char* const keyHere = s.key + ko;
   for (int at = from; at < to; ++at) {
     const FragmentMatch m{matches.fromEnd[at], matches.record[at]};
     int q = wl - m.fromEnd;
