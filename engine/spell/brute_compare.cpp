@@ -25,7 +25,7 @@ struct BruteSearch {
   int wholeWord;                   // the state's wordLength
   int32_t steps;
   const MatchIndex* matches;       // the open index of the state's list, or `own` once built
-  MatchIndex* own;
+  MatchIndex* own;                 // null when `matches` is the open index
 };
 
 const MatchIndex& matches_of(BruteSearch& s) {
@@ -43,8 +43,13 @@ bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, in
   for (;;) {
     if (s.steps >= kComparisonSteps) return false;
     ++s.steps;
-    auto C = [&](int i) { return s.candidate[co + i]; };
-    auto W = [&](int i) { return s.word[wo + i]; };
+    // The letters from the offsets, read through pointers of their own: the
+    // searches below leave the buffers as they are, and the offsets change
+    // only before the next round of this loop.
+    const unsigned char* const candidateHere = s.candidate + co;
+    const unsigned char* const wordHere = s.word + wo;
+    auto C = [candidateHere](int i) { return candidateHere[i]; };
+    auto W = [wordHere](int i) { return wordHere[i]; };
     bool dead = false;
     int p = 0;
     if (wl < 0 || cl < 0) {
@@ -121,15 +126,18 @@ bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, in
           int from = 0;
           int to = 0;
           matches.range(wl - p, wl, &from, &to);
+          // Read once: the loop's calls leave the table as it is.
+          const FragmentTable fragments = *s.fragments;
           for (int at = from; at < to; ++at) {
             const FragmentMatch m{matches.fromEnd[at], matches.record[at]};
             int q = wl - m.fromEnd;
             if (q < 0) continue;
             if (q > p) break;
-            const unsigned char* replacement = s.fragments->replacement(m.record);
-            int rl = s.fragments->replacement_length(m.record);
-            int fl = s.fragments->fragment_length(m.record);
-            bool same = q < cl && replacement[0] == C(q);
+            const unsigned char* replacement = fragments.replacement(m.record);
+            if (q >= cl || replacement[0] != candidateHere[q]) continue;
+            int rl = fragments.replacement_length(m.record);
+            int fl = fragments.fragment_length(m.record);
+            bool same = true;
             for (int j = 1; same && j < rl; ++j) same = q + j < cl && replacement[j] == C(q + j);
             if (!same) continue;
             int place = wordWhole && q == 0 ? 4 : (q + fl == wl ? 1 : 2);
@@ -196,13 +204,19 @@ int32_t SFcorbru(const SfContext* context, const SfState* state, const unsigned 
   if (context == nullptr || state == nullptr || candidate == nullptr || word == nullptr) return 0;
   const MatchIndex* open = active_match_index(state);
   const FragmentTable fragments = fragments_of(context, state, open);
+  auto fits = [&](MatchIndex* own) {
+    BruteSearch search{context, state, &fragments, candidate, word, state->candidateLength,
+                       state->wordLength, 0, open, own};
+    return brute_fits(search, 0, cl, 0, wl, e, v, c, r, d) ? 1 : 0;
+  };
+  // An open index serves the search; only without one is a 3.6 KB index of
+  // its own set up, and read only when a fragment is tried.
+  if (open != nullptr) {
+    if (open->word == word && too_far_apart(*open, candidate, cl, wl, e, r, d)) return 0;
+    return fits(nullptr);
+  }
   MatchIndex own;
-  BruteSearch search{context, state, &fragments, candidate, word, state->candidateLength,
-                     state->wordLength, 0, open, &own};
-  if (search.matches != nullptr && search.matches->word == word &&
-      too_far_apart(*search.matches, candidate, cl, wl, e, r, d))
-    return 0;
-  return brute_fits(search, 0, cl, 0, wl, e, v, c, r, d) ? 1 : 0;
+  return fits(&own);
 }
 
 int32_t SFcorbr8(const SfContext* context, const SfState* state, const unsigned char* candidate,

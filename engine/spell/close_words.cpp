@@ -328,17 +328,24 @@ int32_t close_word_step(const unsigned char* word, int16_t length, SfContext* ct
   const int16_t listMax = state->listMax;
   state->listMax = static_cast<int16_t>(std::min<int>(listMax, mark + kCloseWordsAdded));
   const StepMark stepMark{mark, state->listUsed};
-  bool decoded = scan_close_beginnings(word, length, ctx, state, bound, nullptr);
-  // A list filled with words the comparison took although they are further
-  // than the bound would hide the close ones later beginnings lead to: the
-  // scan runs again keeping only close words, and when it finds none the
-  // first scan's words stand.
-  if (decoded && state->listWords >= state->listMax &&
-      !has_close_proposal(word, length, state, ctx->attributeTable, bound)) {
-    state->listWords = stepMark.words;
-    state->listUsed = stepMark.used;
-    decoded = scan_close_beginnings(word, length, ctx, state, bound, &stepMark);
-    if (decoded && state->listWords == mark) decoded = scan_close_beginnings(word, length, ctx, state, bound, nullptr);
+  bool decoded = false;
+  {
+    // Every beginning's blocks are compared with the word over one reading
+    // of its fragment matches, which the scans leave as they are.
+    MatchIndexScope matches(ctx, state, word, length);
+    decoded = scan_close_beginnings(word, length, ctx, state, bound, nullptr);
+    // A list filled with words the comparison took although they are further
+    // than the bound would hide the close ones later beginnings lead to: the
+    // scan runs again keeping only close words, and when it finds none the
+    // first scan's words stand.
+    if (decoded && state->listWords >= state->listMax &&
+        !has_close_proposal(word, length, state, ctx->attributeTable, bound)) {
+      state->listWords = stepMark.words;
+      state->listUsed = stepMark.used;
+      decoded = scan_close_beginnings(word, length, ctx, state, bound, &stepMark);
+      if (decoded && state->listWords == mark)
+        decoded = scan_close_beginnings(word, length, ctx, state, bound, nullptr);
+    }
   }
   state->listMax = listMax;
   if (state->listWords > mark + 1) {

@@ -39,8 +39,8 @@ int method_word_length(const unsigned char* word, const SfState* state) {
 KeyOutcome test_and_list(const SfContext* ctx, SfState* state, const unsigned char key[4], int k,
                          const unsigned char* word, int length, const int16_t budgets[4]) {
   unsigned char buffer[5] = {key[0], key[1], key[2], key[3], 0};
-  if (SFcorqbr(ctx, state, buffer, static_cast<int16_t>(k), word, static_cast<int16_t>(length),
-               budgets[0], budgets[1], budgets[2], budgets[3]) != 10)
+  if (ctx == nullptr || state == nullptr || word == nullptr ||
+      key_fit_answer(ctx, state, buffer, k, word, length, budgets[0], budgets[1], budgets[2], budgets[3]) != 10)
     return KeyOutcome::kRefused;
   return list_key(state, key) ? KeyOutcome::kListed : KeyOutcome::kListFull;
 }
@@ -128,18 +128,11 @@ void MatchIndex::build(const SfState* state, const FragmentTable& table) {
   }
 }
 
-namespace {
-thread_local const MatchIndex* t_activeIndex = nullptr;
-}  // namespace
-
-const MatchIndex* active_match_index(const SfState* state) {
-  const MatchIndex* index = t_activeIndex;
-  return index != nullptr && index->owner == state ? index : nullptr;
-}
+constinit thread_local const MatchIndex* t_activeMatchIndex = nullptr;
 
 MatchIndexScope::MatchIndexScope(const SfContext* ctx, const SfState* state, const unsigned char* word,
                                  int length)
-    : previous_(t_activeIndex) {
+    : previous_(t_activeMatchIndex) {
   index_.build(state, FragmentTable(ctx, state));
   if (word != nullptr && length >= 0 && length <= kSfMaxWord) {
     index_.word = word;
@@ -178,10 +171,10 @@ MatchIndexScope::MatchIndexScope(const SfContext* ctx, const SfState* state, con
     }
     index_.widestMatch = widest;
   }
-  t_activeIndex = &index_;
+  t_activeMatchIndex = &index_;
 }
 
-MatchIndexScope::~MatchIndexScope() { t_activeIndex = previous_; }
+MatchIndexScope::~MatchIndexScope() { t_activeMatchIndex = previous_; }
 
 bool place_allowed(const SfContext* ctx, const SfState* state, int record, int placeClass) {
   if constexpr (kReferenceInstance) {
@@ -338,13 +331,8 @@ bool key_range(const unsigned char key[4], const SfContext* ctx, const SfState* 
   return true;
 }
 
-}  // namespace
-
-int32_t decode_key_list(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state,
-                        bool stopWhenFull, bool stopOnFailure) {
-  // The decoder compares every candidate with the word: they share one
-  // reading of the word's fragment matches.
-  MatchIndexScope matches(ctx, state, word, length);
+int32_t decode_keys(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state, bool stopWhenFull,
+                    bool stopOnFailure) {
   int keys = state->methodKeyCount;
   if (keys > kSfMethodKeys) keys = kSfMethodKeys;
   for (int k = 0; k < keys; ++k) {
@@ -359,6 +347,19 @@ int32_t decode_key_list(const unsigned char* word, int16_t length, SfContext* ct
     if (stopWhenFull && state->listWords >= state->listMax) break;
   }
   return 10;
+}
+
+}  // namespace
+
+int32_t decode_key_list(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state,
+                        bool stopWhenFull, bool stopOnFailure) {
+  // The decoder compares every candidate with the word: they share one
+  // reading of the word's fragment matches.
+  const MatchIndex* open = active_match_index(state);
+  if (open != nullptr && open->serves(ctx, state, word, length))
+    return decode_keys(word, length, ctx, state, stopWhenFull, stopOnFailure);
+  MatchIndexScope matches(ctx, state, word, length);
+  return decode_keys(word, length, ctx, state, stopWhenFull, stopOnFailure);
 }
 
 bool decode_listed_keys(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state) {

@@ -136,6 +136,13 @@ struct MatchIndex {
   uint8_t widestFrom[256];
 
   void build(const SfState* state, const FragmentTable& table);
+  // True when this index is what a scope opened now for `state` over `ctx`
+  // and `w` (`length` letters) would build: the same state, table and word
+  // (the list is unchanged while the scope that built it is open).
+  bool serves(const SfContext* ctx, const SfState* state, const unsigned char* w, int length) const {
+    return owner == state && word == w && wordLength == length && fragments.ctx == ctx &&
+           fragmentCount == state->fragmentCount;
+  }
   // The pairs [*begin, *end) with `low` to `high` letters to the end: every
   // pair when the list is out of order (the caller's own tests then decide).
   void range(int low, int high, int* begin, int* end) const {
@@ -151,9 +158,15 @@ struct MatchIndex {
   }
 };
 
+// The innermost MatchIndexScope open on this thread (null when none is).
+extern constinit thread_local const MatchIndex* t_activeMatchIndex;
+
 // The index of the state's match list while a MatchIndexScope for that state
-// is open on this thread; null otherwise.
-const MatchIndex* active_match_index(const SfState* state);
+// is open on this thread; null otherwise. Read for every comparison: inline.
+inline const MatchIndex* active_match_index(const SfState* state) {
+  const MatchIndex* index = t_activeMatchIndex;
+  return index != nullptr && index->owner == state ? index : nullptr;
+}
 
 // The fragment table of `state` over `ctx`: the one `open` (the state's
 // open index, or null) was read with while the state's fragment count is
@@ -360,7 +373,8 @@ int usable_pass_count(const SfContext* ctx);
 
 // Decodes the blocks of every key of the 0-terminated key list (the key rule
 // of the driver: a key below the cursor is skipped, the range comes from the
-// index search). `stopWhenFull` ends the walk once the list is full; with
+// index search). The comparisons read the word's match index: the one open
+// for this word when it serves, else one built for the call. `stopWhenFull` ends the walk once the list is full; with
 // `stopOnFailure` a decoder failure (8) ends it and is answered. Otherwise
 // answers 10.
 int32_t decode_key_list(const unsigned char* word, int16_t length, SfContext* ctx, SfState* state,

@@ -89,6 +89,28 @@ void adjust_limits(const SfContext* ctx, SfState* state) {
 
 enum class Run { kDone, kDelivered, kFailed };
 
+using KeyLister = int32_t (*)(const unsigned char*, SfContext*, SfState*);
+
+// The method's lister of word beginnings, or null for a method that adds
+// its proposals itself.
+KeyLister key_lister(int method) {
+  switch (method) {
+    case 1:
+      return SFcor1qd;
+    case 2:
+    case 7:
+      return SFcor2qd;
+    case 3:
+      return SFcor3qd;
+    case 6:
+      return SFcor6qd;
+    case 8:
+      return SFcor8qd;
+    default:
+      return nullptr;
+  }
+}
+
 // One run of the pass's method over the word buffer.
 Run run_method(SfContext* ctx, SfState* state, int shortWordSwitch) {
   unsigned char* word = state->work->wordBuffer;
@@ -98,49 +120,27 @@ Run run_method(SfContext* ctx, SfState* state, int shortWordSwitch) {
   if (method == 8 && length > 4) return Run::kDone;
   if (shortWordSwitch == 0 && length < 4) return Run::kDone;
   state->lastKey = kEmptyKey;
-  bool listsKeys = false;
-  // The key comparisons of a method share one reading of the match list.
-  auto list_keys = [&](int32_t (*lister)(const unsigned char*, SfContext*, SfState*)) {
+  if (const KeyLister lister = key_lister(method)) {
+    // The key comparisons of a method and the comparisons of the candidates
+    // its beginnings lead to share one reading of the match list.
     MatchIndexScope matches(ctx, state, word, method_word_length(word, state));
     lister(word, ctx, state);
-    listsKeys = true;
-  };
-  switch (method) {
-    case 1:
-      list_keys(SFcor1qd);
-      break;
-    case 2:
-    case 7:
-      list_keys(SFcor2qd);
-      break;
-    case 3:
-      list_keys(SFcor3qd);
-      break;
-    case 6:
-      list_keys(SFcor6qd);
-      break;
-    case 8:
-      list_keys(SFcor8qd);
-      break;
-    case 4:
-    case 5:
-      if (method == 4 || state->userDictionaryMode == 1) {
-        // The reference instance's word lists offer accent variants only
-        // with the decoder kind that keeps entry numbers (2).
-        bool offered = lingu::kReferenceInstance ? state->listAll == 2 : ctx->language != kRussian;
-        if (offered) SFaccent(word, static_cast<int16_t>(length), ctx, state);
-      } else if (SFcorrig(word, ctx, state) == 10) {
-        state->firstDelivered = 1;
-        return Run::kDelivered;
-      }
-      break;
-    default:
-      break;
+    end_key_list(state);
+    if (decode_key_list(word, static_cast<int16_t>(length), ctx, state, true, true) == 8)
+      return Run::kFailed;
+    return Run::kDone;
   }
-  if (!listsKeys) return Run::kDone;
-  end_key_list(state);
-  if (decode_key_list(word, static_cast<int16_t>(length), ctx, state, true, true) == 8)
-    return Run::kFailed;
+  if (method == 4 || method == 5) {
+    if (method == 4 || state->userDictionaryMode == 1) {
+      // The reference instance's word lists offer accent variants only
+      // with the decoder kind that keeps entry numbers (2).
+      bool offered = lingu::kReferenceInstance ? state->listAll == 2 : ctx->language != kRussian;
+      if (offered) SFaccent(word, static_cast<int16_t>(length), ctx, state);
+    } else if (SFcorrig(word, ctx, state) == 10) {
+      state->firstDelivered = 1;
+      return Run::kDelivered;
+    }
+  }
   return Run::kDone;
 }
 

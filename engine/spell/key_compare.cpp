@@ -20,7 +20,7 @@ struct KeySearch {
   int wholeWord;              // the state's wordLength: the word's whole length
   int32_t steps;
   const MatchIndex* matches;  // the open index of the state's list, or `own` once built
-  MatchIndex* own;
+  MatchIndex* own;            // null when `matches` is the open index
 };
 
 const MatchIndex& matches_of(KeySearch& s) {
@@ -36,8 +36,12 @@ bool key_fits(KeySearch& s, int ko, int kl, int wo, int wl, int e, int v, int c,
   if (s.steps >= kComparisonSteps) return false;
   ++s.steps;
   if (kl < 1) return true;
-  auto K = [&](int i) { return s.key[ko + i]; };
-  auto W = [&](int i) { return s.word[wo + i]; };
+  // The letters from the offsets, read through pointers of their own: the
+  // searches below leave the buffers as they are.
+  const unsigned char* const keyHere = s.key + ko;
+  const unsigned char* const wordHere = s.word + wo;
+  auto K = [keyHere](int i) { return keyHere[i]; };
+  auto W = [wordHere](int i) { return wordHere[i]; };
   int p = 0;
   if (wl >= 1)
     while (p < kl && p < wl && K(p) == W(p)) ++p;
@@ -92,14 +96,16 @@ bool key_fits(KeySearch& s, int ko, int kl, int wo, int wl, int e, int v, int c,
   int from = 0;
   int to = 0;
   matches.range(wl - p, wl, &from, &to);
+  // Read once: the loop's calls leave the table as it is.
+  const FragmentTable fragments = *s.fragments;
   for (int at = from; at < to; ++at) {
     const FragmentMatch m{matches.fromEnd[at], matches.record[at]};
     int q = wl - m.fromEnd;
     if (q < 0 || q > p) continue;
-    const unsigned char* replacement = s.fragments->replacement(m.record);
-    int rl = s.fragments->replacement_length(m.record);
-    int fl = s.fragments->fragment_length(m.record);
-    if (replacement[0] != K(q)) continue;
+    const unsigned char* replacement = fragments.replacement(m.record);
+    if (replacement[0] != keyHere[q]) continue;
+    int rl = fragments.replacement_length(m.record);
+    int fl = fragments.fragment_length(m.record);
     int compared = kl - q < rl ? kl - q : rl;
     bool same = true;
     if (compared >= 2 && compared <= 4)
@@ -144,14 +150,29 @@ bool too_few_shared(const MatchIndex& matches, const SfState* state, const unsig
 
 }  // namespace
 
+namespace lingu::LINGU_INSTANCE_NS {
+
+int32_t key_fit_answer(const SfContext* context, const SfState* state, const unsigned char* key, int kl,
+                       const unsigned char* word, int wl, int e, int v, int c, int r) {
+  const MatchIndex* open = active_match_index(state);
+  if (open != nullptr && too_few_shared(*open, state, key, kl, word, wl, e, r)) return 11;
+  const FragmentTable fragments = fragments_of(context, state, open);
+  auto fits = [&](MatchIndex* own) {
+    KeySearch search{context, state, &fragments, key, word, state->wordLength, 0, open, own};
+    return key_fits(search, 0, kl, 0, wl, e, v, c, r) ? 10 : 11;
+  };
+  // An open index serves the search; only without one is a 3.6 KB index of
+  // its own set up, and read only when a fragment is tried.
+  if (open != nullptr) return fits(nullptr);
+  MatchIndex own;
+  return fits(&own);
+}
+
+}  // namespace lingu::LINGU_INSTANCE_NS
+
 int32_t SFcorqbr(const SfContext* context, const SfState* state, const unsigned char* key,
                  int16_t kl, const unsigned char* word, int16_t wl, int16_t e, int16_t v, int16_t c,
                  int16_t r) {
   if (context == nullptr || state == nullptr || key == nullptr || word == nullptr) return 11;
-  const MatchIndex* open = active_match_index(state);
-  if (open != nullptr && too_few_shared(*open, state, key, kl, word, wl, e, r)) return 11;
-  const FragmentTable fragments = fragments_of(context, state, open);
-  MatchIndex own;
-  KeySearch search{context, state, &fragments, key, word, state->wordLength, 0, open, &own};
-  return key_fits(search, 0, kl, 0, wl, e, v, c, r) ? 10 : 11;
+  return lingu::LINGU_INSTANCE_NS::key_fit_answer(context, state, key, kl, word, wl, e, v, c, r);
 }

@@ -15,3 +15,12 @@
 LINGU_API int32_t SFcorqbr(const SfContext* context, const SfState* state,
                            const unsigned char* key, int16_t kl, const unsigned char* word,
                            int16_t wl, int16_t e, int16_t v, int16_t c, int16_t r);
+
+namespace lingu::LINGU_INSTANCE_NS {
+
+// SFcorqbr's answer for a context, state, key and word the caller has
+// checked (none null), called by the methods for every beginning they list.
+int32_t key_fit_answer(const SfContext* context, const SfState* state, const unsigned char* key, int kl,
+                       const unsigned char* word, int wl, int e, int v, int c, int r);
+
+}  // namespace lingu::LINGU_INSTANCE_NS

@@ -282,6 +282,9 @@ bool find_sound_alikes(const unsigned char* word, int16_t length, const unsigned
                        SfContext* ctx, SfState* state, SoundList* found) {
   BeginningScan scan(ctx, state);
   if (!scan.usable()) return true;
+  // The beginnings' blocks are compared with the word over one reading of
+  // its fragment matches, which the step leaves as they are.
+  MatchIndexScope matches(ctx, state, word, length);
   const uint32_t* attributes = ctx->attributeTable;
   const unsigned char first = fold(word[0], attributes);
   const unsigned char second = fold(word[1], attributes);

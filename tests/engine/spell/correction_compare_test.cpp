@@ -382,5 +382,50 @@ TEST(MatchIndex, TheKeysLetterCountRefusesOnlyWhatTheSearchRefuses) {
   }
 }
 
+// A decoding inside an open scope reads that scope's index only when it is
+// the one a scope opened there would build: for the same state, fragment
+// table and word; any other gets an index of its own.
+TEST(MatchIndex, AnOpenIndexServesOnlyItsOwnStateTableAndWord) {
+  using lingu::LINGU_INSTANCE_NS::active_match_index;
+  using lingu::LINGU_INSTANCE_NS::MatchIndexScope;
+  CompareRecords r;
+  CompareRecords other;
+  FragmentRecords records{{"ph", "f"}, {"x", "y"}};
+  records.attach(&r.ctx, &r.st);
+  records.attach(&other.ctx, &other.st);
+  set_matches(&r.st, {{5, 1}});
+  const unsigned char* word = u("phone");
+  const unsigned char copy[] = "phone";
+  {
+    MatchIndexScope scope(&r.ctx, &r.st, word, 5);
+    const auto* open = active_match_index(&r.st);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(active_match_index(&other.st), nullptr);
+    struct Case {
+      const char* what;
+      const SfContext* ctx;
+      const SfState* st;
+      const unsigned char* word;
+      int length;
+      bool serves;
+    };
+    const Case cases[] = {
+        {"its own", &r.ctx, &r.st, word, 5, true},
+        {"a shorter length", &r.ctx, &r.st, word, 4, false},
+        {"the same letters elsewhere", &r.ctx, &r.st, copy, 5, false},
+        {"another state", &r.ctx, &other.st, word, 5, false},
+        {"another table", &other.ctx, &r.st, word, 5, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(open->serves(c.ctx, c.st, c.word, c.length), c.serves) << c.what;
+    r.st.fragmentCount = static_cast<int16_t>(r.st.fragmentCount - 1);
+    EXPECT_FALSE(open->serves(&r.ctx, &r.st, word, 5)) << "fewer fragments";
+    r.st.fragmentCount = static_cast<int16_t>(r.st.fragmentCount + 1);
+  }
+  EXPECT_EQ(active_match_index(&r.st), nullptr);
+  // A scope opened without a word serves no decoding of a word.
+  MatchIndexScope scope(&r.ctx, &r.st);
+  EXPECT_FALSE(active_match_index(&r.st)->serves(&r.ctx, &r.st, word, 5));
+}
+
 }  // namespace
 }  // namespace lingu::test
