@@ -134,6 +134,12 @@ struct IcContext {
   int32_t walkLast;
   uint32_t walkChanges;
   uint32_t cacheChanges;
+  // Whether the cache pays (verified_cache.cpp): the look-ups and hits of
+  // the current window, and whether only the words of one sample class are
+  // looked up and stored.
+  uint32_t cacheWindowAsked;
+  uint32_t cacheWindowHits;
+  bool cacheSampled;
   // The words the lexicon did not find (missed_words.h), and in a compound
   // language those it found with their results (found_words.h); null for
   // none.
