@@ -132,10 +132,8 @@ void word_hash(IcContext* c, const unsigned char* word, int16_t length, uint16_t
   c->hashedFold = *x;
 }
 
-// The window of look-ups after which the cache decides whether it pays, and
-// the hit rates (one look-up in kFewHits or fewer: it samples; one in
-// kEnoughHits or more: every word again) that decide it.
-constexpr uint32_t kWindow = 256;
+// A look-up answered one time in kFewHits or fewer: the cache samples; one
+// in kEnoughHits or more: every word again.
 constexpr uint32_t kFewHits = 16;
 constexpr uint32_t kEnoughHits = 8;
 
@@ -148,17 +146,7 @@ bool sample_class(const unsigned char* word, int16_t length) {
 }
 
 bool consulted(const IcContext* c, const unsigned char* word, int16_t length) {
-  return !c->cacheSampled || sample_class(word, length);
-}
-
-void count_look_up(IcContext* c, bool hit) {
-  ++c->cacheWindowAsked;
-  if (hit) ++c->cacheWindowHits;
-  if (c->cacheWindowAsked < kWindow) return;
-  const uint32_t scaled = c->cacheWindowHits * (c->cacheSampled ? kEnoughHits : kFewHits);
-  if (c->cacheSampled ? scaled >= kWindow : scaled < kWindow) c->cacheSampled = !c->cacheSampled;
-  c->cacheWindowAsked = 0;
-  c->cacheWindowHits = 0;
+  return !c->cacheSampling.sampled || sample_class(word, length);
 }
 
 int32_t look_up(const unsigned char* word, int16_t length, int* singleHit, IcRequest* r);
@@ -223,7 +211,7 @@ int32_t ICcchver(const unsigned char* word, int16_t length, int* singleHit, IcRe
     return 11;
   }
   const int32_t answer = look_up(word, length, singleHit, r);
-  count_look_up(c, answer == 10);
+  sampling_count(&c->cacheSampling, answer == 10, kFewHits, kEnoughHits);
   return answer;
 }
 

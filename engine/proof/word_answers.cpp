@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/proof/error_copy.h"
+#include "engine/proof/sampling_window.h"
 #include "engine/userdict/change_count.h"
 
 namespace {
@@ -100,7 +101,6 @@ uint32_t set_of(const Slot& token, uint32_t sets) {
 // class, so its recalls keep measuring how often tokens come back; a token
 // that is not recalled goes through the word layer, which answers it as it
 // did the first time.
-constexpr uint32_t kWindow = 256;
 constexpr uint32_t kFewRecalls = 32;
 constexpr uint32_t kEnoughRecalls = 16;
 
@@ -155,9 +155,7 @@ struct WordAnswers {
   uint64_t asked;
   uint64_t looked;  // calls that looked in the store (all but the unsampled)
   uint64_t recalled;
-  uint32_t windowAsked;     // calls of the current window that looked
-  uint32_t windowRecalled;  // and of those, the ones answered
-  bool sampled;             // only the tokens of the sample class are kept
+  lingu::LINGU_INSTANCE_NS::SamplingWindow sampling;
   Key keys[kSets][kWays];
   Entry entries[kSets][kWays];
 };
@@ -221,16 +219,12 @@ void grow_when_recalls_pay(WordAnswers* a) {
   }
 }
 
-bool consulted(const WordAnswers* a, const Slot& token) { return !a->sampled || sample_class(token); }
+bool consulted(const WordAnswers* a, const Slot& token) {
+  return !a->sampling.sampled || sample_class(token);
+}
 
 void count_recall(WordAnswers* a, bool recalled) {
-  ++a->windowAsked;
-  if (recalled) ++a->windowRecalled;
-  if (a->windowAsked < kWindow) return;
-  const uint32_t scaled = a->windowRecalled * (a->sampled ? kEnoughRecalls : kFewRecalls);
-  if (a->sampled ? scaled >= kWindow : scaled < kWindow) a->sampled = !a->sampled;
-  a->windowAsked = 0;
-  a->windowRecalled = 0;
+  sampling_count(&a->sampling, recalled, kFewRecalls, kEnoughRecalls);
 }
 
 bool token_slot(const unsigned char* token, int length, Slot* slot) {

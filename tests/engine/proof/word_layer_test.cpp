@@ -311,10 +311,10 @@ TEST(WordLayerCache, WordsMetOnceStopItsWorkAndWordsMetAgainBringItBack) {
     const std::string token = n % 3 == 0 && n / 3 < 400 ? words[n / 3] : lettered(n, "qx");
     ASSERT_EQ(cached.verify(token), plain.verify(token)) << token;
   }
-  EXPECT_TRUE(cached.context()->cacheSampled);
+  EXPECT_TRUE(cached.context()->cacheSampling.sampled);
   for (int round = 0; round < 40; ++round)
     for (const std::string& w : words) ASSERT_EQ(cached.verify(w), plain.verify(w)) << w;
-  EXPECT_FALSE(cached.context()->cacheSampled);
+  EXPECT_FALSE(cached.context()->cacheSampling.sampled);
   for (const std::string& w : words) {
     ASSERT_EQ(cached.verify(w), 10) << w;
     ASSERT_EQ(cached.verify(w), 10) << w;

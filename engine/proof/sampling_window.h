@@ -1,0 +1,35 @@
+// What the word layer's stores of answers (the verified-word cache, the
+// kept answers) share to decide whether they pay: a store that is hardly
+// ever answered from looks up and stores only the words of one sample
+// class, until those are answered from it often enough again. A word is
+// always of the same class, so the answers of that class keep measuring how
+// often words come back.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/support/instance.h"
+
+namespace lingu::LINGU_INSTANCE_NS {
+
+struct SamplingWindow {
+  uint32_t asked;     // look-ups of the current window
+  uint32_t answered;  // and of those, the ones the store answered
+  bool sampled;       // only the words of the sample class are looked up
+};
+
+// Counts a look-up. At the end of a window of `kSamplingWindow` look-ups
+// the store samples when one look-up in `few` or fewer was answered, and
+// takes every word again when one in `enough` or more was.
+inline constexpr uint32_t kSamplingWindow = 256;
+inline void sampling_count(SamplingWindow* w, bool answered, uint32_t few, uint32_t enough) {
+  ++w->asked;
+  if (answered) ++w->answered;
+  if (w->asked < kSamplingWindow) return;
+  const uint32_t scaled = w->answered * (w->sampled ? enough : few);
+  if (w->sampled ? scaled >= kSamplingWindow : scaled < kSamplingWindow) w->sampled = !w->sampled;
+  w->asked = 0;
+  w->answered = 0;
+}
+
+}  // namespace lingu::LINGU_INSTANCE_NS
