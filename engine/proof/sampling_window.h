@@ -32,4 +32,13 @@ inline void sampling_count(SamplingWindow* w, bool answered, uint32_t few, uint3
   w->answered = 0;
 }
 
+// Whether a word (length 1 or more) is of the sample class: one word in
+// eight, by a hash of its length and its first, middle and last letters (a
+// word not looked up pays only this).
+inline bool sample_word(const unsigned char* word, int16_t length) {
+  const uint32_t k = static_cast<uint32_t>(length) * 0x9E3779B1u ^ word[0] * 0x85EBCA6Bu ^
+                     word[length / 2] * 0xC2B2AE35u ^ word[length - 1] * 0x27D4EB2Fu;
+  return (k ^ k >> 15) * 0x2C1B3C6Du >> 29 == 0;
+}
+
 }  // namespace lingu::LINGU_INSTANCE_NS

@@ -137,16 +137,8 @@ void word_hash(IcContext* c, const unsigned char* word, int16_t length, uint16_t
 constexpr uint32_t kFewHits = 16;
 constexpr uint32_t kEnoughHits = 8;
 
-// One word in eight is of the sample class, by a hash of its length and its
-// first, middle and last letters (a word not looked up pays only this).
-bool sample_class(const unsigned char* word, int16_t length) {
-  const uint32_t k = static_cast<uint32_t>(length) * 0x9E3779B1u ^ word[0] * 0x85EBCA6Bu ^
-                     word[length / 2] * 0xC2B2AE35u ^ word[length - 1] * 0x27D4EB2Fu;
-  return (k ^ k >> 15) * 0x2C1B3C6Du >> 29 == 0;
-}
-
 bool consulted(const IcContext* c, const unsigned char* word, int16_t length) {
-  return !c->cacheSampling.sampled || sample_class(word, length);
+  return !c->cacheSampling.sampled || sample_word(word, length);
 }
 
 int32_t look_up(const unsigned char* word, int16_t length, int* singleHit, IcRequest* r);

@@ -23,7 +23,7 @@ struct Memo {
   explicit Memo(uint32_t cacheBytes) : memo(missed_words_make(cacheBytes)) {}
   ~Memo() { missed_words_free(memo); }
   void keep(const std::string& w, int16_t dialect = 128) { missed_word_keep(memo, bytes(w), length(w), dialect); }
-  bool known(const std::string& w, int16_t dialect = 128) const {
+  bool known(const std::string& w, int16_t dialect = 128) {
     return missed_word_known(memo, bytes(w), length(w), dialect);
   }
 };
@@ -67,6 +67,27 @@ TEST(MissedWords, AFullSetForgetsItsOldestWord) {
   for (const std::string& w : words) m.keep(w);
   EXPECT_FALSE(m.known(words[0]));
   for (size_t k = 1; k < words.size(); ++k) EXPECT_TRUE(m.known(words[k])) << words[k];
+}
+
+// Asked for words it never holds (a caller that asks for each word once),
+// the memo stops asking about most words; words missed again and again
+// bring it back, and then every one of them is known.
+TEST(MissedWords, WordsAskedOnceStopItsWorkAndWordsAskedAgainBringItBack) {
+  Memo m(8192);
+  ASSERT_NE(m.memo, nullptr);
+  for (int n = 0; n < 3000; ++n) {
+    const std::string w = "once" + std::to_string(n);
+    ASSERT_FALSE(m.known(w)) << w;
+    m.keep(w);
+  }
+  EXPECT_TRUE(m.memo->sampling.sampled);
+  std::vector<std::string> again;
+  for (int n = 0; n < 200; ++n) again.push_back("again" + std::to_string(n));
+  for (int round = 0; round < 40; ++round)
+    for (const std::string& w : again)
+      if (!m.known(w)) m.keep(w);
+  EXPECT_FALSE(m.memo->sampling.sampled);
+  for (const std::string& w : again) EXPECT_TRUE(m.known(w)) << w;
 }
 
 }  // namespace
