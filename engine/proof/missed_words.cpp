@@ -38,7 +38,7 @@ MissedWords* missed_words_make(uint32_t cacheBytes) {
 
 void missed_words_free(MissedWords* memo) { word_memo_free(memo); }
 
-bool missed_word_known(MissedWords* memo, const unsigned char* word, int16_t length,
+bool missed_word_known(const MissedWords* memo, const unsigned char* word, int16_t length,
                        int16_t dialect) {
   if (memo == nullptr || length < 1 || length > kMissedText || !consulted(memo, word, length))
     return false;

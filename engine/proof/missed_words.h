@@ -36,7 +36,8 @@ struct MissedWords {
   // A caller that never asks for a word twice (one that keeps its own
   // verdicts) finds nothing here: the memo then asks about and keeps only
   // the words of the sample class until those are found again.
-  lingu::LINGU_INSTANCE_NS::SamplingWindow sampling;
+  // (Counted by the look-ups, which change no entry.)
+  mutable lingu::LINGU_INSTANCE_NS::SamplingWindow sampling;
 };
 
 namespace lingu::LINGU_INSTANCE_NS {
@@ -49,7 +50,7 @@ void missed_words_free(MissedWords* memo);
 
 // Whether the word was kept as not found with these dialect bits (false
 // also for a word the memo does not ask about while it samples).
-bool missed_word_known(MissedWords* memo, const unsigned char* word, int16_t length,
+bool missed_word_known(const MissedWords* memo, const unsigned char* word, int16_t length,
                        int16_t dialect);
 // Keeps a word the lexicon did not find (words over kMissedText letters are
 // not kept).

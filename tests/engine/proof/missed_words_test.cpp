@@ -23,7 +23,7 @@ struct Memo {
   explicit Memo(uint32_t cacheBytes) : memo(missed_words_make(cacheBytes)) {}
   ~Memo() { missed_words_free(memo); }
   void keep(const std::string& w, int16_t dialect = 128) { missed_word_keep(memo, bytes(w), length(w), dialect); }
-  bool known(const std::string& w, int16_t dialect = 128) {
+  bool known(const std::string& w, int16_t dialect = 128) const {
     return missed_word_known(memo, bytes(w), length(w), dialect);
   }
 };
