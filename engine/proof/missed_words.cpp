@@ -14,9 +14,10 @@ uint32_t set_of(const MissedWords* memo, const unsigned char* word, int16_t leng
 
 // One look-up in kFewKnown or fewer that finds its word: the memo samples;
 // one in kEnoughKnown or more: every word again. A word found here spares a
-// look-up in the lexicon, which costs some forty times a look-up here.
-constexpr uint32_t kFewKnown = 32;
-constexpr uint32_t kEnoughKnown = 16;
+// look-up in the lexicon, which costs some forty times a look-up here: the
+// memo pays from about one word found in forty asked.
+constexpr uint32_t kFewKnown = 64;
+constexpr uint32_t kEnoughKnown = 32;
 
 bool consulted(const MissedWords* memo, const unsigned char* word, int16_t length) {
   return !memo->sampling.sampled || sample_word(word, length);

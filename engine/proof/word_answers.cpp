@@ -93,16 +93,17 @@ uint32_t set_of(const Slot& token, uint32_t sets) {
 }
 
 // Keeping an answer costs more than looking one up, and pays only when the
-// token comes back. After a window of calls that were hardly ever answered
-// from the store (one in kFewRecalls or fewer: a caller that keeps its own
-// answers, or text whose tokens do not repeat), only the tokens of one
-// sample class are recalled and kept, until a window of those is recalled
-// often enough (one in kEnoughRecalls) again. A token is always of the same
+// token comes back (a recall spares the word layer some thirty times what
+// keeping an answer costs). After a window of calls that were hardly ever
+// answered from the store (one in kFewRecalls or fewer: a caller that keeps
+// its own answers, or text whose tokens do not repeat), only the tokens of
+// one sample class are recalled and kept, until a window of those is
+// recalled often enough (one in kEnoughRecalls) again. A token is always of the same
 // class, so its recalls keep measuring how often tokens come back; a token
 // that is not recalled goes through the word layer, which answers it as it
 // did the first time.
-constexpr uint32_t kFewRecalls = 32;
-constexpr uint32_t kEnoughRecalls = 16;
+constexpr uint32_t kFewRecalls = 64;
+constexpr uint32_t kEnoughRecalls = 32;
 
 // One token in eight is of the sample class.
 bool sample_class(const Slot& token) { return (token_hash(token) >> 29 & 7) == 0; }
