@@ -21,7 +21,7 @@ struct SamplingWindow {
 // Counts a look-up. At the end of a window of `kSamplingWindow` look-ups
 // the store samples when one look-up in `few` or fewer was answered, and
 // takes every word again when one in `enough` or more was.
-inline constexpr uint32_t kSamplingWindow = 256;
+inline constexpr uint32_t kSamplingWindow = 1024;
 inline void sampling_count(SamplingWindow* w, bool answered, uint32_t few, uint32_t enough) {
   ++w->asked;
   if (answered) ++w->answered;

@@ -134,10 +134,11 @@ void word_hash(IcContext* c, const unsigned char* word, int16_t length, uint16_t
 
 // A look-up answered one time in kFewHits or fewer: the cache samples; one
 // in kEnoughHits or more: every word again. A hit spares a look-up in the
-// lexicon, which costs some fifteen times a look-up here: the cache pays
-// from about one hit in fifteen look-ups.
-constexpr uint32_t kFewHits = 32;
-constexpr uint32_t kEnoughHits = 16;
+// lexicon, which costs some forty times a look-up here (a miss and its
+// store cost more in a full cache): the cache pays from about one hit in
+// forty look-ups.
+constexpr uint32_t kFewHits = 64;
+constexpr uint32_t kEnoughHits = 32;
 
 bool consulted(const IcContext* c, const unsigned char* word, int16_t length) {
   return !c->cacheSampling.sampled || sample_word(word, length);

@@ -83,7 +83,7 @@ TEST(MissedWords, WordsAskedOnceStopItsWorkAndWordsAskedAgainBringItBack) {
   EXPECT_TRUE(m.memo->sampling.sampled);
   std::vector<std::string> again;
   for (int n = 0; n < 200; ++n) again.push_back("again" + std::to_string(n));
-  for (int round = 0; round < 40; ++round)
+  for (int round = 0; round < 100; ++round)
     for (const std::string& w : again)
       if (!m.known(w)) m.keep(w);
   EXPECT_FALSE(m.memo->sampling.sampled);

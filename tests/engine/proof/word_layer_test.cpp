@@ -308,11 +308,11 @@ TEST(WordLayerCache, WordsMetOnceStopItsWorkAndWordsMetAgainBringItBack) {
   WordLayer plain(lexicon, 0);
   for (int n = 0; n < 6000; ++n) {
     // Every third token a word of the lexicon, each asked once.
-    const std::string token = n % 3 == 0 && n / 3 < 400 ? words[n / 3] : lettered(n, "qx");
+    const std::string token = n % 3 == 0 && n / 3 < 400 ? words[n / 3] : lettered(n + 1000, "");
     ASSERT_EQ(cached.verify(token), plain.verify(token)) << token;
   }
   EXPECT_TRUE(cached.context()->cacheSampling.sampled);
-  for (int round = 0; round < 40; ++round)
+  for (int round = 0; round < 80; ++round)
     for (const std::string& w : words) ASSERT_EQ(cached.verify(w), plain.verify(w)) << w;
   EXPECT_FALSE(cached.context()->cacheSampling.sampled);
   for (const std::string& w : words) {
