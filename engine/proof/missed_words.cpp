@@ -51,7 +51,8 @@ bool missed_word_known(const MissedWords* memo, const unsigned char* word, int16
 }
 
 void missed_word_keep(MissedWords* memo, const unsigned char* word, int16_t length, int16_t dialect) {
-  if (memo == nullptr || length < 1 || length > kMissedText || !consulted(memo, word, length)) return;
+  if (memo == nullptr || length < 1 || length > kMissedText || !consulted(memo, word, length))
+    return;
   MissedWord* set = memo->sets + static_cast<size_t>(set_of(memo, word, length, dialect)) * kMissedWays;
   // The newest word goes first and the oldest of the set drops out.
   MissedWord& e = word_memo_push(set, kMissedWays);

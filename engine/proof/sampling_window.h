@@ -1,5 +1,5 @@
 // What the word layer's stores of answers (the verified-word cache, the
-// kept answers) share to decide whether they pay: a store that is hardly
+// kept answers, the memo of words the lexicon does not hold) share to decide whether they pay: a store that is hardly
 // ever answered from looks up and stores only the words of one sample
 // class, until those are answered from it often enough again. A word is
 // always of the same class, so the answers of that class keep measuring how
