@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "engine/proof/sampling_window.h"
 #include "engine/support/instance.h"
 
 inline constexpr int kMissedWays = 4;      // entries per set, most recent first
@@ -32,6 +33,11 @@ struct MissedWord {
 struct MissedWords {
   uint32_t setMask;  // sets - 1, a power of two
   MissedWord* sets;  // (setMask + 1) * kMissedWays entries
+  // A caller that never asks for a word twice (one that keeps its own
+  // verdicts) finds nothing here: the memo then asks about and keeps only
+  // the words of the sample class until those are found again.
+  // (Counted by the look-ups, which change no entry.)
+  mutable lingu::LINGU_INSTANCE_NS::SamplingWindow sampling;
 };
 
 namespace lingu::LINGU_INSTANCE_NS {
@@ -42,7 +48,8 @@ namespace lingu::LINGU_INSTANCE_NS {
 MissedWords* missed_words_make(uint32_t cacheBytes);
 void missed_words_free(MissedWords* memo);
 
-// Whether the word was kept as not found with these dialect bits.
+// Whether the word was kept as not found with these dialect bits (false
+// also for a word the memo does not ask about while it samples).
 bool missed_word_known(const MissedWords* memo, const unsigned char* word, int16_t length,
                        int16_t dialect);
 // Keeps a word the lexicon did not find (words over kMissedText letters are

@@ -150,6 +150,7 @@ int32_t ICpre(unsigned char* token, IcRequest* r) {
 
   // Ignore characters: at the edges skipped, inside the word user
   // hyphenation points.
+  int16_t length = tokenLength;
   const unsigned char ignore = r->ignoreChar;
   if (ignore != 0 && first <= last &&
       std::memchr(token + first, ignore, static_cast<size_t>(last - first + 1)) != nullptr) {
@@ -173,9 +174,9 @@ int32_t ICpre(unsigned char* token, IcRequest* r) {
     if (removed > 0) {
       std::memmove(token + out, token + last + 1, static_cast<size_t>(tokenLength - last - 1) + 1);
       last -= removed;
+      length = text_length(token, kIcMaxWord);
     }
   }
-  const int16_t length = text_length(token, kIcMaxWord);
   if (last >= length) last = length - 1;
   if (first > length) first = length;
 
@@ -301,7 +302,8 @@ int32_t ICpre(unsigned char* token, IcRequest* r) {
   }
 
   r->wordLen = static_cast<int16_t>(n);
-  ICchkprepos(r);
+  // Without punctuation around the word there is no sentence mark to weigh.
+  if (r->leadPunct[0] != 0 || r->trailPunct[0] != 0) ICchkprepos(r);
   if (mapped) SLmap(r->word, 0, r->wordLen, r->hyphenMap, r->slashMap, r->dashMap, r->ellipsisMap);
   if (r->op == 5 && wildcard) return 9;
 

@@ -9,6 +9,16 @@
 // the lexicon's pre-fill section carry no word until the lexicon has
 // confirmed one (the first verification of such a word asks the lexicon and
 // then stores the word).
+//
+// The cache pays only when words come back to it. A caller that asks for
+// every word once (one that keeps its own verdicts, or text whose words do
+// not repeat) would pay a look-up and a store for each word and never be
+// answered from them: after a window of look-ups that found hardly any of
+// their words, only the words of one sample class are looked up and stored,
+// until a window of those hits often enough again. A word is always of the
+// same class, so the hits of that class keep measuring how often words come
+// back; and whatever the cache holds, a word it does not answer is asked of
+// the lexicon, which gives the same results.
 #include <cstring>
 
 #include "engine/proof/word_context.h"
@@ -122,6 +132,20 @@ void word_hash(IcContext* c, const unsigned char* word, int16_t length, uint16_t
   c->hashedFold = *x;
 }
 
+// A look-up answered one time in kFewHits or fewer: the cache samples; one
+// in kEnoughHits or more: every word again. A hit spares a look-up in the
+// lexicon, which costs some forty times a look-up here (a miss and its
+// store cost more in a full cache): the cache pays from about one hit in
+// forty look-ups.
+constexpr uint32_t kFewHits = 64;
+constexpr uint32_t kEnoughHits = 32;
+
+bool consulted(const IcContext* c, const unsigned char* word, int16_t length) {
+  return !c->cacheSampling.sampled || sample_word(word, length);
+}
+
+int32_t look_up(const unsigned char* word, int16_t length, int* singleHit, IcRequest* r);
+
 }  // namespace
 
 void cache_clear(IcContext* c) {
@@ -174,10 +198,24 @@ void cache_prefill(IcContext* c, uint32_t cacheBytes) {
 
 int32_t ICcchver(const unsigned char* word, int16_t length, int* singleHit, IcRequest* r) {
   IcContext* c = r->context;
-  SfState* s = c->sfState;
-  SfContext* lex = c->sfCtx;
   *singleHit = 0;
   if (c->cacheEntries <= 0 || length < 1 || length >= kIcCacheWordBytes) return 11;
+  if (!consulted(c, word, length)) {
+    // As a walk that finds nothing leaves the slots.
+    c->sfState->slotCount = 0;
+    return 11;
+  }
+  const int32_t answer = look_up(word, length, singleHit, r);
+  sampling_count(&c->cacheSampling, answer == 10, kFewHits, kEnoughHits);
+  return answer;
+}
+
+namespace {
+
+int32_t look_up(const unsigned char* word, int16_t length, int* singleHit, IcRequest* r) {
+  IcContext* c = r->context;
+  SfState* s = c->sfState;
+  SfContext* lex = c->sfCtx;
   uint16_t h = 0, x = 0;
   word_hash(c, word, length, &h, &x);
   Walk w = walk_of(h, x, c->cacheEntries, true);
@@ -275,13 +313,15 @@ int32_t ICcchver(const unsigned char* word, int16_t length, int* singleHit, IcRe
   return complete();
 }
 
+}  // namespace
+
 int32_t ICcchadd(const unsigned char* word, int16_t length, uint8_t caseClass, int slot,
                  int singleHit, IcRequest* r) {
   IcContext* c = r->context;
   SfState* s = c->sfState;
   if (c->cacheEntries <= 0 || caseClass == 3 || length < 1 || length >= kIcCacheWordBytes)
     return 11;
-  if (slot < 0 || slot >= kSfSlots) return 11;
+  if (slot < 0 || slot >= kSfSlots || !consulted(c, word, length)) return 11;
   // A hit has no entry tail to read: an entry of a compound lexicon whose
   // tail mark the look-up left in its slot or in the hyphenation mask is
   // answered by the lexicon, so that every look-up leaves the mark.

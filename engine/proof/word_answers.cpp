@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/proof/error_copy.h"
+#include "engine/proof/sampling_window.h"
 #include "engine/userdict/change_count.h"
 
 namespace {
@@ -14,8 +15,8 @@ namespace {
 // pages: a few tens of thousands) mostly fit, so that a token comes back
 // from the store the second time it is met instead of whenever a set forgot
 // it. A store starts with a quarter of the sets and takes all of them once
-// it is full and at least half of the calls it was asked were answered from
-// it: a caller that keeps its own answers (and so asks for every token only
+// it is full and at least half of the calls that looked in it were answered
+// from it: a caller that keeps its own answers (and so asks for every token only
 // once) never pays for the larger table. The table is made zeroed, so the
 // sets not in use take no memory.
 constexpr uint32_t kSets = 4096;
@@ -79,14 +80,33 @@ struct Entry {
   uint8_t pieces[kTextCount];  // without extra: begin << 4 | length
 };
 
-// The set of a token in a store of `sets` sets (a power of two).
-uint32_t set_of(const Slot& token, uint32_t sets) {
+uint64_t token_hash(const Slot& token) {
   uint64_t a, b;
   std::memcpy(&a, token.bytes, 8);
   std::memcpy(&b, token.bytes + 8, 8);
-  const uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
-  return static_cast<uint32_t>(h >> 40) & (sets - 1);
+  return (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
 }
+
+// The set of a token in a store of `sets` sets (a power of two).
+uint32_t set_of(const Slot& token, uint32_t sets) {
+  return static_cast<uint32_t>(token_hash(token) >> 40) & (sets - 1);
+}
+
+// Keeping an answer costs more than looking one up, and pays only when the
+// token comes back (a recall spares the word layer some thirty times what
+// keeping an answer costs). After a window of calls that were hardly ever
+// answered from the store (one in kFewRecalls or fewer: a caller that keeps
+// its own answers, or text whose tokens do not repeat), only the tokens of
+// one sample class are recalled and kept, until a window of those is
+// recalled often enough (one in kEnoughRecalls) again. A token is always of the same
+// class, so its recalls keep measuring how often tokens come back; a token
+// that is not recalled goes through the word layer, which answers it as it
+// did the first time.
+constexpr uint32_t kFewRecalls = 64;
+constexpr uint32_t kEnoughRecalls = 32;
+
+// One token in eight is of the sample class.
+bool sample_class(const Slot& token) { return (token_hash(token) >> 29 & 7) == 0; }
 
 bool same_slot(const Slot& x, const Slot& y) { return std::memcmp(x.bytes, y.bytes, kSlot) == 0; }
 
@@ -134,7 +154,9 @@ struct WordAnswers {
   uint32_t sets;    // sets in use; entries of the others are all zero
   uint32_t keptSinceGrowth;  // answers kept while the store had its first sets
   uint64_t asked;
+  uint64_t looked;  // calls that looked in the store (all but the unsampled)
   uint64_t recalled;
+  lingu::LINGU_INSTANCE_NS::SamplingWindow sampling;
   Key keys[kSets][kWays];
   Entry entries[kSets][kWays];
 };
@@ -177,7 +199,7 @@ void free_extras(WordAnswers* a) {
 // set always has room for them, and every answer stays kept.
 void grow_when_recalls_pay(WordAnswers* a) {
   if (a->sets == kSets || ++a->keptSinceGrowth < a->sets * kWays) return;
-  if (a->recalled < a->asked / 2) return;
+  if (a->recalled < a->looked / 2) return;
   const uint32_t oldSets = a->sets;
   a->sets = kSets;
   for (uint32_t s = 0; s < oldSets; ++s) {
@@ -196,6 +218,14 @@ void grow_when_recalls_pay(WordAnswers* a) {
       a->entries[to][free] = entries[way];
     }
   }
+}
+
+bool consulted(const WordAnswers* a, const Slot& token) {
+  return !a->sampling.sampled || sample_class(token);
+}
+
+void count_recall(WordAnswers* a, bool recalled) {
+  sampling_count(&a->sampling, recalled, kFewRecalls, kEnoughRecalls);
 }
 
 bool token_slot(const unsigned char* token, int length, Slot* slot) {
@@ -260,6 +290,8 @@ bool answer_recall(WordAnswers* a, const unsigned char* token, int length, Answe
   if (a == nullptr || !token_slot(token, length, &key)) return false;
   ++a->asked;
   follow_setting(a, setting);
+  if (!consulted(a, key)) return false;
+  ++a->looked;
   const uint32_t set = set_of(key, a->sets);
   for (int way = 0; way < kWays; ++way) {
     const Key& k = a->keys[set][way];
@@ -267,10 +299,14 @@ bool answer_recall(WordAnswers* a, const unsigned char* token, int length, Answe
     const Entry& e = a->entries[set][way];
     if (e.errors != nullptr) {
       io->errorList = error_chain_copy(e.errors);
-      if (io->errorList == nullptr) return false;
+      if (io->errorList == nullptr) {
+        count_recall(a, false);
+        return false;
+      }
     }
     *errorsMade = e.errorsMade;
     ++a->recalled;
+    count_recall(a, true);
     // Of the changed spelling only the text and its NUL: the rest of the
     // field stays as it was.
     if (e.extra != nullptr) {
@@ -286,6 +322,7 @@ bool answer_recall(WordAnswers* a, const unsigned char* token, int length, Answe
     if (io->workBlock != nullptr) put_block(io->workBlock, e, key);
     return true;
   }
+  count_recall(a, false);
   return false;
 }
 
@@ -295,6 +332,7 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
   Key madeKey{};
   Entry made{};
   if (w == nullptr || !token_slot(token, length, &madeKey.token)) return;
+  if (*answers != nullptr && !consulted(*answers, madeKey.token)) return;
   const int changed = text_size(io->changedSpelling, sizeof io->changedSpelling - 1);
   if (changed < 0) return;
   int sizes[kTextCount];

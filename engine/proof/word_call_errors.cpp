@@ -141,8 +141,9 @@ int32_t PRLum(PrAppElem* app, PrDbElem* db, uint8_t language, int16_t options, i
       return 220;
   }
   bool periodRemoved = false;
-  int16_t n = text_length(word, kIcMaxWord + 1);
+  int16_t n = 0;
   if (mode == 3 && period != 0 && token != nullptr) {
+    n = text_length(word, kIcMaxWord + 1);
     token->spellerFlags &= ~0x400000u;
     if (n > 0 && word[n - 1] == '.') {
       token->spellerFlags |= 0x400000u;

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "engine/proof/lexicon_file.h"
+#include "engine/proof/sampling_window.h"
 #include "engine/proof/word_request.h"
 #include "engine/support/charset.h"
 #include "engine/support/instance.h"
@@ -134,6 +135,8 @@ struct IcContext {
   int32_t walkLast;
   uint32_t walkChanges;
   uint32_t cacheChanges;
+  // Whether the cache pays (verified_cache.cpp).
+  lingu::LINGU_INSTANCE_NS::SamplingWindow cacheSampling;
   // The words the lexicon did not find (missed_words.h), and in a compound
   // language those it found with their results (found_words.h); null for
   // none.

@@ -69,5 +69,26 @@ TEST(MissedWords, AFullSetForgetsItsOldestWord) {
   for (size_t k = 1; k < words.size(); ++k) EXPECT_TRUE(m.known(words[k])) << words[k];
 }
 
+// Asked for words it never holds (a caller that asks for each word once),
+// the memo stops asking about most words; words missed again and again
+// bring it back, and then every one of them is known.
+TEST(MissedWords, WordsAskedOnceStopItsWorkAndWordsAskedAgainBringItBack) {
+  Memo m(8192);
+  ASSERT_NE(m.memo, nullptr);
+  for (int n = 0; n < 3000; ++n) {
+    const std::string w = "once" + std::to_string(n);
+    ASSERT_FALSE(m.known(w)) << w;
+    m.keep(w);
+  }
+  EXPECT_TRUE(m.memo->sampling.sampled);
+  std::vector<std::string> again;
+  for (int n = 0; n < 200; ++n) again.push_back("again" + std::to_string(n));
+  for (int round = 0; round < 100; ++round)
+    for (const std::string& w : again)
+      if (!m.known(w)) m.keep(w);
+  EXPECT_FALSE(m.memo->sampling.sampled);
+  for (const std::string& w : again) EXPECT_TRUE(m.known(w)) << w;
+}
+
 }  // namespace
 }  // namespace lingu::test

@@ -343,6 +343,22 @@ TEST_F(KeptAnswers, TheStoreTakesItsLargerTableOnlyWhenRecallsPay) {
             2u * 1024u * 1024u);
 }
 
+TEST_F(KeptAnswers, TokensAskedOnceStopTheKeepingAndTokensMetAgainBringItBack) {
+  // A caller that asks for every token once: after a while most tokens are
+  // not kept. Tokens met again, as in running text, are kept and recalled
+  // again, each with its own answer.
+  for (int n = 0; n < 8000; ++n) verify(std::to_string(n) + ",");
+  std::vector<WordOutputs> answers;
+  for (int n = 0; n < 500; ++n) answers.push_back(verify(std::to_string(200000 + n) + ","));
+  for (int round = 0; round < 40; ++round)
+    for (int n = 0; n < 500; ++n)
+      ASSERT_EQ(verify(std::to_string(200000 + n) + ","), answers[n]) << n;
+  // By now every token is kept again: a round is answered from the store.
+  const uint64_t before = recalled();
+  for (int n = 0; n < 500; ++n) ASSERT_EQ(verify(std::to_string(200000 + n) + ","), answers[n]) << n;
+  EXPECT_EQ(recalled(), before + 500);
+}
+
 TEST_F(KeptAnswers, LongTokensAndOtherFunctionsGoThroughTheWordLayer) {
   const uint64_t before = recalled();
   const std::string token = "((((sentence))))";  // 16 bytes or more: not kept

@@ -287,6 +287,41 @@ TEST(WordLayerCache, AWordStoredBehindOthersIsFound) {
   }
 }
 
+// A word of letters for each number (distinct numbers, distinct words).
+std::string lettered(int n, const std::string& prefix) {
+  std::string w = prefix;
+  do {
+    w += static_cast<char>('a' + n % 26);
+    n /= 26;
+  } while (n > 0);
+  return w;
+}
+
+// Words that never come back stop the cache's look-ups and stores for most
+// words; words met again bring them back, and no answer differs from a
+// layer without the cache on the way.
+TEST(WordLayerCache, WordsMetOnceStopItsWorkAndWordsMetAgainBringItBack) {
+  std::vector<std::string> words;
+  for (int n = 0; n < 400; ++n) words.push_back(lettered(n, "kw"));
+  const Bytes lexicon = english_lexicon(words);
+  WordLayer cached(lexicon, 8192);
+  WordLayer plain(lexicon, 0);
+  for (int n = 0; n < 6000; ++n) {
+    // Every third token a word of the lexicon, each asked once.
+    const std::string token = n % 3 == 0 && n / 3 < 400 ? words[n / 3] : lettered(n + 1000, "");
+    ASSERT_EQ(cached.verify(token), plain.verify(token)) << token;
+  }
+  EXPECT_TRUE(cached.context()->cacheSampling.sampled);
+  for (int round = 0; round < 80; ++round)
+    for (const std::string& w : words) ASSERT_EQ(cached.verify(w), plain.verify(w)) << w;
+  EXPECT_FALSE(cached.context()->cacheSampling.sampled);
+  for (const std::string& w : words) {
+    ASSERT_EQ(cached.verify(w), 10) << w;
+    ASSERT_EQ(cached.verify(w), 10) << w;
+    EXPECT_NE(cached.context()->wordState & kWsFromCache, 0) << w;
+  }
+}
+
 // The cache's entries and the words stored beside them.
 std::vector<unsigned char> cache_state(const IcContext* c) {
   std::vector<unsigned char> state;
