@@ -17,10 +17,14 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # The stand-in writes the file named after --out or --output; its
 # hyphenation fails as the real one does when the patterns do not fit, if
-# $work/fail-hyphenation exists.
+# $work/fail-hyphenation exists, and is killed as by the system when memory
+# runs short, if $work/kill-hyphenation exists.
 cat >"$work/builder" <<STUB
 #!/usr/bin/env bash
 echo "\$1" >>"$work/calls"
+if [ "\$1" = hyphenation ] && [ -e "$work/kill-hyphenation" ]; then
+  kill -KILL \$\$
+fi
 if [ "\$1" = hyphenation ] && [ -e "$work/fail-hyphenation" ]; then
   echo "lingu-build hyphenation: error: the pattern data exceed 131071 codes" >&2
   exit 1
@@ -61,6 +65,21 @@ calls="$(build "$work/alone")"
 rm "$work/alone/39-spell.dat"
 calls="$(build "$work/alone")"
 [ -n "$calls" ] || fail "a lost spelling file was not rebuilt"
+
+# A killed hyphenation builder fails the build, leaves no files and no
+# stamp, and the next build builds everything again.
+touch "$work/kill-hyphenation"
+rm -f "$work/fail-hyphenation" "$work/calls"
+if "$root/tools/build-language-data" it-IT "$work/builder" "$work/killed" >/dev/null 2>"$work/log"; then
+  fail "a build whose hyphenation was killed succeeded"
+fi
+grep -q "stopped by signal 9" "$work/log" || fail "no message for the killed builder: $(cat "$work/log")"
+[ ! -e "$work/killed/.inputs-it-IT" ] && [ ! -e "$work/killed/39-spell.dat" ] ||
+  fail "a killed build left a stamp or files"
+rm "$work/kill-hyphenation"
+calls="$(build "$work/killed")"
+[ "$calls" = "lexicon rules hyphenation " ] || fail "the build after a killed one called: $calls"
+[ -s "$work/killed/39-hyph.dat" ] || fail "the build after a killed one wrote no hyphenation file"
 
 # Bokmaal and nynorsk share one spelling file: either tag builds it and
 # both hyphenation files once, and the other tag then has nothing to do.
