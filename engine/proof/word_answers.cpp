@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/proof/error_copy.h"
 #include "engine/proof/sampling_window.h"
@@ -10,24 +11,28 @@
 
 namespace {
 
-// At most 4096 sets of four entries; a new answer replaces a set's oldest
-// entry. The distinct tokens of a long document (a book, a set of manual
-// pages: a few tens of thousands) mostly fit, so that a token comes back
-// from the store the second time it is met instead of whenever a set forgot
-// it. A store starts with a quarter of the sets and takes all of them once
-// it is full and at least half of the calls that looked in it were answered
-// from it: a caller that keeps its own answers (and so asks for every token only
-// once) never pays for the larger table. The table is made zeroed, so the
-// sets not in use take no memory.
-constexpr uint32_t kSets = 4096;
-constexpr uint32_t kFirstSets = kSets / 4;
+// A short token's table has at most 4096 sets of four entries; a new answer
+// replaces a set's oldest entry. The distinct tokens of a long document (a
+// book, a set of manual pages: a few tens of thousands) mostly fit, so that
+// a token comes back from the store the second time it is met instead of
+// whenever a set forgot it. A table starts with a quarter of its sets and
+// takes all of them once it is full and at least half of the calls that
+// looked in it were answered from it: a caller that keeps its own answers
+// (and so asks for every token only once) never pays for the larger table.
+// The tables are made zeroed, so the sets not in use take no memory.
 constexpr int kWays = 4;
 
 // Every text of an entry (the token, the changed spelling and the five texts
-// of the work block) is at most kSlot - 1 bytes long; longer tokens and
-// answers are not kept: they are rare in running text. Tokens are kept
-// zero-padded in a slot of their own, so that they compare as whole slots.
-constexpr int kSlot = 16;
+// of the work block) is shorter than its table's slot; longer ones are not
+// kept. Tokens are kept zero-padded in a slot of their own, so that they
+// compare as whole slots. Most tokens are shorter than 16 bytes; the longer
+// ones (compounds, names run together, paths: a few in a hundred tokens of
+// some languages) have a smaller table of their own with wider slots, so
+// that the short tokens' entries stay small.
+constexpr int kShortSlot = 16;
+constexpr uint32_t kShortSets = 4096;
+constexpr int kLongSlot = 32;
+constexpr uint32_t kLongSets = 1024;
 
 // The texts of the work block: where each begins and its field size (the
 // text and its NUL fit the field). The fields are in ascending order and
@@ -38,64 +43,103 @@ constexpr int kTextField[kTextCount] = {10, 13, 67, 65, 65};
 constexpr int kMapBytes = 32;
 constexpr int kByteAt = 252;
 constexpr int kByteCount = 5;
-static_assert(kTextAt[0] == kMapBytes && kTextAt[kTextCount - 1] + kSlot <= kByteAt);
+static_assert(kTextAt[0] == kMapBytes && kTextAt[kTextCount - 1] + kLongSlot <= kByteAt);
 
 // Most answers have no maps, no masks and no changed spelling, and each text
 // of their work block is a piece of the token (the word, the punctuation
 // before and after it, a clitic): such an entry keeps each text as where it
-// begins in the token and its length, a byte. Any other answer keeps the
-// rest in an extra record of its own, and at most kExtrasPerSet entries a
-// set in use hold one, so that the store's size has a bound.
+// begins in the token and its length. Any other answer keeps the rest in an
+// extra record of its own, and at most kExtrasPerSet entries a set in use
+// hold one, so that the store's size has a bound.
 constexpr uint32_t kExtrasPerSet = 1;
 
+template <int N>
 struct Slot {
-  unsigned char bytes[kSlot];
+  unsigned char bytes[N];
 };
 
 // What a kept answer is found by. The keys of a set lie together, apart
 // from the answers, so that a look-up that finds nothing reads one or two
 // cache lines instead of one per way.
+template <int N>
 struct Key {
   uint32_t generation;  // kept answers of older generations are dropped ones
   uint32_t written;     // when it was written, in answers kept
-  Slot token;
+  Slot<N> token;
 };
 
 // What an answer that is not all pieces of its token keeps besides.
+template <int N>
 struct Extra {
   HyphenMask hyphenMask;
   HyphenMask changedMask;
   unsigned char maps[kMapBytes];
-  Slot changed;
-  Slot texts[kTextCount];
+  Slot<N> changed;
+  Slot<N> texts[kTextCount];
   uint8_t changedLength;
 };
 
+// A piece of a token: begin << kPieceShift | length. Short tokens' pieces
+// fit a byte.
+template <int N>
+using Piece = std::conditional_t<N <= 16, uint8_t, uint16_t>;
+template <int N>
+constexpr int kPieceShift = N <= 16 ? 4 : 8;
+
 // One kept answer.
+template <int N>
 struct Entry {
   _PR_ERROR* errors;  // the store's own copy; null for a correct answer
-  Extra* extra;       // null: the texts are pieces of the token
+  Extra<N>* extra;    // null: the texts are pieces of the token
   uint16_t errorsMade;
   uint8_t bytes[kByteCount];
-  uint8_t pieces[kTextCount];  // without extra: begin << 4 | length
+  Piece<N> pieces[kTextCount];  // without extra: begin << kPieceShift | length
 };
 
-uint64_t token_hash(const Slot& token) {
+// The kept answers of tokens shorter than N bytes, in at most Sets sets.
+template <int N, uint32_t Sets>
+struct Table {
+  static constexpr int kSlot = N;
+  static constexpr uint32_t kSets = Sets;
+  static constexpr uint32_t kFirstSets = Sets / 4;
+  uint32_t kept;    // answers kept so far (wraps: a wrong victim only costs a recall)
+  uint32_t extras;  // entries holding an extra record
+  uint32_t sets;    // sets in use (none before the first answer kept); the others are all zero
+  uint32_t keptSinceGrowth;  // answers kept while the table had its first sets
+  uint64_t looked;  // calls that looked in the table (all but the unsampled)
+  uint64_t recalled;
+  lingu::LINGU_INSTANCE_NS::SamplingWindow sampling;
+  Key<N> keys[Sets][kWays];
+  Entry<N> entries[Sets][kWays];
+};
+
+template <int N>
+uint64_t token_hash(const Slot<N>& token) {
   uint64_t a, b;
   std::memcpy(&a, token.bytes, 8);
   std::memcpy(&b, token.bytes + 8, 8);
-  return (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
+  uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
+  if constexpr (N > 16) {
+    static_assert(N % 16 == 0);
+    for (int at = 16; at < N; at += 16) {
+      std::memcpy(&a, token.bytes + at, 8);
+      std::memcpy(&b, token.bytes + at + 8, 8);
+      h = (h ^ a) * 0x9E3779B97F4A7C15ull ^ (b * 0xC2B2AE3D27D4EB4Full);
+    }
+  }
+  return h;
 }
 
-// The set of a token in a store of `sets` sets (a power of two).
-uint32_t set_of(const Slot& token, uint32_t sets) {
+// The set of a token in a table of `sets` sets (a power of two).
+template <int N>
+uint32_t set_of(const Slot<N>& token, uint32_t sets) {
   return static_cast<uint32_t>(token_hash(token) >> 40) & (sets - 1);
 }
 
 // Keeping an answer costs more than looking one up, and pays only when the
 // token comes back (a recall spares the word layer some thirty times what
 // keeping an answer costs). After a window of calls that were hardly ever
-// answered from the store (one in kFewRecalls or fewer: a caller that keeps
+// answered from a table (one in kFewRecalls or fewer: a caller that keeps
 // its own answers, or text whose tokens do not repeat), only the tokens of
 // one sample class are recalled and kept, until a window of those is
 // recalled often enough (one in kEnoughRecalls) again. A token is always of the same
@@ -106,28 +150,36 @@ constexpr uint32_t kFewRecalls = 64;
 constexpr uint32_t kEnoughRecalls = 32;
 
 // One token in eight is of the sample class.
-bool sample_class(const Slot& token) { return (token_hash(token) >> 29 & 7) == 0; }
+template <int N>
+bool sample_class(const Slot<N>& token) {
+  return (token_hash(token) >> 29 & 7) == 0;
+}
 
-bool same_slot(const Slot& x, const Slot& y) { return std::memcmp(x.bytes, y.bytes, kSlot) == 0; }
+template <int N>
+bool same_slot(const Slot<N>& x, const Slot<N>& y) {
+  return std::memcmp(x.bytes, y.bytes, N) == 0;
+}
 
-// The length of a field's text, or -1 when it is kSlot bytes or longer.
+// The length of a field's text, or -1 when it is N bytes or longer.
+template <int N>
 int text_size(const unsigned char* text, int size) {
   int n = 0;
   for (; n < size && text[n] != 0; ++n)
-    if (n == kSlot - 1) return -1;
+    if (n == N - 1) return -1;
   return n;
 }
 
-// The text of n bytes as a piece of the token (begin << 4 | length), or -1
-// when the token does not hold it.
-int piece_of(const unsigned char* text, int n, const Slot& token, int tokenLength) {
+// The text of n bytes as a piece of the token, or -1 when the token does
+// not hold it.
+template <int N>
+int piece_of(const unsigned char* text, int n, const Slot<N>& token, int tokenLength) {
   if (n == 0) return 0;
   // The word is most often the whole token.
   if (n == tokenLength && std::memcmp(token.bytes, text, static_cast<size_t>(n)) == 0) return n;
   for (int at = 0; at + n <= tokenLength; ++at) {
     int k = 0;
     while (k < n && token.bytes[at + k] == text[k]) ++k;
-    if (k == n) return at << 4 | n;
+    if (k == n) return at << kPieceShift<N> | n;
   }
   return -1;
 }
@@ -149,16 +201,9 @@ struct WordAnswers {
   uint32_t generation;
   uint32_t dictionaryChanges;
   uint8_t conversionOn;
-  uint32_t kept;  // answers kept so far (wraps: a wrong victim only costs a recall)
-  uint32_t extras;  // entries holding an extra record
-  uint32_t sets;    // sets in use; entries of the others are all zero
-  uint32_t keptSinceGrowth;  // answers kept while the store had its first sets
   uint64_t asked;
-  uint64_t looked;  // calls that looked in the store (all but the unsampled)
-  uint64_t recalled;
-  lingu::LINGU_INSTANCE_NS::SamplingWindow sampling;
-  Key keys[kSets][kWays];
-  Entry entries[kSets][kWays];
+  Table<kShortSlot, kShortSets> shortTokens;
+  Table<kLongSlot, kLongSets> longTokens;
 };
 
 namespace lingu::LINGU_INSTANCE_NS {
@@ -176,80 +221,91 @@ void follow_setting(WordAnswers* a, AnswerSetting setting) {
 
 // Only the sets in use hold anything; the others are never read, so that
 // their pages stay untouched.
-void free_error_copies(WordAnswers* a) {
-  for (uint32_t s = 0; s < a->sets; ++s)
-    for (Entry& e : a->entries[s]) {
+template <class T>
+void free_error_copies(T& t) {
+  for (uint32_t s = 0; s < t.sets; ++s)
+    for (auto& e : t.entries[s]) {
       error_chain_free(e.errors);
       e.errors = nullptr;
     }
 }
 
-void free_extras(WordAnswers* a) {
-  for (uint32_t s = 0; s < a->sets; ++s)
-    for (Entry& e : a->entries[s]) {
+template <class T>
+void free_extras(T& t) {
+  for (uint32_t s = 0; s < t.sets; ++s)
+    for (auto& e : t.entries[s]) {
       std::free(e.extra);
       e.extra = nullptr;
     }
-  a->extras = 0;
+  t.extras = 0;
 }
 
 // Takes every set once the first ones are full and recalls pay. Each entry
 // moves to its set in the larger table: the entries of a new set all come
 // from one old set (the new set's number holds the old one's bits), so a new
 // set always has room for them, and every answer stays kept.
-void grow_when_recalls_pay(WordAnswers* a) {
-  if (a->sets == kSets || ++a->keptSinceGrowth < a->sets * kWays) return;
-  if (a->recalled < a->looked / 2) return;
-  const uint32_t oldSets = a->sets;
-  a->sets = kSets;
+template <class T>
+void grow_when_recalls_pay(T& t) {
+  if (t.sets == T::kSets || ++t.keptSinceGrowth < t.sets * kWays) return;
+  if (t.recalled < t.looked / 2) return;
+  const uint32_t oldSets = t.sets;
+  t.sets = T::kSets;
   for (uint32_t s = 0; s < oldSets; ++s) {
-    Key keys[kWays];
-    Entry entries[kWays];
-    std::memcpy(keys, a->keys[s], sizeof keys);
-    std::memcpy(entries, a->entries[s], sizeof entries);
-    std::memset(a->keys[s], 0, sizeof keys);
-    std::memset(a->entries[s], 0, sizeof entries);
+    Key<T::kSlot> keys[kWays];
+    Entry<T::kSlot> entries[kWays];
+    std::memcpy(keys, t.keys[s], sizeof keys);
+    std::memcpy(entries, t.entries[s], sizeof entries);
+    std::memset(t.keys[s], 0, sizeof keys);
+    std::memset(t.entries[s], 0, sizeof entries);
     for (int way = 0; way < kWays; ++way) {
       if (keys[way].generation == 0) continue;  // never written
-      const uint32_t to = set_of(keys[way].token, a->sets);
+      const uint32_t to = set_of(keys[way].token, t.sets);
       int free = 0;
-      while (a->keys[to][free].generation != 0) ++free;
-      a->keys[to][free] = keys[way];
-      a->entries[to][free] = entries[way];
+      while (t.keys[to][free].generation != 0) ++free;
+      t.keys[to][free] = keys[way];
+      t.entries[to][free] = entries[way];
     }
   }
 }
 
-bool consulted(const WordAnswers* a, const Slot& token) {
-  return !a->sampling.sampled || sample_class(token);
+template <class T>
+bool consulted(const T& t, const Slot<T::kSlot>& token) {
+  return !t.sampling.sampled || sample_class(token);
 }
 
-void count_recall(WordAnswers* a, bool recalled) {
-  sampling_count(&a->sampling, recalled, kFewRecalls, kEnoughRecalls);
+template <class T>
+void count_recall(T& t, bool recalled) {
+  sampling_count(&t.sampling, recalled, kFewRecalls, kEnoughRecalls);
 }
 
-bool token_slot(const unsigned char* token, int length, Slot* slot) {
-  if (length < 1 || length >= kSlot) return false;
-  std::memset(slot->bytes, 0, kSlot);
+// The token (1 to N - 1 bytes) zero-padded to a slot.
+template <int N>
+void token_slot(const unsigned char* token, int length, Slot<N>* slot) {
+  std::memset(slot->bytes, 0, N);
   std::memcpy(slot->bytes, token, static_cast<size_t>(length));
-  return true;
 }
 
-// The first n bytes (n < kSlot) of the token from `at` on, zero-padded to a
+// The first n bytes (n < N) of the token from `at` on, zero-padded to a
 // slot. `token` is the token's slot followed by a slot of zeros.
+template <int N>
 void piece_slot(const unsigned char* token, int at, int n, unsigned char* out) {
-  uint64_t lo, hi;
-  std::memcpy(&lo, token + at, 8);
-  std::memcpy(&hi, token + at + 8, 8);
-  // Little-endian words: byte k of the piece is byte k mod 8 of its word.
-  if (n < 8) {
-    lo &= (uint64_t{1} << (8 * n)) - 1;
-    hi = 0;
+  if constexpr (N == 16) {
+    uint64_t lo, hi;
+    std::memcpy(&lo, token + at, 8);
+    std::memcpy(&hi, token + at + 8, 8);
+    // Little-endian words: byte k of the piece is byte k mod 8 of its word.
+    if (n < 8) {
+      lo &= (uint64_t{1} << (8 * n)) - 1;
+      hi = 0;
+    } else {
+      hi &= (uint64_t{1} << (8 * (n - 8))) - 1;
+    }
+    std::memcpy(out, &lo, 8);
+    std::memcpy(out + 8, &hi, 8);
   } else {
-    hi &= (uint64_t{1} << (8 * (n - 8))) - 1;
+    std::memcpy(out, token + at, static_cast<size_t>(n));
+    std::memset(out + n, 0, static_cast<size_t>(N - n));
   }
-  std::memcpy(out, &lo, 8);
-  std::memcpy(out + 8, &hi, 8);
 }
 
 // Writes the work block of a kept answer as the word call writes it (zero
@@ -257,24 +313,27 @@ void piece_slot(const unsigned char* token, int at, int n, unsigned char* out) {
 // from its end to the next field, the bytes and the zeros after them. A slot
 // written at a field's start reaches at most into the fields after it,
 // which are written later.
-void put_block(unsigned char* w, const Entry& e, const Slot& token) {
-  unsigned char padded[2 * kSlot] = {};
-  const Slot* texts = nullptr;
+template <int N>
+void put_block(unsigned char* w, const Entry<N>& e, const Slot<N>& token) {
+  unsigned char padded[2 * N] = {};
+  const Slot<N>* texts = nullptr;
   if (e.extra != nullptr) {
     std::memcpy(w, e.extra->maps, kMapBytes);
     texts = e.extra->texts;
   } else {
     std::memset(w, 0, kMapBytes);
-    std::memcpy(padded, token.bytes, kSlot);
+    std::memcpy(padded, token.bytes, N);
   }
+  constexpr int kLengthMask = (1 << kPieceShift<N>) - 1;
   for (int t = 0; t < kTextCount; ++t) {
     if (texts != nullptr)
-      std::memcpy(w + kTextAt[t], texts[t].bytes, kSlot);
+      std::memcpy(w + kTextAt[t], texts[t].bytes, N);
     else if (e.pieces[t] == 0)
-      std::memset(w + kTextAt[t], 0, kSlot);  // most texts are empty
+      std::memset(w + kTextAt[t], 0, N);  // most texts are empty
     else
-      piece_slot(padded, e.pieces[t] >> 4, e.pieces[t] & 15, w + kTextAt[t]);
-    const int end = kTextAt[t] + kSlot;
+      piece_slot<N>(padded, e.pieces[t] >> kPieceShift<N>, e.pieces[t] & kLengthMask,
+                    w + kTextAt[t]);
+    const int end = kTextAt[t] + N;
     const int next = t + 1 < kTextCount ? kTextAt[t + 1] : kByteAt;
     if (end < next) std::memset(w + end, 0, static_cast<size_t>(next - end));
   }
@@ -282,31 +341,30 @@ void put_block(unsigned char* w, const Entry& e, const Slot& token) {
   std::memset(w + kByteAt + kByteCount, 0, kPrWorkBlockSize - kByteAt - kByteCount);
 }
 
-}  // namespace
-
-bool answer_recall(WordAnswers* a, const unsigned char* token, int length, AnswerSetting setting,
-                   _PR_WORD_IO* io, uint16_t* errorsMade) {
-  Slot key;
-  if (a == nullptr || !token_slot(token, length, &key)) return false;
+template <class T>
+bool recall_in(WordAnswers* a, T& t, const unsigned char* token, int length,
+               AnswerSetting setting, _PR_WORD_IO* io, uint16_t* errorsMade) {
+  Slot<T::kSlot> key;
+  token_slot(token, length, &key);
   ++a->asked;
   follow_setting(a, setting);
-  if (!consulted(a, key)) return false;
-  ++a->looked;
-  const uint32_t set = set_of(key, a->sets);
+  if (t.sets == 0 || !consulted(t, key)) return false;
+  ++t.looked;
+  const uint32_t set = set_of(key, t.sets);
   for (int way = 0; way < kWays; ++way) {
-    const Key& k = a->keys[set][way];
+    const auto& k = t.keys[set][way];
     if (k.generation != a->generation || !same_slot(k.token, key)) continue;
-    const Entry& e = a->entries[set][way];
+    const auto& e = t.entries[set][way];
     if (e.errors != nullptr) {
       io->errorList = error_chain_copy(e.errors);
       if (io->errorList == nullptr) {
-        count_recall(a, false);
+        count_recall(t, false);
         return false;
       }
     }
     *errorsMade = e.errorsMade;
-    ++a->recalled;
-    count_recall(a, true);
+    ++t.recalled;
+    count_recall(t, true);
     // Of the changed spelling only the text and its NUL: the rest of the
     // field stays as it was.
     if (e.extra != nullptr) {
@@ -322,18 +380,32 @@ bool answer_recall(WordAnswers* a, const unsigned char* token, int length, Answe
     if (io->workBlock != nullptr) put_block(io->workBlock, e, key);
     return true;
   }
-  count_recall(a, false);
+  count_recall(t, false);
   return false;
 }
 
-void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
-                 AnswerSetting setting, const _PR_WORD_IO* io, uint16_t errorsMade) {
+WordAnswers* make_store(AnswerSetting setting) {
+  auto* a = static_cast<WordAnswers*>(std::calloc(1, sizeof(WordAnswers)));
+  if (a == nullptr) return nullptr;
+  a->generation = 1;
+  a->dictionaryChanges = pd_change_count();
+  a->conversionOn = setting.conversionOn;
+  return a;
+}
+
+// Keeps the answer in the table `Member` of the store (made on first use).
+template <auto Member>
+void keep_in(WordAnswers** answers, const unsigned char* token, int length,
+             AnswerSetting setting, const _PR_WORD_IO* io, uint16_t errorsMade) {
+  using T = std::remove_reference_t<decltype((*answers)->*Member)>;
+  constexpr int N = T::kSlot;
   const unsigned char* w = io->workBlock;
-  Key madeKey{};
-  Entry made{};
-  if (w == nullptr || !token_slot(token, length, &madeKey.token)) return;
-  if (*answers != nullptr && !consulted(*answers, madeKey.token)) return;
-  const int changed = text_size(io->changedSpelling, sizeof io->changedSpelling - 1);
+  Key<N> madeKey{};
+  Entry<N> made{};
+  if (w == nullptr) return;
+  token_slot(token, length, &madeKey.token);
+  if (*answers != nullptr && !consulted((*answers)->*Member, madeKey.token)) return;
+  const int changed = text_size<N>(io->changedSpelling, sizeof io->changedSpelling - 1);
   if (changed < 0) return;
   int sizes[kTextCount];
   static_assert(sizeof(HyphenMask) % 8 == 0 && kMapBytes % 8 == 0);
@@ -341,29 +413,27 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
                 all_zero(&io->hyphenMask, sizeof io->hyphenMask) &&
                 all_zero(&io->changedMask, sizeof io->changedMask);
   for (int t = 0; t < kTextCount; ++t) {
-    sizes[t] = text_size(w + kTextAt[t], kTextField[t] - 1);
+    sizes[t] = text_size<N>(w + kTextAt[t], kTextField[t] - 1);
     if (sizes[t] < 0) return;
     const int piece = pieces ? piece_of(w + kTextAt[t], sizes[t], madeKey.token, length) : -1;
     if (piece < 0)
       pieces = false;
     else
-      made.pieces[t] = static_cast<uint8_t>(piece);
+      made.pieces[t] = static_cast<Piece<N>>(piece);
   }
   WordAnswers* a = *answers;
   if (a == nullptr) {
-    a = static_cast<WordAnswers*>(std::calloc(1, sizeof(WordAnswers)));
+    a = make_store(setting);
     if (a == nullptr) return;  // the answer is simply not kept
-    a->generation = 1;
-    a->sets = kFirstSets;
-    a->dictionaryChanges = pd_change_count();
-    a->conversionOn = setting.conversionOn;
     *answers = a;
   }
   follow_setting(a, setting);
-  grow_when_recalls_pay(a);
+  T& table = a->*Member;
+  if (table.sets == 0) table.sets = T::kFirstSets;
+  grow_when_recalls_pay(table);
   // One that holds no current answer, else the one written first.
-  const uint32_t set = set_of(madeKey.token, a->sets);
-  Key* keys = a->keys[set];
+  const uint32_t set = set_of(madeKey.token, table.sets);
+  Key<N>* keys = table.keys[set];
   int way = 0;
   for (int k = 0; k < kWays; ++k) {
     if (keys[k].generation != a->generation) {
@@ -372,16 +442,16 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
     }
     if (keys[k].written < keys[way].written) way = k;
   }
-  Entry& old = a->entries[set][way];
+  Entry<N>& old = table.entries[set][way];
   if (!pieces) {
     // The victim's extra record is used again; without one a new record
-    // is made while the store holds fewer than its bound.
+    // is made while the table holds fewer than its bound.
     made.extra = old.extra;
     if (made.extra == nullptr) {
-      if (a->extras >= a->sets * kExtrasPerSet) return;  // not kept
-      made.extra = static_cast<Extra*>(std::malloc(sizeof(Extra)));
+      if (table.extras >= table.sets * kExtrasPerSet) return;  // not kept
+      made.extra = static_cast<Extra<N>*>(std::malloc(sizeof(Extra<N>)));
       if (made.extra == nullptr) return;
-      ++a->extras;
+      ++table.extras;
     }
   }
   if (io->errorList != nullptr) {
@@ -390,18 +460,18 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
       // Not kept; the victim keeps its answer (and a fresh record goes).
       if (made.extra != old.extra) {
         std::free(made.extra);
-        --a->extras;
+        --table.extras;
       }
       return;
     }
   }
   if (old.extra != nullptr && made.extra != old.extra) {
     std::free(old.extra);
-    --a->extras;
+    --table.extras;
   }
   if (made.extra != nullptr) {
-    Extra& x = *made.extra;
-    x = Extra{};
+    Extra<N>& x = *made.extra;
+    x = Extra<N>{};
     x.hyphenMask = io->hyphenMask;
     x.changedMask = io->changedMask;
     std::memcpy(x.maps, w, kMapBytes);
@@ -413,10 +483,45 @@ void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
   made.errorsMade = errorsMade;
   std::memcpy(made.bytes, w + kByteAt, kByteCount);
   madeKey.generation = a->generation;
-  madeKey.written = ++a->kept;
+  madeKey.written = ++table.kept;
   keys[way] = madeKey;
   error_chain_free(old.errors);
   old = made;
+}
+
+template <class T>
+void clear_table(T& t) {
+  free_error_copies(t);
+  std::memset(t.keys, 0, sizeof t.keys[0] * t.sets);
+  std::memset(t.entries, 0, sizeof t.entries[0] * t.sets);
+}
+
+// The bytes of a table's sets in use and its extra records.
+template <class T>
+uint64_t table_bytes(const T& t) {
+  return offsetof(T, keys) + uint64_t{t.sets} * (sizeof t.keys[0] + sizeof t.entries[0]) +
+         uint64_t{t.extras} * sizeof *t.entries[0][0].extra;
+}
+
+}  // namespace
+
+bool answer_recall(WordAnswers* a, const unsigned char* token, int length, AnswerSetting setting,
+                   _PR_WORD_IO* io, uint16_t* errorsMade) {
+  if (a == nullptr || length < 1) return false;
+  if (length < kShortSlot)
+    return recall_in(a, a->shortTokens, token, length, setting, io, errorsMade);
+  if (length < kLongSlot)
+    return recall_in(a, a->longTokens, token, length, setting, io, errorsMade);
+  return false;
+}
+
+void answer_keep(WordAnswers** answers, const unsigned char* token, int length,
+                 AnswerSetting setting, const _PR_WORD_IO* io, uint16_t errorsMade) {
+  if (length < 1) return;
+  if (length < kShortSlot)
+    keep_in<&WordAnswers::shortTokens>(answers, token, length, setting, io, errorsMade);
+  else if (length < kLongSlot)
+    keep_in<&WordAnswers::longTokens>(answers, token, length, setting, io, errorsMade);
 }
 
 void answers_forget(WordAnswers* a) {
@@ -424,29 +529,32 @@ void answers_forget(WordAnswers* a) {
   ++a->generation;
   // Extra records are few: they go at once, so that the bound holds for
   // the answers of the new generation.
-  if (a->extras != 0) free_extras(a);
+  if (a->shortTokens.extras != 0) free_extras(a->shortTokens);
+  if (a->longTokens.extras != 0) free_extras(a->longTokens);
   if (a->generation == 0) {
     // After 2^32 generations old entries could match again: clear them.
-    free_error_copies(a);
-    std::memset(a->keys, 0, sizeof a->keys[0] * a->sets);
-    std::memset(a->entries, 0, sizeof a->entries[0] * a->sets);
+    clear_table(a->shortTokens);
+    clear_table(a->longTokens);
     a->generation = 1;
   }
 }
 
 void answers_free(WordAnswers* a) {
   if (a == nullptr) return;
-  free_error_copies(a);
-  free_extras(a);
+  free_error_copies(a->shortTokens);
+  free_extras(a->shortTokens);
+  free_error_copies(a->longTokens);
+  free_extras(a->longTokens);
   std::free(a);
 }
 
 AnswerCounts answer_counts(const WordAnswers* a) {
   if (a == nullptr) return {0, 0, 0, 0};
-  // The table's sets in use, not the ones it has room for.
-  const uint64_t table = offsetof(WordAnswers, keys) +
-                         uint64_t{a->sets} * (sizeof a->keys[0] + sizeof a->entries[0]);
-  return {a->asked, a->recalled, table + uint64_t{a->extras} * sizeof(Extra), a->sets};
+  // The tables' sets in use, not the ones they have room for.
+  const uint64_t bytes = offsetof(WordAnswers, shortTokens) + table_bytes(a->shortTokens) +
+                         (a->longTokens.sets != 0 ? table_bytes(a->longTokens) : 0);
+  return {a->asked, a->shortTokens.recalled + a->longTokens.recalled, bytes,
+          uint64_t{a->shortTokens.sets} + a->longTokens.sets};
 }
 
 }  // namespace lingu::LINGU_INSTANCE_NS

@@ -359,9 +359,52 @@ TEST_F(KeptAnswers, TokensAskedOnceStopTheKeepingAndTokensMetAgainBringItBack) {
   EXPECT_EQ(recalled(), before + 500);
 }
 
+TEST_F(KeptAnswers, LongTokensAreKeptEachWithItsOwnAnswer) {
+  // A word in brackets, padded to the given length.
+  const auto padded = [](const std::string& word, size_t length) {
+    const size_t open = (length - word.size()) / 2;
+    return std::string(open, '(') + word + std::string(length - word.size() - open, ')');
+  };
+  struct Case {
+    std::string token;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {padded("sentence", 15), true},
+      {padded("sentence", 16), true},
+      {padded("sentence", 31), true},
+      {padded("sentence", 32), false},
+      {padded("sentence", 63), false},
+      {padded("helo", 16), true},
+      {padded("helo", 31), true},
+      {padded("helo", 32), false},
+      // The same first 16 bytes (and more), apart only further on.
+      {std::string(16, '(') + "hello)", true},
+      {std::string(16, '(') + "helo)", true},
+      {std::string(16, '(') + "hello))", true},
+      {"12345678901234567890,", true},
+      {"12345678901234567891,", true},
+      {"hello-world-hello-world", true},
+      {"hello-world-hello-wrold", true},
+  };
+  std::vector<WordOutputs> first;
+  std::vector<std::string> records;
+  for (const Case& c : cases) {
+    first.push_back(verify(c.token));
+    records.push_back(error_records());
+  }
+  for (int round = 0; round < 2; ++round)
+    for (size_t k = 0; k < cases.size(); ++k) {
+      const uint64_t before = recalled();
+      EXPECT_EQ(verify(cases[k].token), first[k]) << cases[k].token;
+      EXPECT_EQ(error_records(), records[k]) << cases[k].token;
+      EXPECT_EQ(recalled(), before + (cases[k].kept ? 1 : 0)) << cases[k].token;
+    }
+}
+
 TEST_F(KeptAnswers, LongTokensAndOtherFunctionsGoThroughTheWordLayer) {
   const uint64_t before = recalled();
-  const std::string token = "((((sentence))))";  // 16 bytes or more: not kept
+  const std::string token = "((((((((sentence))))))))))))))))";  // 32 bytes or more: not kept
   const WordOutputs first = verify(token);
   EXPECT_EQ(verify(token), first);
   EXPECT_EQ(recalled(), before);
