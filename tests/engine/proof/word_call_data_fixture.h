@@ -73,6 +73,14 @@ inline std::vector<std::string> list_texts(const PrStringList* list) {
   return out;
 }
 
+// Opens a test's data through the fixture's open(...) and ends the test when
+// the data is not there: a skip inside the helper would only leave the helper.
+#define LINGU_OPEN_OR_SKIP(...) \
+  do {                          \
+    open(__VA_ARGS__);          \
+    if (IsSkipped()) return;    \
+  } while (0)
+
 class WordCallData : public ::testing::Test {
  protected:
   // Opens FILE (and the hyphenation file, when one is named) for LANGUAGE.

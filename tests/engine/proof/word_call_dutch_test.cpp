@@ -24,7 +24,7 @@ struct AccentCase {
 };
 
 TEST_F(Dutch, AccentsTheWordDoesNotTakeAreProposedAway) {
-  open();
+  LINGU_OPEN_OR_SKIP();
   const AccentCase cases[] = {
       // No compound begins with these words: the whole word's proposal
       // must stand after the compound analysis found nothing.

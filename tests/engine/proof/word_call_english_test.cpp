@@ -26,17 +26,17 @@ class English : public WordCallData {
 const std::vector<std::string> kExpected = {"i"};
 
 TEST_F(English, EveryUsWordVerifies) {
-  open("01-spell.dat", 128);
+  LINGU_OPEN_OR_SKIP("01-spell.dat", 128);
   EXPECT_EQ(failures("/usr/share/dict/american-english"), kExpected);
 }
 
 TEST_F(English, EveryBritishWordVerifies) {
-  open("44-spell.dat", 64);
+  LINGU_OPEN_OR_SKIP("44-spell.dat", 64);
   EXPECT_EQ(failures("/usr/share/dict/british-english"), kExpected);
 }
 
 TEST_F(English, VariantsDifferAsTheirLists) {
-  open("01-spell.dat", 128);
+  LINGU_OPEN_OR_SKIP("01-spell.dat", 128);
   EXPECT_EQ(verify("color"), 0);
   EXPECT_EQ(verify("colour"), 210);
   EXPECT_EQ(verify("realize"), 0);
@@ -45,7 +45,7 @@ TEST_F(English, VariantsDifferAsTheirLists) {
 }
 
 TEST_F(English, BritishVariant) {
-  open("44-spell.dat", 64);
+  LINGU_OPEN_OR_SKIP("44-spell.dat", 64);
   EXPECT_EQ(verify("colour"), 0);
   EXPECT_EQ(verify("color"), 210);
   const std::vector<std::string> p = proposals("color");
@@ -53,7 +53,7 @@ TEST_F(English, BritishVariant) {
 }
 
 TEST_F(English, MisspellingsHaveProposalsAndExplanations) {
-  open("01-spell.dat", 128);
+  LINGU_OPEN_OR_SKIP("01-spell.dat", 128);
   struct Case {
     const char* wrong;
     const char* right;
@@ -80,7 +80,7 @@ TEST_F(English, MisspellingsHaveProposalsAndExplanations) {
 }
 
 TEST_F(English, CapitalisationErrorsComeFirst) {
-  open("01-spell.dat", 128);
+  LINGU_OPEN_OR_SKIP("01-spell.dat", 128);
   for (const char* word : {"london", "english", "usa", "fRANCE"}) {
     ASSERT_EQ(verify(word), 210) << word;
     EXPECT_EQ(io_.errorList->ruleClass, 3) << word;
@@ -94,7 +94,7 @@ TEST_F(English, CapitalisationErrorsComeFirst) {
 // found: the fixed-correction list (teh), the comparisons (recieve), a split
 // into two words (alot).
 TEST_F(English, ProposalsTakeTheCapitalsOfTheMisspelling) {
-  open("01-spell.dat", 128);
+  LINGU_OPEN_OR_SKIP("01-spell.dat", 128);
   struct Case {
     const char* wrong;
     const char* first;
@@ -134,7 +134,7 @@ int edits(const std::string& a, const std::string& b) {
 // A misspelling two edits from a list word always gets a proposal at most
 // two edits away, however far its edits lie in front.
 TEST_F(English, TwoEditsFromAListWordGetAProposalThatClose) {
-  open("01-spell.dat", 128);
+  LINGU_OPEN_OR_SKIP("01-spell.dat", 128);
   size_t k = 0, tried = 0, meant = 0;
   for (const std::string& w : list_words("/usr/share/dict/american-english")) {
     if (++k % 97 != 0 || w.size() < 5 || w.size() > 12) continue;
@@ -164,7 +164,7 @@ TEST_F(English, TwoEditsFromAListWordGetAProposalThatClose) {
 // punctuation finding; one mark, three in a row, or two different marks are
 // not.
 TEST_F(English, DoubledMarksBesideAWord) {
-  open("01-spell.dat", 128);
+  LINGU_OPEN_OR_SKIP("01-spell.dat", 128);
   struct Case {
     const char* token;
     bool doubled;

@@ -33,7 +33,7 @@ class French : public WordCallData {
 
 
 TEST_F(French, EveryWordOfTheListVerifies) {
-  open("33-spell.dat", 128);
+  LINGU_OPEN_OR_SKIP("33-spell.dat", 128);
   if (!std::ifstream(french_list()).good()) GTEST_SKIP() << "no list at " << french_list();
   EXPECT_EQ(failures(french_list().c_str()), std::vector<std::string>{});
 }
@@ -44,7 +44,7 @@ struct FrenchCase {
 };
 
 TEST_F(French, CliticsSplitOffWords) {
-  open("33-spell.dat", 128);
+  LINGU_OPEN_OR_SKIP("33-spell.dat", 128);
   const FrenchCase cases[] = {
       {"l'homme", 0},     {"qu'il", 0},      {"jusqu'\xE0", 0},   {"L'HOMME", 0},
       {"parle-t-il", 0},  {"vas-y", 0},      {"parlent-ils", 0}, {"donne-le-moi", 0},
@@ -56,7 +56,7 @@ TEST_F(French, CliticsSplitOffWords) {
 }
 
 TEST_F(French, ElisionWithoutApostropheIsProposed) {
-  open("33-spell.dat", 128);
+  LINGU_OPEN_OR_SKIP("33-spell.dat", 128);
   const std::vector<std::string> p = proposals("lhomme");
   EXPECT_NE(std::find(p.begin(), p.end(), "l'homme"), p.end());
 }
@@ -65,7 +65,7 @@ TEST_F(French, ElisionWithoutApostropheIsProposed) {
 // slip in one word: the proposals hold both, and the forgotten apostrophe
 // of a whole word stays first.
 TEST_F(French, ElisionReadingKeepsTheWholeWordsCorrections) {
-  open("33-spell.dat", 128);
+  LINGU_OPEN_OR_SKIP("33-spell.dat", 128);
   const std::vector<std::string> atomes = proposals("latomes");
   EXPECT_NE(std::find(atomes.begin(), atomes.end(), "atomes"), atomes.end())
       << ::testing::PrintToString(atomes);
@@ -78,7 +78,7 @@ TEST_F(French, ElisionReadingKeepsTheWholeWordsCorrections) {
 // apostrophe, whose one alternative is the elided form; the whole word's
 // corrections come with the proposals.
 TEST_F(French, ElisionReadingIsRecordedAsALeftOutApostrophe) {
-  open("33-spell.dat", 128);
+  LINGU_OPEN_OR_SKIP("33-spell.dat", 128);
   const std::pair<const char*, const char*> cases[] = {
       {"lhomme", "l'homme"}, {"latomes", "l'atomes"}, {"davion", "d'avion"},
       {"dyeux", "d'yeux"}};
@@ -94,7 +94,7 @@ TEST_F(French, ElisionReadingIsRecordedAsALeftOutApostrophe) {
 }
 
 TEST_F(French, OddTokensGetAnAnswer) {
-  open("33-spell.dat", 128);
+  LINGU_OPEN_OR_SKIP("33-spell.dat", 128);
   std::string many;
   while (many.size() + 2 <= 64) many += "l'";
   for (const std::string& token :

@@ -26,14 +26,14 @@ class German : public WordCallData {
 
 
 TEST_F(German, EveryWordOfTheListVerifies) {
-  open("49-ospell.dat", 128);
+  LINGU_OPEN_OR_SKIP("49-ospell.dat", 128);
   if (!std::ifstream(german_list()).good()) GTEST_SKIP() << "no list at " << german_list();
   EXPECT_EQ(failures(german_list().c_str()), std::vector<std::string>{});
 }
 
 // The Swiss list (the German one with ß written ss) in the second dialect.
 TEST_F(German, EveryWordOfTheSwissListVerifies) {
-  open("49-ospell.dat", 64);
+  LINGU_OPEN_OR_SKIP("49-ospell.dat", 64);
   std::string swiss = german_list();
   swiss.replace(swiss.size() - std::string("words.txt").size(), std::string::npos, "words2.txt");
   if (!std::ifstream(swiss).good()) GTEST_SKIP() << "no list at " << swiss;
@@ -47,7 +47,7 @@ struct GermanCase {
 };
 
 TEST_F(German, Compounds) {
-  open("49-ospell.dat", 128);
+  LINGU_OPEN_OR_SKIP("49-ospell.dat", 128);
   const GermanCase cases[] = {
       {"Donaudampfschiff", 0, nullptr},
       {"Stoffetzen", 0, nullptr},
@@ -105,17 +105,17 @@ const DialectCase kDialectCases[] = {
 };
 
 TEST_F(German, GermanWordsAreTheFirstDialect) {
-  open("49-ospell.dat", 128);
+  LINGU_OPEN_OR_SKIP("49-ospell.dat", 128);
   for (const DialectCase& c : kDialectCases) EXPECT_EQ(verify(c.token), c.german) << c.token;
 }
 
 TEST_F(German, SwissWordsAreTheSecondDialect) {
-  open("49-ospell.dat", 64);
+  LINGU_OPEN_OR_SKIP("49-ospell.dat", 64);
   for (const DialectCase& c : kDialectCases) EXPECT_EQ(verify(c.token), c.swiss) << c.token;
 }
 
 TEST_F(German, OddTokensGetAnAnswer) {
-  open("49-ospell.dat", 128);
+  LINGU_OPEN_OR_SKIP("49-ospell.dat", 128);
   std::string parts;
   while (parts.size() + 4 <= 64) parts += "Haus";
   for (const std::string& token :
@@ -144,7 +144,7 @@ std::string with_breaks(const std::string& word, const HyphenMask& mask) {
 // letter, and listed compounds that write two of three equal consonants
 // taking the third at the break.
 TEST_F(German, CkBreaksAsKK) {
-  open("49-ospell.dat", 128, "49-ohyph.dat");
+  LINGU_OPEN_OR_SKIP("49-ospell.dat", 128, "49-ohyph.dat");
   struct Case {
     const char* word;
     const char* changed;  // the spelling at the break with its breaks, or null
@@ -177,7 +177,7 @@ TEST_F(German, CkBreaksAsKK) {
 // seams and at their parts' breaks; two letters written for three take the
 // third at the break.
 TEST_F(German, CompoundsBreakAtTheirSeams) {
-  open("49-ospell.dat", 128, "49-ohyph.dat");
+  LINGU_OPEN_OR_SKIP("49-ospell.dat", 128, "49-ohyph.dat");
   struct Case {
     const char* word;
     const char* broken;   // the word's breaks
@@ -223,7 +223,7 @@ TEST_F(German, CompoundsBreakAtTheirSeams) {
 // wrong, with the ordinary spelling proposed first.
 TEST_F(German, SpellingsAtABreak) {
   ignore_ = '=';
-  open("49-ospell.dat", 128);
+  LINGU_OPEN_OR_SKIP("49-ospell.dat", 128);
   struct Case {
     const char* token;
     int32_t answer;        // 0 right, 210 an error list
@@ -266,7 +266,7 @@ TEST_F(German, SpellingsAtABreak) {
 // Without a soft hyphen character the spelling at a break is still wrong and
 // its one alternative is the ordinary spelling, whole.
 TEST_F(German, SpellingAtABreakWithoutSoftHyphen) {
-  open("49-ospell.dat", 128);
+  LINGU_OPEN_OR_SKIP("49-ospell.dat", 128);
   for (const char* token : {"Zukker", "Schifffahrt"}) {
     EXPECT_EQ(verify(token), 210) << token;
     ASSERT_NE(io_.errorList, nullptr) << token;
