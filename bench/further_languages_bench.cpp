@@ -226,6 +226,8 @@ void run_language(benchmark::State& state, int index) {
     std::mt19937 random(static_cast<std::mt19937::result_type>(env_number("LINGU_BENCH_SEED", 2026)));
     const bool speed = env_number("LINGU_BENCH_PROPOSALS_ONLY", 0) == 0;
     const bool misses = env_number("LINGU_BENCH_MISSES", 0) != 0;
+    // Only the check figures, as for a profile of the check alone.
+    const bool proposals = env_number("LINGU_BENCH_CHECK_ONLY", 0) == 0;
     std::vector<std::string> tokens, tokensUtf8;
     f.manualPages = manual_page_words(l, tokens, tokensUtf8);
     for (int k = 0; !f.manualPages && k < 200000; ++k) {
@@ -254,7 +256,7 @@ void run_language(benchmark::State& state, int index) {
       });
 #endif
     f.tested = f.linguTop1 = f.linguTop5 = f.aspellTop1 = f.aspellTop5 = 0;
-    for (unsigned k = 0; f.tested < 300 && k < 20000; ++k) {
+    for (unsigned k = 0; proposals && f.tested < 300 && k < 20000; ++k) {
       const size_t pick = random() % host.size();
       const std::string& word = host[pick];
       const std::string wrong = single_edit(word, k, letters, random);
