@@ -61,6 +61,14 @@ void exchange_slots(SfState* s, int a, int b) {
   }
 }
 
+// Whether a letter of the word bears an acute or a grave accent (one that
+// ICremacc's mode 3 takes off).
+bool has_acute_or_grave(const unsigned char* word, int16_t length, const uint32_t* attributes) {
+  for (int i = 0; i < length; ++i)
+    if ((attributes[word[i]] & (kAttrAcute | kAttrGrave)) != 0) return true;
+  return false;
+}
+
 }  // namespace
 
 int matching_slot(SfState* s) {
@@ -243,7 +251,7 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
   // nothing: the request stays as filled, with no entries.
   if (!no_dictionary_to_look_up(pd->application)) PDword(pd, 1, 1);
   const int entries = pd->count > 0 ? (pd->count < 20 ? pd->count : 20) : 0;
-  if (entries > 0) {
+  if (entries > 0) [[unlikely]] {
     r->wordResult = static_cast<int16_t>(r->wordResult | kWrUserDict);
     s->slotCount = static_cast<int16_t>(entries < kSfSlots ? entries : kSfSlots);
     answer = 10;
@@ -279,7 +287,7 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
       }
     }
   }
-  if (answer == 10 && userHit) {
+  if (answer == 10 && userHit) [[unlikely]] {
     SFdc(word, length, lex, s);
     const bool settled = !mask_empty(s->hyphenMask) || language == kLangCzech ||
                          language == kLangCatalan || language == kLangFrench ||
@@ -290,13 +298,14 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
       return 10;
     }
   } else {
-    if (length > lex->maxWordLength) {
+    if (length > lex->maxWordLength) [[unlikely]] {
       if (language == kLangFinnish && r->finnishSpec != nullptr && length < kIcMaxWord &&
           c->morfoReq != nullptr)
         return ICfinver(c->morfoReq, r, s, word);
       return 11;
     }
-    if (morph_language(language)) return IChu(r, word);
+    if (morph_language(language)) [[unlikely]]
+      return IChu(r, word);
     int singleHit = 0;
     // A word the lexicon did not find is not in the cache either (the cache
     // holds words the lexicon found, and one found with other dialect bits
@@ -360,7 +369,7 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
       r->wordResult = static_cast<int16_t>(r->wordResult & ~kWrUserDict);
       r->wordFlags &= ~static_cast<uint32_t>(kWfNegative);
     }
-    if (language == kLangRussian) {
+    if (language == kLangRussian) [[unlikely]] {
       if ((r->dialectAsked & 0xFFFF) == 64 && answer == 10 && s->slotMarks[0] != 0 &&
           s->slotMarks[0] <= length) {
         unsigned char copy[kIcWorkSize];
@@ -388,7 +397,7 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
       }
     }
     if ((language == kLangFrench || language == kLangSpanish) && (r->dialectAsked & 64) != 0 &&
-        answer != 10) {
+        answer != 10) [[unlikely]] {
       const uint32_t* attributes = attributes_of(r);
       if (s->wordCaseClass == 0) {
         answer = 11;
@@ -408,7 +417,10 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
     copy[length] = 0;
     hyphenate_found(copy, s->slotCaseCodes[0] == 1, r);
   }
-  if (language == kLangDutch && answer != 10) {
+  if (language == kLangDutch && answer == 11 && !has_acute_or_grave(word, length, attributes_of(r))) {
+    // Nothing to take off: what the accentless look-up below leaves.
+    s->wordFlags = static_cast<int16_t>(s->wordFlags | 16);
+  } else if (language == kLangDutch && answer != 10) {
     unsigned char copy[kIcWorkSize];
     std::memcpy(copy, word, static_cast<size_t>(length));
     copy[length] = 0;
@@ -422,7 +434,7 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
       answer = 2;
     }
   }
-  if (answer == 11 && mixedHit && (r->wordResult & kWrUserDict) != 0) {
+  if (answer == 11 && mixedHit && (r->wordResult & kWrUserDict) != 0) [[unlikely]] {
     if ((r->wordFlags & kWfNegative) != 0) {
       process_neg(r, 0, &bits);
       c->wordState = static_cast<int16_t>(c->wordState | bits);
