@@ -25,10 +25,20 @@ constexpr uint16_t kRefAddFid = 166;
 
 uint16_t slot_index(uint16_t slot) { return slot == 0 ? 0 : static_cast<uint16_t>(slot - 1); }
 
+// An error's list made for its first texts, with their buffer room in its
+// own block: an error most often gets one set of texts, so that it is made
+// and freed with one allocation. Null when the texts would not fit from
+// `index` on (PRmkList then makes the list as it stands).
+PrStringList* first_list(int16_t slots, const unsigned char* texts, uint16_t n, uint16_t index) {
+  if (slots <= 0 || n == 0 || texts == nullptr || index >= slots || n > slots - index) return nullptr;
+  return string_list_make_for(static_cast<uint16_t>(slots), texts, n);
+}
+
 // Adds texts to one of an error's lists, making it first when absent.
 int32_t add_to(PrAppElem* app, PrStringList*& list, int16_t slots, const unsigned char* texts,
                uint16_t n, uint16_t slot, uint16_t roomFid, uint16_t addFid) {
   const uint16_t index = slot_index(slot);
+  if (list == nullptr) list = first_list(slots, texts, n, index);
   if (list == nullptr && PRmkList(app, &list, slots) != kPrDone) return kPrResourceFailure;
   if (!PRhasFreeSlots(list, n, index))
     return pr_fail(app, kPrErrTooFewSlots, kPrResourceFailure, roomFid);
@@ -87,6 +97,8 @@ int32_t PRaddAlts(PrAppElem* app, _PR_ERROR* error, const unsigned char* texts,
                   const uint8_t* tags, uint16_t n, uint16_t slot) {
   if (error == nullptr) return kPrResourceFailure;
   const uint16_t index = slot_index(slot);
+  if (error->alternatives == nullptr)
+    error->alternatives = first_list(kPrAlternativeSlots, texts, n, index);
   if (error->alternatives == nullptr &&
       PRmkList(app, &error->alternatives, kPrAlternativeSlots) != kPrDone)
     return kPrResourceFailure;

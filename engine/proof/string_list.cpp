@@ -41,6 +41,33 @@ void string_list_replace_buffer(PrStringList* list, unsigned char* buffer, uint1
   list->capacity = capacity;
 }
 
+PrStringList* string_list_make_for(uint16_t slotCount, const unsigned char* texts, uint16_t n) {
+  uint32_t bytes = 0;
+  const unsigned char* text = texts;
+  for (uint16_t k = 0; k < n; ++k) {
+    const size_t len = std::strlen(reinterpret_cast<const char*>(text));
+    bytes += static_cast<uint32_t>(len) + 1;
+    text += len + 1;
+    if (bytes >= kMaxBuffer) return nullptr;
+  }
+  // The room PRaddList would grow an empty buffer to for these bytes.
+  const uint32_t capacity = bytes == 0 ? 0 : (bytes / kBufferStep + 1) * kBufferStep;
+  auto* list = static_cast<PrStringList*>(
+      std::malloc(sizeof(PrStringList) + size_t{slotCount} * sizeof(uint16_t) + capacity));
+  if (list == nullptr) return nullptr;
+  *list = PrStringList{};
+  list->slotCount = slotCount;
+  if (slotCount > 0) {
+    list->slots = string_list_inline_slots(list);
+    for (uint16_t s = 0; s < slotCount; ++s) list->slots[s] = kPrFreeSlot;
+  }
+  if (capacity > 0) {
+    list->buffer = string_list_inline_buffer(list);
+    list->capacity = static_cast<uint16_t>(capacity);
+  }
+  return list;
+}
+
 }  // namespace lingu::LINGU_INSTANCE_NS
 
 int32_t PRmkList(PrAppElem* app, PrStringList** out, int16_t n) {

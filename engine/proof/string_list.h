@@ -51,6 +51,11 @@ uint16_t* string_list_inline_slots(PrStringList* list);
 // buffer); PRfreeList frees any other buffer on its own, and a list whose
 // buffer must grow past its room moves it to a block of its own.
 unsigned char* string_list_inline_buffer(PrStringList* list);
+// A list of slotCount free slots made, in one block, with the buffer room
+// that adding the n texts would give it (as PRaddList grows an empty
+// buffer), so that adding them takes no allocation of its own; null when
+// memory runs out or the texts would not fit a list.
+PrStringList* string_list_make_for(uint16_t slotCount, const unsigned char* texts, uint16_t n);
 // Gives the list a buffer of `capacity` bytes made with malloc in place of
 // the one it had, which is freed unless it lies in the list's own block.
 void string_list_replace_buffer(PrStringList* list, unsigned char* buffer, uint16_t capacity);

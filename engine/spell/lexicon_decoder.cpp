@@ -867,7 +867,8 @@ struct SfBlockAnchors {
   uint16_t blockSize;
   // blockCount entries each: block b's count[b] facts at facts[b], followed
   // in the same allocation by their anchors' keys (anchor_key); count[b] is
-  // kFactsUnread before the block is first read. Each block's take exactly
+  // kFactsUnread before the block is first read and kFactsReadOnce after its
+  // first read, which walks it as it stands. Each block's take exactly
   // the room its anchors need. A block without anchors has no facts (it is
   // damaged or unusual, and is walked as it stands).
   mutable std::vector<SfAnchorFact*> facts;
@@ -894,6 +895,10 @@ struct SfBlockAnchors {
 namespace {
 
 constexpr uint16_t kFactsUnread = 0xFFFF;
+// Working out a block's facts costs about as much as reading the whole block
+// once, and most blocks a fresh database reads are read only once or twice:
+// facts are worked out on a block's second read.
+constexpr uint16_t kFactsReadOnce = 0xFFFE;
 
 // The keys that follow a block's `count` facts.
 inline uint32_t* keys_after(SfAnchorFact* facts, int count) {
@@ -910,6 +915,12 @@ __attribute__((noinline)) const SfAnchorFact* facts_of_block(const SfBlockAnchor
                                                              const uint32_t** keys) {
   const auto b = static_cast<std::size_t>(block);
   if (table->count[b] == kFactsUnread) {
+    table->count[b] = kFactsReadOnce;
+    *factCount = 0;
+    *keys = nullptr;
+    return nullptr;
+  }
+  if (table->count[b] == kFactsReadOnce) {
     table->workFacts.clear();
     table->workKeys.clear();
     bool kept = false;
@@ -920,10 +931,10 @@ __attribute__((noinline)) const SfAnchorFact* facts_of_block(const SfBlockAnchor
     }
     const std::size_t n = table->workFacts.size();
     SfAnchorFact* room = nullptr;
-    // A count that would read as unread cannot occur (a directory entry
+    // A count that would read as unread or read once cannot occur (a directory entry
     // takes three bytes of a block of at most 65,535), but is refused all
     // the same.
-    if (kept && n > 0 && n < kFactsUnread)
+    if (kept && n > 0 && n < kFactsReadOnce)
       room = static_cast<SfAnchorFact*>(std::malloc(n * (sizeof(SfAnchorFact) + sizeof(uint32_t))));
     if (room != nullptr) {
       std::memcpy(room, table->workFacts.data(), n * sizeof(SfAnchorFact));
@@ -1498,8 +1509,8 @@ unsigned char* expand_every_lexicon_code(const SfContext* context, uint32_t coun
 // Prepares the anchor facts of a lexicon whose blocks are held in memory
 // (null when it has none to give: blocks without a skip directory, blocks
 // read from the file, no memory). Each block's facts are worked out when a
-// verification first reads it; blocks that do not bear them out get none
-// and are walked as they stand. Free with free_block_anchors.
+// verification reads it a second time; blocks that do not bear them out get
+// none and are walked as they stand. Free with free_block_anchors.
 const SfBlockAnchors* build_block_anchors(const SfContext* context) {
   if (context == nullptr || context->blockData == nullptr || context->codeTable == nullptr ||
       context->codeLengths == nullptr || context->codeWidth < 9 || context->codeWidth > 12 ||
@@ -1541,7 +1552,7 @@ BlockAnchorFigures block_anchor_figures(const SfBlockAnchors* anchors) {
             anchors->workFacts.capacity() * sizeof(SfAnchorFact) +
             anchors->workKeys.capacity() * sizeof(uint32_t);
   for (std::size_t b = 0; b < blocks; ++b) {
-    if (anchors->count[b] == kFactsUnread || anchors->count[b] == 0) continue;
+    if (anchors->count[b] >= kFactsReadOnce || anchors->count[b] == 0) continue;
     ++f.factBlocks;
     f.facts += anchors->count[b];
     f.bytes += anchors->count[b] * (sizeof(SfAnchorFact) + sizeof(uint32_t));

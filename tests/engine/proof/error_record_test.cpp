@@ -121,6 +121,58 @@ TEST_F(ErrorRecords, FillersAndReferencesHaveTheirOwnLists) {
   PRfreeErr(error);
 }
 
+// An error's first texts make its list in one block with them; the list
+// reads and grows as one made empty and then added to.
+TEST_F(ErrorRecords, FirstTextsMakeTheListAsAddingToAnEmptyOneWould) {
+  const std::string t62(62, 'x');  // 63 bytes with its NUL: room 64
+  const std::string t63(63, 'y');  // 64 bytes: room 128
+  const std::string two = std::string("ab") + '\0' + t62;
+  struct Case {
+    const std::string texts;
+    uint16_t n;
+    uint16_t slot;
+  };
+  const Case cases[] = {{"a", 1, 0}, {t62, 1, 0}, {t63, 1, 2}, {two, 2, 1}, {two, 2, 3}, {"a", 1, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.texts.size()) + " bytes from slot " + std::to_string(c.slot));
+    PrStringList* plain = nullptr;
+    ASSERT_EQ(PRmkList(app_, &plain, 3), 0);
+    const uint16_t index = c.slot == 0 ? 0 : static_cast<uint16_t>(c.slot - 1);
+    const bool fits = PRhasFreeSlots(plain, c.n, index) != 0;
+    if (fits) {
+      ASSERT_EQ(PRaddList(plain, texts(c.texts.c_str()), c.n, index), 0);
+    }
+    _PR_ERROR* error = nullptr;
+    ASSERT_EQ(PRmkErr(app_, db_, &error, nullptr, 0, 9, 1), 0);
+    EXPECT_EQ(PRaddAlts(app_, error, texts(c.texts.c_str()), nullptr, c.n, c.slot), fits ? 0 : 220);
+    EXPECT_EQ(PRaddRefs(app_, error, texts(c.texts.c_str()), c.n, c.slot), fits ? 0 : 220);
+    for (const PrStringList* list : {error->alternatives, error->texts->references}) {
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->slotCount, plain->slotCount);
+      EXPECT_EQ(list->entries, plain->entries);
+      EXPECT_EQ(list->capacity, plain->capacity);
+      EXPECT_EQ(list->bytesUsed, plain->bytesUsed);
+      for (uint16_t k = 0; k < 3; ++k) EXPECT_EQ(text(list, k), text(plain, k));
+    }
+    // Added to past its room, the list moves its texts and keeps them.
+    const std::string more(70, 'z');
+    const bool room = PRhasFreeSlots(plain, 1, 0) != 0;
+    if (room) {
+      ASSERT_EQ(PRaddList(plain, texts(more.c_str()), 1, 0), 0);
+      ASSERT_EQ(PRaddAlts(app_, error, texts(more.c_str()), nullptr, 1, 0), 0);
+      EXPECT_EQ(error->alternatives->capacity, plain->capacity);
+      for (uint16_t k = 0; k < 3; ++k) EXPECT_EQ(text(error->alternatives, k), text(plain, k));
+    }
+    _PR_ERROR* copy = lingu::LINGU_INSTANCE_NS::error_chain_copy(error);
+    ASSERT_NE(copy, nullptr);
+    for (uint16_t k = 0; k < 3; ++k)
+      EXPECT_EQ(text(copy->texts->references, k), text(error->texts->references, k));
+    lingu::LINGU_INSTANCE_NS::error_chain_free(copy);
+    PRfreeErr(error);
+    PRfreeList(plain);
+  }
+}
+
 TEST_F(ErrorRecords, ClassZeroNeedsNoSeverityAndTokensChainTheirErrors) {
   TokenNode token{};
   _PR_ERROR* first = nullptr;
