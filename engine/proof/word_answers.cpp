@@ -31,7 +31,7 @@ constexpr int kWays = 4;
 // that the short tokens' entries stay small.
 constexpr int kShortSlot = 16;
 constexpr uint32_t kShortSets = 4096;
-constexpr int kLongSlot = 32;
+constexpr int kLongSlot = lingu::LINGU_INSTANCE_NS::kAnswerTokenLimit;
 constexpr uint32_t kLongSets = 1024;
 
 // The texts of the work block: where each begins and its field size (the

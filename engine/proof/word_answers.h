@@ -24,10 +24,13 @@ struct AnswerSetting {
   uint8_t conversionOn;
 };
 
+// Tokens of this many bytes or more are never kept.
+inline constexpr int kAnswerTokenLimit = 32;
+
 // The room a token handed to answer_recall takes: its bytes, then zeros up
 // to at least this many bytes (twice the longest kept token), so that it and
 // its pieces are read as whole slots.
-inline constexpr int kAnswerTokenRoom = 64;
+inline constexpr int kAnswerTokenRoom = 2 * kAnswerTokenLimit;
 
 // Fills the caller's block with the kept answer of the token (length 1 to
 // 64 bytes, as the caller gave it, zero-padded to kAnswerTokenRoom bytes)
