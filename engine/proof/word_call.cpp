@@ -381,49 +381,10 @@ int32_t end_listing(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io) {
   return kPrDone;
 }
 
-// A verification answered from the kept answers: what the word call does
-// before it looks the token up, the look-up, and the answer (in `rc`).
-// Answers false when the token must go through the whole call, which then
-// finds it not kept: everything done here the whole call does again, to the
-// same effect, and a token this does not look up is one the kept answers
-// cannot answer.
-bool verify_from_kept(_PR_WORD_IO* io, int32_t* rc) {
-  status_clear(&io->status);
-  free_errors(io);
-  if (io->resultList != nullptr) string_list_clear(io->resultList);
-  PrAppElem* app = PRGetAppElem(io->appId);
-  if (app == nullptr) return false;
-  PrDbElem* db = io->dbId < app->dbSlotCount ? app->dbSlots[io->dbId] : nullptr;
-  if (db == nullptr || db->answers == nullptr || io->splitPunctuation == 0) return false;
-  IcRequest* r = db->request;
-  if (r == nullptr || r->context == nullptr) return false;
-  // The token, followed by zeros; a longer one is never kept.
-  unsigned char padded[kAnswerTokenRoom] = {};
-  const unsigned char* given = io->word != nullptr ? io->word : reinterpret_cast<const unsigned char*>("");
-  int length = 0;
-  for (unsigned char c; length < kAnswerTokenLimit && (c = given[length]) != 0; ++length)
-    padded[length] = c;
-  if (length == kAnswerTokenLimit) return false;
-  app->status = &io->status;
-  app->errorCount = 0;
-  r->hyphenate = 0;
-  r->splitPunct = 1;
-  r->prevWord[0] = 0;
-  uint16_t errorsMade = 0;
-  if (!answer_recall(db->answers, padded, length, AnswerSetting{app->conversionOn}, io, &errorsMade))
-    return false;
-  // The word layer did not see this token: proposals must verify it anew.
-  r->context->verifiedWord[0] = 0;
-  app->errorCount = errorsMade;
-  *rc = io->errorList != nullptr ? kPrErrorsAttached : kPrDone;
-  return true;
-}
+}  // namespace
 
-// The whole word call; `recallTried`: a plain verification already looked
-// its token up in the kept answers. Kept out of line, so that a token
-// answered from them runs through little code.
-[[gnu::noinline]] int32_t whole_word_call(_PR_WORD_IO* io, uint16_t function, uint16_t sub,
-                                          bool recallTried) {
+int32_t PRword(_PR_WORD_IO* io, uint16_t function, uint16_t sub) {
+  if (io == nullptr) return kPrBadCall;
   status_clear(&io->status);
   if (function == kVerify || function == kVerifyHyphenate || function == kHyphenate ||
       function == kRelease)
@@ -475,14 +436,11 @@ bool verify_from_kept(_PR_WORD_IO* io, int32_t* rc) {
   const unsigned char* given = io->word != nullptr ? io->word : reinterpret_cast<const unsigned char*>("");
   int16_t length = 0;
   for (unsigned char c; length < kWordCut && (c = given[length]) != 0; ++length) buffer[length] = c;
-  // A token answered before is answered as it was then (a plain
-  // verification looked it up above; one with hyphenation that cannot be
-  // given looks it up here).
+  // A token found correct before is answered as it was then.
   const bool recallable = function == kVerify && sub == 0 && r->hyphenate == 0 && r->splitPunct != 0;
   const AnswerSetting setting{app->conversionOn};
   uint16_t errorsMade = 0;
-  if (recallable && !recallTried &&
-      answer_recall(db->answers, buffer, length, setting, io, &errorsMade)) {
+  if (recallable && answer_recall(db->answers, buffer, length, setting, io, &errorsMade)) {
     // The word layer did not see this token: proposals must verify it anew.
     r->context->verifiedWord[0] = 0;
     app->errorCount = errorsMade;
@@ -525,16 +483,4 @@ bool verify_from_kept(_PR_WORD_IO* io, int32_t* rc) {
     default:
       return pr_fail(app, kPrErrUnknownFunction, kPrBadCall, kPrFidWord);
   }
-}
-
-}  // namespace
-
-int32_t PRword(_PR_WORD_IO* io, uint16_t function, uint16_t sub) {
-  if (io == nullptr) return kPrBadCall;
-  // Most calls verify a token of running text, and most of those tokens
-  // were met before.
-  const bool recallTried = function == kVerify && sub == 0;
-  int32_t rc;
-  if (recallTried && verify_from_kept(io, &rc)) return rc;
-  return whole_word_call(io, function, sub, recallTried);
 }
