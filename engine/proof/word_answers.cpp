@@ -31,7 +31,7 @@ constexpr int kWays = 4;
 // that the short tokens' entries stay small.
 constexpr int kShortSlot = 16;
 constexpr uint32_t kShortSets = 4096;
-constexpr int kLongSlot = 32;
+constexpr int kLongSlot = lingu::LINGU_INSTANCE_NS::kAnswerTokenLimit;
 constexpr uint32_t kLongSets = 1024;
 
 // The texts of the work block: where each begins and its field size (the
@@ -130,10 +130,15 @@ uint64_t token_hash(const Slot<N>& token) {
   return h;
 }
 
-// The set of a token in a table of `sets` sets (a power of two).
+// The set of a token of this hash in a table of `sets` sets (a power of
+// two).
+uint32_t set_of_hash(uint64_t hash, uint32_t sets) {
+  return static_cast<uint32_t>(hash >> 40) & (sets - 1);
+}
+
 template <int N>
 uint32_t set_of(const Slot<N>& token, uint32_t sets) {
-  return static_cast<uint32_t>(token_hash(token) >> 40) & (sets - 1);
+  return set_of_hash(token_hash(token), sets);
 }
 
 // Keeping an answer costs more than looking one up, and pays only when the
@@ -150,9 +155,11 @@ constexpr uint32_t kFewRecalls = 64;
 constexpr uint32_t kEnoughRecalls = 32;
 
 // One token in eight is of the sample class.
+bool sample_class_of(uint64_t hash) { return (hash >> 29 & 7) == 0; }
+
 template <int N>
 bool sample_class(const Slot<N>& token) {
-  return (token_hash(token) >> 29 & 7) == 0;
+  return sample_class_of(token_hash(token));
 }
 
 template <int N>
@@ -312,23 +319,23 @@ void piece_slot(const unsigned char* token, int at, int n, unsigned char* out) {
 // where nothing is), each byte once: the maps, every text slot with zeros
 // from its end to the next field, the bytes and the zeros after them. A slot
 // written at a field's start reaches at most into the fields after it,
-// which are written later.
+// which are written later. `padded` is the token followed by zeros to
+// kAnswerTokenRoom bytes.
 template <int N>
-void put_block(unsigned char* w, const Entry<N>& e, const Slot<N>& token) {
-  unsigned char padded[2 * N] = {};
+void put_block(unsigned char* w, const Entry<N>& e, const unsigned char* padded) {
+  static_assert(2 * N <= kAnswerTokenRoom);
   const Slot<N>* texts = nullptr;
   if (e.extra != nullptr) {
     std::memcpy(w, e.extra->maps, kMapBytes);
     texts = e.extra->texts;
   } else {
     std::memset(w, 0, kMapBytes);
-    std::memcpy(padded, token.bytes, N);
   }
   constexpr int kLengthMask = (1 << kPieceShift<N>) - 1;
   for (int t = 0; t < kTextCount; ++t) {
     if (texts != nullptr)
       std::memcpy(w + kTextAt[t], texts[t].bytes, N);
-    else if (e.pieces[t] == 0)
+    else if (e.pieces[t] == 0) [[likely]]
       std::memset(w + kTextAt[t], 0, N);  // most texts are empty
     else
       piece_slot<N>(padded, e.pieces[t] >> kPieceShift<N>, e.pieces[t] & kLengthMask,
@@ -342,19 +349,22 @@ void put_block(unsigned char* w, const Entry<N>& e, const Slot<N>& token) {
 }
 
 template <class T>
-bool recall_in(WordAnswers* a, T& t, const unsigned char* token, int length,
-               AnswerSetting setting, _PR_WORD_IO* io, uint16_t* errorsMade) {
-  Slot<T::kSlot> key;
-  token_slot(token, length, &key);
+bool recall_in(WordAnswers* a, T& t, const unsigned char* padded, AnswerSetting setting,
+               _PR_WORD_IO* io, uint16_t* errorsMade) {
   ++a->asked;
   follow_setting(a, setting);
-  if (t.sets == 0 || !consulted(t, key)) return false;
+  if (t.sets == 0) return false;
+  Slot<T::kSlot> key;
+  std::memcpy(key.bytes, padded, T::kSlot);
+  const uint64_t hash = token_hash(key);
+  if (t.sampling.sampled && !sample_class_of(hash)) return false;
   ++t.looked;
-  const uint32_t set = set_of(key, t.sets);
+  const uint32_t set = set_of_hash(hash, t.sets);
   for (int way = 0; way < kWays; ++way) {
     const auto& k = t.keys[set][way];
     if (k.generation != a->generation || !same_slot(k.token, key)) continue;
-    const auto& e = t.entries[set][way];
+    // A copy: the caller's block cannot then be taken for the entry.
+    const Entry<T::kSlot> e = t.entries[set][way];
     if (e.errors != nullptr) {
       io->errorList = error_chain_copy(e.errors);
       if (io->errorList == nullptr) {
@@ -377,7 +387,7 @@ bool recall_in(WordAnswers* a, T& t, const unsigned char* token, int length,
       io->changedMask = HyphenMask{};
       io->changedSpelling[0] = 0;
     }
-    if (io->workBlock != nullptr) put_block(io->workBlock, e, key);
+    if (io->workBlock != nullptr) put_block(io->workBlock, e, padded);
     return true;
   }
   count_recall(t, false);
@@ -505,13 +515,11 @@ uint64_t table_bytes(const T& t) {
 
 }  // namespace
 
-bool answer_recall(WordAnswers* a, const unsigned char* token, int length, AnswerSetting setting,
+bool answer_recall(WordAnswers* a, const unsigned char* padded, int length, AnswerSetting setting,
                    _PR_WORD_IO* io, uint16_t* errorsMade) {
   if (a == nullptr || length < 1) return false;
-  if (length < kShortSlot)
-    return recall_in(a, a->shortTokens, token, length, setting, io, errorsMade);
-  if (length < kLongSlot)
-    return recall_in(a, a->longTokens, token, length, setting, io, errorsMade);
+  if (length < kShortSlot) return recall_in(a, a->shortTokens, padded, setting, io, errorsMade);
+  if (length < kLongSlot) return recall_in(a, a->longTokens, padded, setting, io, errorsMade);
   return false;
 }
 

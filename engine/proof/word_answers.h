@@ -24,13 +24,22 @@ struct AnswerSetting {
   uint8_t conversionOn;
 };
 
+// Tokens of this many bytes or more are never kept.
+inline constexpr int kAnswerTokenLimit = 32;
+
+// The room a token handed to answer_recall takes: its bytes, then zeros up
+// to at least this many bytes (twice the longest kept token), so that it and
+// its pieces are read as whole slots.
+inline constexpr int kAnswerTokenRoom = 2 * kAnswerTokenLimit;
+
 // Fills the caller's block with the kept answer of the token (length 1 to
-// 64 bytes, as the caller gave it) and answers true, or answers false. The
+// 64 bytes, as the caller gave it, zero-padded to kAnswerTokenRoom bytes)
+// and answers true, or answers false. The
 // block's error list must be empty: a kept answer with error records puts a
 // copy of them there, and `errorsMade` gets the number of errors the first
 // answer made. When memory for the copy runs out the block is left alone
 // and the answer is false.
-bool answer_recall(WordAnswers* answers, const unsigned char* token, int length,
+bool answer_recall(WordAnswers* answers, const unsigned char* paddedToken, int length,
                    AnswerSetting setting, _PR_WORD_IO* io, uint16_t* errorsMade);
 
 // Keeps the answer just written into the caller's block, with a copy of its

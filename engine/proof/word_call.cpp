@@ -118,6 +118,17 @@ int32_t failed(PrAppElem* app, _PR_WORD_IO* io, int32_t number, uint16_t fid) {
   return kPrResourceFailure;
 }
 
+// Whether the database can hyphenate: its pattern set is open, the
+// Hungarian and Polish module hyphenates with its own pattern file, or the
+// Finnish module hyphenates.
+bool hyphenation_open(const PrDbElem* db, const IcRequest* r) {
+  const bool moduleHyphenates =
+      morph_language(db->language) && (r->state & kIcStateHyphenationReady) != 0;
+  if ((db->flags & kPrDbHyphenation) != 0 && (r->context->ihReq != nullptr || moduleHyphenates))
+    return true;
+  return db->language == kLangFinnish && r->context->morfoReq != nullptr;
+}
+
 int32_t verify_or_hyphenate(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io, unsigned char* word,
                             int16_t mode) {
   IcRequest* r = db->request;
@@ -399,12 +410,7 @@ int32_t PRword(_PR_WORD_IO* io, uint16_t function, uint16_t sub) {
 
   r->hyphenate = function == kVerifyHyphenate || function == kHyphenate ? 1 : 0;
   if (function == kVerifyHyphenate) function = kVerify;
-  // The Hungarian and Polish module hyphenates with its own pattern file.
-  const bool moduleHyphenates =
-      morph_language(db->language) && (r->state & kIcStateHyphenationReady) != 0;
-  const bool hyphenationOpen =
-      (db->flags & kPrDbHyphenation) != 0 && (r->context->ihReq != nullptr || moduleHyphenates);
-  if (r->hyphenate != 0 && !hyphenationOpen && !(db->language == kLangFinnish && r->context->morfoReq != nullptr)) {
+  if (r->hyphenate != 0 && !hyphenation_open(db, r)) {
     if (function == kHyphenate)
       return pr_fail(app, kPrErrHyphenationUnavailable, kPrBadCall, kPrFidWord);
     pr_fail(app, kPrErrHyphenationUnavailable, kPrWarning, kPrFidWord);
@@ -422,16 +428,19 @@ int32_t PRword(_PR_WORD_IO* io, uint16_t function, uint16_t sub) {
   // word of this one.
   r->prevWord[0] = 0;
 
-  // The word: at most 64 bytes, in the engine's code.
-  unsigned char buffer[kWordCut + 1];
+  // The word: at most 64 bytes, copied as it is measured and followed by
+  // zeros (the kept answers read the token as whole slots); then in the
+  // engine's code.
+  unsigned char buffer[kWordCut + 16] = {};
+  static_assert(sizeof buffer > kWordCut && sizeof buffer >= kAnswerTokenRoom);
   const unsigned char* given = io->word != nullptr ? io->word : reinterpret_cast<const unsigned char*>("");
   int16_t length = 0;
-  while (length < kWordCut && given[length] != 0) ++length;
+  for (unsigned char c; length < kWordCut && (c = given[length]) != 0; ++length) buffer[length] = c;
   // A token found correct before is answered as it was then.
   const bool recallable = function == kVerify && sub == 0 && r->hyphenate == 0 && r->splitPunct != 0;
   const AnswerSetting setting{app->conversionOn};
   uint16_t errorsMade = 0;
-  if (recallable && answer_recall(db->answers, given, length, setting, io, &errorsMade)) {
+  if (recallable && answer_recall(db->answers, buffer, length, setting, io, &errorsMade)) {
     // The word layer did not see this token: proposals must verify it anew.
     r->context->verifiedWord[0] = 0;
     app->errorCount = errorsMade;
@@ -439,10 +448,8 @@ int32_t PRword(_PR_WORD_IO* io, uint16_t function, uint16_t sub) {
   }
   if (app->conversionOn != 0) {
     SLchcnv(given, length, buffer, 1, db->language);
-  } else {
-    std::memcpy(buffer, given, static_cast<size_t>(length));
+    buffer[length] = 0;
   }
-  buffer[length] = 0;
   unsigned char* word = buffer;
 
   switch (function) {

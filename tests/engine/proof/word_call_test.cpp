@@ -416,6 +416,38 @@ TEST_F(KeptAnswers, LongTokensAndOtherFunctionsGoThroughTheWordLayer) {
   EXPECT_EQ(recalled(), before);
 }
 
+TEST_F(KeptAnswers, ARecalledTokenIsAnsweredAlikeWhateverCallCameBefore) {
+  // Each call before leaves something behind: a failure status, a list of
+  // proposals, error records, a hyphenation, a token too long to keep.
+  struct Before {
+    const char* word;
+    uint16_t function;
+    uint16_t sub;
+  };
+  const Before befores[] = {{"helo", 99, 0}, {"helo", 8, 0},  {"wrold", 3, 0},   {"hello", 3, 0},
+                            {"hello", 7, 0}, {"hello", 3, 1}, {"hello", 103, 0},
+                            {"((((((((sentence))))))))))))))))", 3, 0}};
+  for (const char* token : {"helo", "hello", "(helo),"}) {
+    verify(token);
+    const WordOutputs first = verify(token);  // from the kept answers
+    const std::string records = error_records();
+    const uint16_t errors = PRGetAppElem(io_.appId)->errorCount;
+    for (const Before& b : befores) {
+      call(b.word, b.function, b.sub);
+      const PrDbElem* db = PRGetDbElem(io_.appId, io_.dbId);
+      const uint64_t asked = lingu::instance_proof::answer_counts(db->answers).asked;
+      const uint64_t before = recalled();
+      EXPECT_EQ(verify(token), first) << token << " after " << b.word << " " << b.function;
+      EXPECT_EQ(recalled(), before + 1) << token << " after " << b.word << " " << b.function;
+      // Looked up once: the kept answers' own counts decide when they pay.
+      EXPECT_EQ(lingu::instance_proof::answer_counts(db->answers).asked, asked + 1);
+      EXPECT_EQ(error_records(), records) << token;
+      EXPECT_EQ(PRGetAppElem(io_.appId)->errorCount, errors) << token;
+      EXPECT_TRUE(results().empty()) << token << " after " << b.word << " " << b.function;
+    }
+  }
+}
+
 TEST_F(KeptAnswers, AUserDictionaryChangeIsSeenAtOnce) {
   ASSERT_EQ(verify("hello").answer, 0);
   ASSERT_EQ(verify("hello").answer, 0);
