@@ -737,7 +737,7 @@ bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfA
 // groups of at least kLargeGroupCodes codes (smaller ones are walked as they
 // stand).
 constexpr int kStepSpacing = 3;
-constexpr uint8_t kWalksBeforeSteps = 1;
+constexpr uint8_t kWalksBeforeSteps = 2;
 constexpr uint32_t kLargeGroupCodes = 48;
 
 // The first eight letters of `text` packed as a step packs them.
@@ -956,9 +956,9 @@ __attribute__((noinline)) const SfAnchorFact* facts_of_block(const SfBlockAnchor
 
 // The steps of group `group` of block `block` (at `blk`), worked out when
 // verifications have read on from its anchor kWalksBeforeSteps times before
-// (a group read into only once costs more to work out than its steps save;
-// one read into twice is likely to be read into again, and the steps spare
-// every later walk through it); null for a group too
+// (working them out costs about two walks through the group: a group read
+// into once or twice does better without them, and one read into twice
+// already is likely to be read into again); null for a group too
 // small to have them (judged by the codes between its anchor and the next,
 // or the reader's end mark `endBit`), or one whose steps cannot be had. Kept
 // out of line: it runs once a group.
