@@ -13,11 +13,6 @@ uint32_t key_value(const unsigned char* key, uint32_t mask) {
          mask;
 }
 
-int compare_key(uint32_t key, const unsigned char* blockKey, uint32_t mask) {
-  const uint32_t other = key_value(blockKey, mask);
-  return key < other ? -1 : key > other ? 1 : 0;
-}
-
 }  // namespace
 
 int16_t SFbisrch(const unsigned char* word, int16_t first, int16_t last, uint16_t* count,
@@ -37,36 +32,22 @@ int16_t SFbisrch(const unsigned char* word, int16_t first, int16_t last, uint16_
   const uint32_t mask = ~uint32_t{0} << (8 * (4 - keyLength));
   const uint32_t value = key_value(key, mask);
   const unsigned char* keys = context->blockKeys;
-  const int blocks = context->blockCount;
-  int found = 0;
-  if (blocks >= 2) {
-    // The bounds are never negative: halved as unsigned numbers.
-    unsigned lo = 0, hi = static_cast<unsigned>(blocks), span = hi, mid = hi / 2, below = 0;
-    found = -1;
-    while (span >= 2) {
-      const uint32_t other = key_value(keys + 4 * mid, mask);
-      if (value < other) {
-        hi = mid;
-        span = mid - lo;
-        mid = (mid + lo) / 2;
-      } else if (value > other) {
-        below = mid;
-        lo = mid;
-        span = hi - mid;
-        mid = (hi + mid) / 2;
-      } else {
-        found = static_cast<int>(mid);
-        break;
-      }
-    }
-    if (found < 0) found = static_cast<int>(below);
+  const unsigned blocks = static_cast<unsigned>(context->blockCount);
+  // The first block whose key does not sort below the word's, by a search
+  // without branches on the keys (which would be mispredicted half the time).
+  unsigned base = 0;
+  for (unsigned left = blocks; left > 1;) {
+    const unsigned half = left / 2;
+    base = key_value(keys + 4 * (base + half), mask) < value ? base + half : base;
+    left -= half;
   }
-  int n = 0;
-  while (found > 0 && compare_key(value, keys + 4 * found, mask) == 0) {
-    --found;
-    ++n;
-  }
-  while (found + n + 1 < blocks && compare_key(value, keys + 4 * (found + n + 1), mask) == 0) ++n;
+  const unsigned start = base + (key_value(keys + 4 * base, mask) < value ? 1u : 0u);
+  unsigned equal = 0;
+  while (start + equal < blocks && key_value(keys + 4 * (start + equal), mask) == value) ++equal;
+  // The block before the first equal (or larger) one; the first block itself
+  // when there is none before it, the equal keys after it counted.
+  const int found = start > 0 ? static_cast<int>(start) - 1 : 0;
+  const int n = static_cast<int>(start > 0 || equal == 0 ? equal : equal - 1);
   if (count != nullptr) *count = static_cast<uint16_t>(n);
   return static_cast<int16_t>(found);
 }

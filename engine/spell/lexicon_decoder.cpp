@@ -625,6 +625,18 @@ inline uint64_t pack_letters(const unsigned char* text, int length) {
   return v;
 }
 
+// The first `most` (at most 8) of the `length` letters at the start of a
+// buffer that holds eight bytes or more, packed as pack_letters and
+// pack_eight pack them (0 past the end): one load instead of a loop.
+inline uint64_t pack_from_buffer(const unsigned char* buf, int length, int most) {
+  const int n = length < most ? length : most;
+  if (n <= 0) return 0;
+  uint64_t v;
+  std::memcpy(&v, buf, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v & (~uint64_t{0} << (64 - 8 * n));
+}
+
 // Letters the word shares with anchor `f` (of its first five).
 inline int fact_agree(const SfAnchorFact& f, uint64_t wordKey, int wordLength) {
   const uint64_t x = (f.packed ^ wordKey) & kFactLetters;
@@ -682,7 +694,7 @@ bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfA
   if (limit < 1) return false;
   // Anchors keep fewer than `limit` letters of the anchor before.
   const int storedLetters = limit - 1 > 5 ? limit - 1 : 5;
-  unsigned char buf[kSfMaxWord + 1];
+  unsigned char buf[kSfMaxWord + 1] = {};
   unsigned char own[kCodeTextMax];
   const std::size_t base = out.size();
 
@@ -708,7 +720,7 @@ bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfA
     int status = read_letters(r, buf, &pos, kSfMaxWord, attributes, map, storedLetters);
     if (status == kStopped) status = letters<false>(r, nullptr, &pos, kSfMaxWord, nullptr, nullptr, -1);
     if (status != 0) return false;
-    SfAnchorFact f{pack_letters(buf, pos) | (static_cast<uint64_t>(pos) << 8) |
+    SfAnchorFact f{pack_from_buffer(buf, pos, 5) | (static_cast<uint64_t>(pos) << 8) |
                    ((header & 0x40) != 0 ? 1u : 0u)};
     if (out.size() > base && !facts_ordered(out.back(), f)) return false;
     out.push_back(f);
@@ -725,7 +737,7 @@ bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfA
 // groups of at least kLargeGroupCodes codes (smaller ones are walked as they
 // stand).
 constexpr int kStepSpacing = 3;
-constexpr uint8_t kWalksBeforeSteps = 3;
+constexpr uint8_t kWalksBeforeSteps = 2;
 constexpr uint32_t kLargeGroupCodes = 48;
 
 // The first eight letters of `text` packed as a step packs them.
@@ -764,7 +776,7 @@ bool group_steps(const SfContext* ctx, const unsigned char* blk, int group, cons
   if (!jump_to(r, static_cast<int>(key & 0xFFFF), static_cast<int>((key >> 16) & 0xFF))) return false;
   int prevLength = static_cast<int>((key >> 24) & 63);
 
-  unsigned char buf[kSfMaxWord + 1];
+  unsigned char buf[kSfMaxWord + 1] = {};
   unsigned char last[kSfMaxWord + 1];
   uint32_t map[2] = {0, 0};
   int header = next_byte(r);
@@ -776,7 +788,7 @@ bool group_steps(const SfContext* ctx, const unsigned char* blk, int group, cons
   if (read_letters(r, buf, &length, kSfMaxWord,
                    (header & 0x40) != 0 ? ctx->attributeTable : nullptr, map, -1) != 0)
     return false;
-  if ((pack_letters(buf, length) | (static_cast<uint64_t>(length) << 8) |
+  if ((pack_from_buffer(buf, length, 5) | (static_cast<uint64_t>(length) << 8) |
        ((header & 0x40) != 0 ? 1u : 0u)) != fact.packed)
     return false;
   dirPos -= 3;
@@ -816,14 +828,15 @@ bool group_steps(const SfContext* ctx, const unsigned char* blk, int group, cons
     if (read_letters(r, buf, &length, kSfMaxWord,
                      (header & 0x40) != 0 ? ctx->attributeTable : nullptr, map, -1) != 0)
       return false;
-    if (compare_letters(last, lastLength, buf, length) > 0) return false;
+    // The first `kept` letters are the entry before's, in both buffers.
+    if (compare_letters(last + kept, lastLength - kept, buf + kept, length - kept) > 0) return false;
     if (read_tail(r, &markByte, &low) != 0) return false;
-    step.packed = pack_eight(buf, length);
+    step.packed = pack_from_buffer(buf, length, 8);
     step.length = static_cast<uint8_t>(length);
     seen.push_back(Seen{step, kept, !prevCapitals});
     prevLength = length < 63 ? length : 63;
     prevCapitals = (header & 0x40) != 0;
-    std::memcpy(last, buf, static_cast<std::size_t>(length));
+    std::memcpy(last + kept, buf + kept, static_cast<std::size_t>(length - kept));
     lastLength = length;
   }
   if (seen.size() < 2 * static_cast<std::size_t>(kStepSpacing)) return false;
@@ -954,8 +967,9 @@ __attribute__((noinline)) const SfAnchorFact* facts_of_block(const SfBlockAnchor
 
 // The steps of group `group` of block `block` (at `blk`), worked out when
 // verifications have read on from its anchor kWalksBeforeSteps times before
-// (a group read into once or twice costs more to work out than its steps
-// save); null for a group too
+// (working them out costs about two walks through the group: a group read
+// into once or twice does better without them, and one read into twice
+// already is likely to be read into again); null for a group too
 // small to have them (judged by the codes between its anchor and the next,
 // or the reader's end mark `endBit`), or one whose steps cannot be had. Kept
 // out of line: it runs once a group.
