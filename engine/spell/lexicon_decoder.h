@@ -43,7 +43,7 @@ unsigned char* expand_every_lexicon_code(const SfContext* context, uint32_t coun
 // and what they begin with, so that a verification finds its anchor group by
 // halving; each block's are worked out when a verification reads it a
 // second time.
-// A large anchor group gets steps the fourth time a verification reads on
+// A large anchor group gets steps the third time a verification reads on
 // from its anchor, so that the walk halves into the group as well.
 // A block that does not read cleanly gets no facts (it is walked as it
 // stands); null when the lexicon has no skip directories or memory runs out.
