@@ -34,11 +34,10 @@ inline constexpr int kAnswerTokenRoom = 2 * kAnswerTokenLimit;
 
 // Fills the caller's block with the kept answer of the token (length 1 to
 // 64 bytes, as the caller gave it, zero-padded to kAnswerTokenRoom bytes)
-// and answers true, or answers false. The
-// block's error list must be empty: a kept answer with error records puts a
-// copy of them there, and `errorsMade` gets the number of errors the first
-// answer made. When memory for the copy runs out the block is left alone
-// and the answer is false.
+// and answers true, or answers false. The block's error list must be empty:
+// a kept answer with error records puts a copy of them there, and
+// `errorsMade` gets the number of errors the first answer made. When memory
+// for the copy runs out the block is left alone and the answer is false.
 bool answer_recall(WordAnswers* answers, const unsigned char* paddedToken, int length,
                    AnswerSetting setting, _PR_WORD_IO* io, uint16_t* errorsMade);
 
