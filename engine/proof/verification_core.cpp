@@ -243,7 +243,7 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
   // nothing: the request stays as filled, with no entries.
   if (!no_dictionary_to_look_up(pd->application)) PDword(pd, 1, 1);
   const int entries = pd->count > 0 ? (pd->count < 20 ? pd->count : 20) : 0;
-  if (entries > 0) {
+  if (entries > 0) [[unlikely]] {
     r->wordResult = static_cast<int16_t>(r->wordResult | kWrUserDict);
     s->slotCount = static_cast<int16_t>(entries < kSfSlots ? entries : kSfSlots);
     answer = 10;
@@ -279,7 +279,7 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
       }
     }
   }
-  if (answer == 10 && userHit) {
+  if (answer == 10 && userHit) [[unlikely]] {
     SFdc(word, length, lex, s);
     const bool settled = !mask_empty(s->hyphenMask) || language == kLangCzech ||
                          language == kLangCatalan || language == kLangFrench ||
@@ -290,7 +290,7 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
       return 10;
     }
   } else {
-    if (length > lex->maxWordLength) {
+    if (length > lex->maxWordLength) [[unlikely]] {
       if (language == kLangFinnish && r->finnishSpec != nullptr && length < kIcMaxWord &&
           c->morfoReq != nullptr)
         return ICfinver(c->morfoReq, r, s, word);
@@ -356,7 +356,7 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
         }
       }
     }
-    if (answer != 11 && mixedHit && (bits & (kWsFromCache | kWsFromLexicon)) != 0) {
+    if (answer != 11 && mixedHit && (bits & (kWsFromCache | kWsFromLexicon)) != 0) [[unlikely]] {
       r->wordResult = static_cast<int16_t>(r->wordResult & ~kWrUserDict);
       r->wordFlags &= ~static_cast<uint32_t>(kWfNegative);
     }
