@@ -422,7 +422,7 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
       answer = 2;
     }
   }
-  if (answer == 11 && mixedHit && (r->wordResult & kWrUserDict) != 0) {
+  if (answer == 11 && mixedHit && (r->wordResult & kWrUserDict) != 0) [[unlikely]] {
     if ((r->wordFlags & kWfNegative) != 0) {
       process_neg(r, 0, &bits);
       c->wordState = static_cast<int16_t>(c->wordState | bits);

@@ -107,6 +107,22 @@ int32_t numeral_word(IcRequest* r) {
   return ICfndchk(r);
 }
 
+// The cases of the clitics the split found and of the stem between them, read
+// from the word as written (copy) between savedFirst and savedLast.
+__attribute__((noinline)) void note_clitic_cases(const unsigned char* copy, int16_t savedFirst,
+                                                 int16_t savedLast, IcRequest* r) {
+  const IcContext* c = r->context;
+  CltState* w = c->sfState->cliticSplit;
+  const uint32_t* attributes = attributes_of(r);
+  uint32_t scratch[2];
+  const int16_t pre = text_length(w->procliticText, 9);
+  const int16_t post = text_length(w->encliticText, 13);
+  if (pre > 0) w->procliticCase = static_cast<uint8_t>(SLcap(copy, savedFirst, static_cast<int16_t>(savedFirst + pre - 1), scratch, attributes));
+  if (post > 0) w->encliticCase = static_cast<uint8_t>(SLcap(copy, static_cast<int16_t>(savedLast - post + 1), savedLast, scratch, attributes));
+  w->stemCaseClass = static_cast<uint8_t>(SLcap(copy, c->first, c->last, w->stemCapitalMap, attributes));
+  if (w->stemCaseClass == 2) w->stemCapitalMap[0] = w->stemCapitalMap[1] = 0xFFFFFFFFu;
+}
+
 // The word verified through the clitic split; the word's bounds, flags and
 // the clitics' cases are set from what the split found. Kept out of ICprever,
 // which languages without clitics run too.
@@ -135,17 +151,8 @@ __attribute__((noinline)) int32_t verify_split_clitics(const unsigned char* toke
   if (answer == 10 && r->hyphenate != 0 && clt->procliticText[0] != 0 && c->first >= 0 &&
       token[c->first] == r->ignoreChar)
     r->wordFlags |= kWfHyphenPoints;
-  if (clt->procliticText[0] != 0 || clt->encliticText[0] != 0) {
-    const uint32_t* attributes = attributes_of(r);
-    CltState* w = s->cliticSplit;
-    uint32_t scratch[2];
-    const int16_t pre = text_length(clt->procliticText, 9);
-    const int16_t post = text_length(clt->encliticText, 13);
-    if (pre > 0) w->procliticCase = static_cast<uint8_t>(SLcap(copy, savedFirst, static_cast<int16_t>(savedFirst + pre - 1), scratch, attributes));
-    if (post > 0) w->encliticCase = static_cast<uint8_t>(SLcap(copy, static_cast<int16_t>(savedLast - post + 1), savedLast, scratch, attributes));
-    w->stemCaseClass = static_cast<uint8_t>(SLcap(copy, c->first, c->last, w->stemCapitalMap, attributes));
-    if (w->stemCaseClass == 2) w->stemCapitalMap[0] = w->stemCapitalMap[1] = 0xFFFFFFFFu;
-  }
+  if (clt->procliticText[0] != 0 || clt->encliticText[0] != 0)
+    note_clitic_cases(copy, savedFirst, savedLast, r);
   return answer;
 }
 
