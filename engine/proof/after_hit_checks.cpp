@@ -136,6 +136,62 @@ int32_t ICEndToken(IcRequest* r) {
   return position;
 }
 
+namespace {
+
+// No entry accepts the word's capitals: the word is proposed with the capitals
+// of the entry that comes nearest, 2 (or 11 for a German word before a hyphen).
+// Kept out of ICcapcod, which most words leave accepted.
+__attribute__((noinline)) int32_t capitalisation_refused(unsigned char* word, int16_t length,
+                                                         uint8_t written, bool firstCapital,
+                                                         const uint8_t* adjusted, int slots,
+                                                         IcRequest* r) {
+  IcContext* c = r->context;
+  SfState* s = c->sfState;
+  const uint32_t* attributes = attributes_of(r);
+  if (r->language == kLangGerman && (r->wordFlags & kWfBeforeHyphen) != 0) return 11;
+  suggestion_add(r, word, length);
+  int from = -1;
+  for (int i = 0; i < slots; ++i) {
+    if (adjusted[i] == written && s->slotCapitalMaps[i][0] == s->wordCapitalMap[0]) {
+      from = i;
+      break;
+    }
+  }
+  uint8_t cls;
+  if (from >= 0) {
+    cls = adjusted[from];
+  } else {
+    if (slots == 1) {
+      from = 0;
+    } else {
+      const int a = slots - 2, b = slots - 1;
+      from = adjusted[b] < adjusted[a] ? b : a;
+    }
+    cls = adjusted[from];
+    if (cls == 0 && firstCapital) cls = 1;
+  }
+  unsigned char* first = suggestion_at(r, 0);
+  if (first != nullptr) {
+    const int16_t n = text_length(first, kIcMaxWord);
+    for (int i = 0; i < n; ++i) first[i] = lower_of(first[i], attributes);
+    SLrecap(first, n, cls, s->slotCapitalMaps[from], 0, attributes);
+    const int32_t dialect = r->dialectAsked & 0xFFFF;
+    if (((r->language == kLangFrench || r->language == kLangSpanish) && (dialect & 64) != 0) ||
+        (r->language == kLangGreek &&
+         (written == 2 || ((dialect & 64) != 0 && firstCapital))))
+      SFremacc(first, attributes, r->language);
+  }
+  if ((r->wordResult & kWrChangedWord) != 0)
+    SLrecap(r->changedWord, text_length(r->changedWord, kIcMaxWord), cls, s->slotCapitalMaps[from],
+            0, attributes);
+  if ((r->wordResult & kWrUserDict) != 0) r->userDictHit = c->pdReq->did;
+  r->wordFlags |= kWfCapitalisation;
+  c->wordState = static_cast<int16_t>(c->wordState | kWsReplaced);
+  return 2;
+}
+
+}  // namespace
+
 int32_t ICcapcod(unsigned char* word, IcRequest* r) {
   IcContext* c = r->context;
   SfState* s = c->sfState;
@@ -184,46 +240,7 @@ int32_t ICcapcod(unsigned char* word, IcRequest* r) {
       return 10;
     }
   }
-  if (r->language == kLangGerman && (r->wordFlags & kWfBeforeHyphen) != 0) return 11;
-  suggestion_add(r, word, length);
-  int from = -1;
-  for (int i = 0; i < slots; ++i) {
-    if (adjusted[i] == written && s->slotCapitalMaps[i][0] == s->wordCapitalMap[0]) {
-      from = i;
-      break;
-    }
-  }
-  uint8_t cls;
-  if (from >= 0) {
-    cls = adjusted[from];
-  } else {
-    if (slots == 1) {
-      from = 0;
-    } else {
-      const int a = slots - 2, b = slots - 1;
-      from = adjusted[b] < adjusted[a] ? b : a;
-    }
-    cls = adjusted[from];
-    if (cls == 0 && firstCapital) cls = 1;
-  }
-  unsigned char* first = suggestion_at(r, 0);
-  if (first != nullptr) {
-    const int16_t n = text_length(first, kIcMaxWord);
-    for (int i = 0; i < n; ++i) first[i] = lower_of(first[i], attributes);
-    SLrecap(first, n, cls, s->slotCapitalMaps[from], 0, attributes);
-    const int32_t dialect = r->dialectAsked & 0xFFFF;
-    if (((r->language == kLangFrench || r->language == kLangSpanish) && (dialect & 64) != 0) ||
-        (r->language == kLangGreek &&
-         (written == 2 || ((dialect & 64) != 0 && firstCapital))))
-      SFremacc(first, attributes, r->language);
-  }
-  if ((r->wordResult & kWrChangedWord) != 0)
-    SLrecap(r->changedWord, text_length(r->changedWord, kIcMaxWord), cls, s->slotCapitalMaps[from],
-            0, attributes);
-  if ((r->wordResult & kWrUserDict) != 0) r->userDictHit = c->pdReq->did;
-  r->wordFlags |= kWfCapitalisation;
-  c->wordState = static_cast<int16_t>(c->wordState | kWsReplaced);
-  return 2;
+  return capitalisation_refused(word, length, written, firstCapital, adjusted, slots, r);
 }
 
 int32_t lig_pos(const unsigned char* word, int* pairPosition, IcRequest* r) {
@@ -323,6 +340,85 @@ void puntvolat_to_dot(IcRequest* r, unsigned char* text) {
     if (text[i] == kMiddleDot && text[i - 1] == 'l' && text[i + 1] == 'l') text[i] = '.';
 }
 
+namespace {
+
+// A word written with a hyphen before or after it (-dire, anti-): whether the
+// hyphen joins it to its neighbour. Returns the final answer, or 0 when the
+// checks go on with *answer. Kept out of ICfndchk, which most words run
+// without either hyphen.
+__attribute__((noinline)) int32_t hyphen_neighbours(IcRequest* r, bool compoundLexicon,
+                                                    int32_t* answer) {
+  IcContext* c = r->context;
+  SfState* s = c->sfState;
+  const bool german = r->language == kLangGerman;
+  const bool germanNoOld = german && (r->optAsked & 32) == 0;
+  bool goOn = false;
+  if (r->leadHyphen != 0) {
+    const bool mayEnd = (c->wordState & kWsCompound) != 0 || (s->slotFlags[0] & (2 | 8)) != 0 ||
+                        (s->slotCount > 1 && (s->slotFlags[1] & (2 | 8)) != 0);
+    if (compoundLexicon && mayEnd) {
+      const uint8_t w = s->wordCaseClass;
+      const bool capsOk = (w != 1 || germanNoOld) && (w != 3 || s->slotCaseCodes[0] == 3);
+      if (capsOk) {
+        if ((r->wordFlags & kWfAfterHyphen) != 0) {
+          goOn = true;
+        } else {
+          r->wordFlags &= ~static_cast<uint32_t>(kWfFlagged);
+          if (german && r->hyphenMap[0] != 0 && germanNoOld) {
+            goOn = true;
+          } else {
+            if (s->slotCaseCodes[0] == 1) {
+              s->slotCaseCodes[0] = 0;
+              s->slotCapitalMaps[0][0] = 0;
+            }
+            return ICcapcod(r->word, r);
+          }
+        }
+      } else {
+        r->wordFlags |= kWfCapitalisation;
+        if ((c->wordState & kWsReplaced) == 0) suggestion_add(r, r->word, r->wordLen);
+        c->wordState = static_cast<int16_t>(c->wordState | kWsReplaced);
+        return 2;
+      }
+      if (goOn && s->wordCaseClass == 2) {
+        *answer = 10;
+        r->wordFlags &= ~static_cast<uint32_t>(kWfAfterHyphen);
+      }
+    } else {
+      r->wordFlags |= kWfAfterHyphen;
+      *answer = 3;
+    }
+  }
+  if (r->trailHyphen != 0) {
+    const bool compoundResult = (c->wordState & kWsCompound) != 0 && compoundLexicon && !has_clitic_table(r);
+    if (!compoundResult) {
+      if (has_clitic_table(r) || r->language == kLangRussian) {
+        r->wordFlags |= kWfBeforeHyphen;
+        *answer = 3;
+      } else {
+        *answer = 10;
+      }
+      if ((c->wordState & kWsReplaced) != 0) *answer = 2;
+    } else {
+      if ((c->wordState & kWsReplaced) != 0 && (r->wordFlags & kWfPeriodWord) != 0 &&
+          c->cmpBlock != nullptr && c->cmpBlock->lastBegin > 1)
+        r->wordFlags |= kWfBeforeHyphen;
+      if ((r->wordFlags & kWfBeforeHyphen) != 0 && (c->wordState & kWsReplaced) == 0) *answer = 3;
+    }
+    if ((r->wordFlags & kWfBeforeHyphen) == 0) {
+      r->wordFlags &= ~static_cast<uint32_t>(kWfFlagged);
+      goOn = true;
+    }
+    if (goOn && compoundLexicon && s->wordCaseClass == 2) {
+      *answer = 10;
+      r->wordFlags &= ~static_cast<uint32_t>(kWfAfterHyphen);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 int32_t ICfndchk(IcRequest* r) {
   IcContext* c = r->context;
   SfState* s = c->sfState;
@@ -372,68 +468,9 @@ int32_t ICfndchk(IcRequest* r) {
       c->wordState = static_cast<int16_t>(c->wordState | kWsFlagged);
     }
     const bool german = language == kLangGerman;
-    const bool germanNoOld = german && (r->optAsked & 32) == 0;
-    bool goOn = false;
-    if (r->leadHyphen != 0) {
-      const bool mayEnd = (c->wordState & kWsCompound) != 0 || (s->slotFlags[0] & (2 | 8)) != 0 ||
-                          (s->slotCount > 1 && (s->slotFlags[1] & (2 | 8)) != 0);
-      if (compoundLexicon && mayEnd) {
-        const uint8_t w = s->wordCaseClass;
-        const bool capsOk = (w != 1 || germanNoOld) && (w != 3 || s->slotCaseCodes[0] == 3);
-        if (capsOk) {
-          if ((r->wordFlags & kWfAfterHyphen) != 0) {
-            goOn = true;
-          } else {
-            r->wordFlags &= ~static_cast<uint32_t>(kWfFlagged);
-            if (german && r->hyphenMap[0] != 0 && germanNoOld) {
-              goOn = true;
-            } else {
-              if (s->slotCaseCodes[0] == 1) {
-                s->slotCaseCodes[0] = 0;
-                s->slotCapitalMaps[0][0] = 0;
-              }
-              return ICcapcod(r->word, r);
-            }
-          }
-        } else {
-          r->wordFlags |= kWfCapitalisation;
-          if ((c->wordState & kWsReplaced) == 0) suggestion_add(r, r->word, r->wordLen);
-          c->wordState = static_cast<int16_t>(c->wordState | kWsReplaced);
-          return 2;
-        }
-        if (goOn && s->wordCaseClass == 2) {
-          answer = 10;
-          r->wordFlags &= ~static_cast<uint32_t>(kWfAfterHyphen);
-        }
-      } else {
-        r->wordFlags |= kWfAfterHyphen;
-        answer = 3;
-      }
-    }
-    if (r->trailHyphen != 0) {
-      const bool compoundResult = (c->wordState & kWsCompound) != 0 && compoundLexicon && !has_clitic_table(r);
-      if (!compoundResult) {
-        if (has_clitic_table(r) || language == kLangRussian) {
-          r->wordFlags |= kWfBeforeHyphen;
-          answer = 3;
-        } else {
-          answer = 10;
-        }
-        if ((c->wordState & kWsReplaced) != 0) answer = 2;
-      } else {
-        if ((c->wordState & kWsReplaced) != 0 && (r->wordFlags & kWfPeriodWord) != 0 &&
-            c->cmpBlock != nullptr && c->cmpBlock->lastBegin > 1)
-          r->wordFlags |= kWfBeforeHyphen;
-        if ((r->wordFlags & kWfBeforeHyphen) != 0 && (c->wordState & kWsReplaced) == 0) answer = 3;
-      }
-      if ((r->wordFlags & kWfBeforeHyphen) == 0) {
-        r->wordFlags &= ~static_cast<uint32_t>(kWfFlagged);
-        goOn = true;
-      }
-      if (goOn && compoundLexicon && s->wordCaseClass == 2) {
-        answer = 10;
-        r->wordFlags &= ~static_cast<uint32_t>(kWfAfterHyphen);
-      }
+    if (r->leadHyphen != 0 || r->trailHyphen != 0) [[unlikely]] {
+      const int32_t settled = hyphen_neighbours(r, compoundLexicon, &answer);
+      if (settled != 0) return settled;
     }
     if (german && r->hyphenMap[0] != 0 && c->cmpBlock != nullptr &&
         c->cmpBlock->outcome == kCmpAccepted && c->cmpBlock->lastCase == 1) {

@@ -32,7 +32,7 @@ int32_t stem_lookup(unsigned char* stem, int16_t length, IcRequest* r) {
 
 // A token that keeps its final apostrophe: 3 it is a clitic alone, 10 found
 // (Italian), 0 go on without the apostrophe.
-int32_t do_trailcheck(IcRequest* r) {
+__attribute__((noinline, cold)) int32_t do_trailcheck(IcRequest* r) {
   IcContext* c = r->context;
   SfState* s = c->sfState;
   s->listMax = 20;
@@ -57,7 +57,7 @@ int32_t do_trailcheck(IcRequest* r) {
 
 // A leading hyphen (or a Catalan leading apostrophe) that joins the word into
 // a clitic: 3, else 11.
-int32_t do_leadcheck(unsigned char* word, IcRequest* r) {
+__attribute__((noinline, cold)) int32_t do_leadcheck(unsigned char* word, IcRequest* r) {
   IcContext* c = r->context;
   SfState* s = c->sfState;
   const int16_t n = r->wordLen;
@@ -387,42 +387,15 @@ void clear_preorpost(IcRequest* r, uint8_t which) {
   }
 }
 
-int32_t ICclt(unsigned char* word, IcRequest* r) {
+namespace {
+
+// Steps 5 to 9 of the split, for a word the lexicon does not hold whole. Kept
+// apart so that a word found whole runs through a short function.
+__attribute__((noinline)) int32_t split_word(unsigned char* word, IcRequest* r, int32_t answer) {
   IcContext* c = r->context;
   SfState* s = c->sfState;
   CltState* clt = s->cliticSplit;
   const uint8_t language = r->language;
-  if (clt == nullptr) return ICverify(word, r->wordLen, r);
-
-  // 1. Nothing found yet.
-  clear_preorpost(r, 1);
-  clear_preorpost(r, 0);
-  r->wordFlags &= ~0x3417u;
-  clt->entryCliticCode = static_cast<int16_t>(clt->entryCliticCode & ~0x80);
-  clt->baseLength = 0;
-  clt->oldEnclitic[0] = 0;
-  clt->oldEncliticClass = 0;
-  clt->procliticMask = 0;
-  clt->encliticMask = 0;
-  for (int16_t& info : clt->slotCliticWords) info = 0;
-
-  // 2. A trailing apostrophe kept in the word.
-  if (r->wordLen > 0 && word[r->wordLen - 1] == '\'') {
-    const int32_t answer = do_trailcheck(r);
-    if (answer != 0) return answer;
-  }
-  // 3. A leading hyphen or apostrophe.
-  const bool leadHyphen = r->leadHyphen != 0 && (language == kLangFrench ||
-                                                 language == kLangPortuguese ||
-                                                 language == kLangCatalan);
-  if (leadHyphen || (language == kLangCatalan && r->leadApos != 0)) {
-    const int32_t answer = do_leadcheck(word, r);
-    if (answer != 11) return answer;
-  }
-  // 4. The whole word.
-  s->listMax = 20;
-  int32_t answer = stem_lookup(word, r->wordLen, r);
-  if (answer == 10 || answer == 2) return answer;
 
   // 5. Spanish accents no split mends; a proclitic.
   if (language == kLangSpanish && spanish_accentchk(word, r, answer) != 0) return 11;
@@ -462,6 +435,48 @@ int32_t ICclt(unsigned char* word, IcRequest* r) {
   // 9. A one-letter elision whose letters belong to the word.
   if (elidingLanguage && preFound) return elision_joined(r);
   return 11;
+}
+
+}  // namespace
+
+int32_t ICclt(unsigned char* word, IcRequest* r) {
+  IcContext* c = r->context;
+  SfState* s = c->sfState;
+  CltState* clt = s->cliticSplit;
+  const uint8_t language = r->language;
+  if (clt == nullptr) return ICverify(word, r->wordLen, r);
+
+  // 1. Nothing found yet.
+  s->wordFlags = static_cast<int16_t>(s->wordFlags & ~(kCltPreFound | kCltPostFound));
+  clt->procliticText[0] = 0;
+  clt->encliticText[0] = 0;
+  r->wordFlags &= ~0x3417u;
+  clt->entryCliticCode = static_cast<int16_t>(clt->entryCliticCode & ~0x80);
+  clt->baseLength = 0;
+  clt->oldEnclitic[0] = 0;
+  clt->oldEncliticClass = 0;
+  clt->procliticMask = 0;
+  clt->encliticMask = 0;
+  for (int16_t& info : clt->slotCliticWords) info = 0;
+
+  // 2. A trailing apostrophe kept in the word.
+  if (r->wordLen > 0 && word[r->wordLen - 1] == '\'') [[unlikely]] {
+    const int32_t answer = do_trailcheck(r);
+    if (answer != 0) return answer;
+  }
+  // 3. A leading hyphen or apostrophe.
+  const bool leadHyphen = r->leadHyphen != 0 && (language == kLangFrench ||
+                                                 language == kLangPortuguese ||
+                                                 language == kLangCatalan);
+  if (leadHyphen || (language == kLangCatalan && r->leadApos != 0)) [[unlikely]] {
+    const int32_t answer = do_leadcheck(word, r);
+    if (answer != 11) return answer;
+  }
+  // 4. The whole word.
+  s->listMax = 20;
+  const int32_t answer = stem_lookup(word, r->wordLen, r);
+  if (answer == 10 || answer == 2) return answer;
+  return split_word(word, r, answer);
 }
 
 }  // namespace lingu::LINGU_INSTANCE_NS

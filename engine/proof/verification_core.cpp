@@ -365,7 +365,7 @@ int32_t ICverify(unsigned char* word, int16_t length, IcRequest* r) {
         }
       }
     }
-    if (answer != 11 && mixedHit && (bits & (kWsFromCache | kWsFromLexicon)) != 0) {
+    if (answer != 11 && mixedHit && (bits & (kWsFromCache | kWsFromLexicon)) != 0) [[unlikely]] {
       r->wordResult = static_cast<int16_t>(r->wordResult & ~kWrUserDict);
       r->wordFlags &= ~static_cast<uint32_t>(kWfNegative);
     }

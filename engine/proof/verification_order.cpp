@@ -107,6 +107,55 @@ int32_t numeral_word(IcRequest* r) {
   return ICfndchk(r);
 }
 
+// The cases of the clitics the split found and of the stem between them, read
+// from the word as written (copy) between savedFirst and savedLast.
+__attribute__((noinline)) void note_clitic_cases(const unsigned char* copy, int16_t savedFirst,
+                                                 int16_t savedLast, IcRequest* r) {
+  const IcContext* c = r->context;
+  CltState* w = c->sfState->cliticSplit;
+  const uint32_t* attributes = attributes_of(r);
+  uint32_t scratch[2];
+  const int16_t pre = text_length(w->procliticText, 9);
+  const int16_t post = text_length(w->encliticText, 13);
+  if (pre > 0) w->procliticCase = static_cast<uint8_t>(SLcap(copy, savedFirst, static_cast<int16_t>(savedFirst + pre - 1), scratch, attributes));
+  if (post > 0) w->encliticCase = static_cast<uint8_t>(SLcap(copy, static_cast<int16_t>(savedLast - post + 1), savedLast, scratch, attributes));
+  w->stemCaseClass = static_cast<uint8_t>(SLcap(copy, c->first, c->last, w->stemCapitalMap, attributes));
+  if (w->stemCaseClass == 2) w->stemCapitalMap[0] = w->stemCapitalMap[1] = 0xFFFFFFFFu;
+}
+
+// The word verified through the clitic split; the word's bounds, flags and
+// the clitics' cases are set from what the split found. Kept out of ICprever,
+// which languages without clitics run too.
+__attribute__((noinline)) int32_t verify_split_clitics(const unsigned char* token,
+                                                       const unsigned char* copy, IcRequest* r) {
+  IcContext* c = r->context;
+  SfState* s = c->sfState;
+  const int16_t savedFirst = c->first;
+  const int16_t savedLast = c->last;
+  c->first = 0;
+  c->last = static_cast<int16_t>(r->wordLen - 1);
+  const int32_t answer = ICclt(r->word, r);
+  if (answer == 3) c->wordState = static_cast<int16_t>(c->wordState | kWsFlagged);
+  const CltState* clt = s->cliticSplit;
+  c->first = static_cast<int16_t>(c->first + savedFirst);
+  if (r->leadHyphen != 0 && (r->wordFlags & kWfFlagged) != 0) --c->first;
+  if (clt->encliticText[0] != 0 && (r->wordFlags & kWfFlagged) == 0) {
+    const unsigned char* post = (r->wordFlags & 0x80000) != 0 ? clt->oldEnclitic : clt->encliticText;
+    c->last = static_cast<int16_t>(savedLast - text_length(post, 13));
+    if (r->trailApos != 0) --c->last;
+  } else {
+    c->last = static_cast<int16_t>(c->last + savedFirst);
+  }
+  if ((r->wordFlags & kWfFlagged) != 0) s->slotCount = 1;
+  if ((r->wordFlags & 0x2000) != 0 && r->wordLen < kIcMaxWord) ++r->wordLen;
+  if (answer == 10 && r->hyphenate != 0 && clt->procliticText[0] != 0 && c->first >= 0 &&
+      token[c->first] == r->ignoreChar)
+    r->wordFlags |= kWfHyphenPoints;
+  if (clt->procliticText[0] != 0 || clt->encliticText[0] != 0)
+    note_clitic_cases(copy, savedFirst, savedLast, r);
+  return answer;
+}
+
 }  // namespace
 
 void ICaddbit(uint32_t map[2], int position, int bit) {
@@ -350,37 +399,7 @@ int32_t ICprever(const unsigned char* token, IcRequest* r) {
   } else {
     if ((language == kLangCatalan || language == kLangSpanish) && (r->wordFlags & kWfVariant) != 0)
       return 11;
-    const int16_t savedFirst = c->first;
-    const int16_t savedLast = c->last;
-    c->first = 0;
-    c->last = static_cast<int16_t>(r->wordLen - 1);
-    answer = ICclt(r->word, r);
-    if (answer == 3) c->wordState = static_cast<int16_t>(c->wordState | kWsFlagged);
-    const CltState* clt = s->cliticSplit;
-    c->first = static_cast<int16_t>(c->first + savedFirst);
-    if (r->leadHyphen != 0 && (r->wordFlags & kWfFlagged) != 0) --c->first;
-    if (clt->encliticText[0] != 0 && (r->wordFlags & kWfFlagged) == 0) {
-      const unsigned char* post = (r->wordFlags & 0x80000) != 0 ? clt->oldEnclitic : clt->encliticText;
-      c->last = static_cast<int16_t>(savedLast - text_length(post, 13));
-      if (r->trailApos != 0) --c->last;
-    } else {
-      c->last = static_cast<int16_t>(c->last + savedFirst);
-    }
-    if ((r->wordFlags & kWfFlagged) != 0) s->slotCount = 1;
-    if ((r->wordFlags & 0x2000) != 0 && r->wordLen < kIcMaxWord) ++r->wordLen;
-    if (answer == 10 && r->hyphenate != 0 && clt->procliticText[0] != 0 && c->first >= 0 &&
-        token[c->first] == r->ignoreChar)
-      r->wordFlags |= kWfHyphenPoints;
-    if (clt->procliticText[0] != 0 || clt->encliticText[0] != 0) {
-      CltState* w = s->cliticSplit;
-      uint32_t scratch[2];
-      const int16_t pre = text_length(clt->procliticText, 9);
-      const int16_t post = text_length(clt->encliticText, 13);
-      if (pre > 0) w->procliticCase = static_cast<uint8_t>(SLcap(copy, savedFirst, static_cast<int16_t>(savedFirst + pre - 1), scratch, attributes));
-      if (post > 0) w->encliticCase = static_cast<uint8_t>(SLcap(copy, static_cast<int16_t>(savedLast - post + 1), savedLast, scratch, attributes));
-      w->stemCaseClass = static_cast<uint8_t>(SLcap(copy, c->first, c->last, w->stemCapitalMap, attributes));
-      if (w->stemCaseClass == 2) w->stemCapitalMap[0] = w->stemCapitalMap[1] = 0xFFFFFFFFu;
-    }
+    answer = verify_split_clitics(token, copy, r);
   }
 
   if (c->userHyphMask[0] != 0) r->wordResult = static_cast<int16_t>(r->wordResult | kWrUserPoints);

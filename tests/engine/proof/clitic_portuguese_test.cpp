@@ -54,7 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
         PortugueseCase{"amar-te", 10, nullptr},
         // No pronoun after the future; a pronoun that is none.
         PortugueseCase{"amarei-o", 3, nullptr}, PortugueseCase{"ama-xu", 11, nullptr},
-        PortugueseCase{"casa", 10, nullptr}),
+        PortugueseCase{"casa", 10, nullptr},
+        // A hyphen beside a found word: it may join the word to its
+        // neighbour, so the word is flagged.
+        PortugueseCase{"casa-", 3, nullptr}, PortugueseCase{"-casa", 3, nullptr},
+        // Capitals: a whole word in capitals or with a capital first letter
+        // is taken; capitals inside the word are mended.
+        PortugueseCase{"CASA", 10, nullptr}, PortugueseCase{"Casa", 10, nullptr},
+        PortugueseCase{"caSA", 2, "casa"}, PortugueseCase{"AMA-lo", 2, nullptr}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(PortugueseForms, KindsFromTheEnding) {
