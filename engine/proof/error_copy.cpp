@@ -36,8 +36,6 @@ bool list_copy(const PrStringList* from, PrStringList** out) {
   return true;
 }
 
-static_assert(alignof(PrErrorTexts) <= alignof(_PR_ERROR), "the texts follow the error in its block");
-
 _PR_ERROR* record_copy(const _PR_ERROR* from) {
   // The record and its texts' block in one (PRfreeErr knows texts that lie
   // there).

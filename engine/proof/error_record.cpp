@@ -55,13 +55,13 @@ PrErrorTexts* texts_of(PrAppElem* app, _PR_ERROR* error, uint16_t fid) {
   return error->texts;
 }
 
-}  // namespace
-
-int32_t PRmkErr(PrAppElem* app, PrDbElem* db, _PR_ERROR** out, TokenNode* token, uint8_t group,
-                uint8_t ruleClass, uint8_t subtype) {
+// An error made in a zeroed block of `bytes` bytes (the record, and room
+// for its texts' block when asked).
+int32_t make_error(PrAppElem* app, PrDbElem* db, _PR_ERROR** out, TokenNode* token, uint8_t group,
+                   uint8_t ruleClass, uint8_t subtype, size_t bytes) {
   if (out == nullptr) return kPrBadCall;
   *out = nullptr;
-  auto* error = static_cast<_PR_ERROR*>(std::calloc(1, sizeof(_PR_ERROR)));
+  auto* error = static_cast<_PR_ERROR*>(std::calloc(1, bytes));
   if (error == nullptr) return pr_fail(app, kPrErrMemory, kPrResourceFailure, kMakeFid);
   error->ruleGroup = group;
   error->ruleClass = ruleClass;
@@ -80,6 +80,13 @@ int32_t PRmkErr(PrAppElem* app, PrDbElem* db, _PR_ERROR** out, TokenNode* token,
   }
   *out = error;
   return kPrDone;
+}
+
+}  // namespace
+
+int32_t PRmkErr(PrAppElem* app, PrDbElem* db, _PR_ERROR** out, TokenNode* token, uint8_t group,
+                uint8_t ruleClass, uint8_t subtype) {
+  return make_error(app, db, out, token, group, ruleClass, subtype, sizeof(_PR_ERROR));
 }
 
 void PRfreeErr(_PR_ERROR* error) {
@@ -127,3 +134,17 @@ int32_t PRaddRefs(PrAppElem* app, _PR_ERROR* error, const unsigned char* texts, 
   if (pair == nullptr) return kPrResourceFailure;
   return add_to(app, pair->references, kPrReferenceSlots, texts, n, slot, kRefRoomFid, kRefAddFid);
 }
+
+namespace lingu::LINGU_INSTANCE_NS {
+
+int32_t error_make_with_text_room(PrAppElem* app, PrDbElem* db, _PR_ERROR** out, TokenNode* token,
+                                  uint8_t group, uint8_t ruleClass, uint8_t subtype) {
+  return make_error(app, db, out, token, group, ruleClass, subtype,
+                    sizeof(_PR_ERROR) + sizeof(PrErrorTexts));
+}
+
+void error_use_text_room(_PR_ERROR* error) {
+  if (error->texts == nullptr) error->texts = error_inline_texts(error);
+}
+
+}  // namespace lingu::LINGU_INSTANCE_NS

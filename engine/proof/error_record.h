@@ -60,7 +60,17 @@ namespace lingu::LINGU_INSTANCE_NS {
 // Where an error's filler and reference block lies when it was allocated
 // with the error (a copy of an error: one block of the error and then its
 // texts' block); PRfreeErr frees any other texts' block on its own.
+static_assert(alignof(PrErrorTexts) <= alignof(_PR_ERROR), "the texts follow the error in its block");
 inline PrErrorTexts* error_inline_texts(_PR_ERROR* error) {
   return reinterpret_cast<PrErrorTexts*>(error + 1);
 }
+// PRmkErr with the room for the error's texts' block in the error's own
+// block (most refused words' errors get references): adding texts to it then
+// takes no block of its own once error_use_text_room has placed the texts'
+// block there.
+int32_t error_make_with_text_room(PrAppElem* app, PrDbElem* db, _PR_ERROR** out, TokenNode* token,
+                                  uint8_t group, uint8_t ruleClass, uint8_t subtype);
+// Gives an error of error_make_with_text_room that has no texts' block yet
+// the one in its room (empty lists).
+void error_use_text_room(_PR_ERROR* error);
 }  // namespace lingu::LINGU_INSTANCE_NS

@@ -513,13 +513,21 @@ uint64_t table_bytes(const T& t) {
          uint64_t{t.extras} * sizeof *t.entries[0][0].extra;
 }
 
+// Tokens of 16 bytes or more are few: their look-up stays out of the short
+// tokens' path.
+__attribute__((noinline)) bool recall_long(WordAnswers* a, const unsigned char* padded,
+                                           AnswerSetting setting, _PR_WORD_IO* io,
+                                           uint16_t* errorsMade) {
+  return recall_in(a, a->longTokens, padded, setting, io, errorsMade);
+}
+
 }  // namespace
 
 bool answer_recall(WordAnswers* a, const unsigned char* padded, int length, AnswerSetting setting,
                    _PR_WORD_IO* io, uint16_t* errorsMade) {
   if (a == nullptr || length < 1) return false;
   if (length < kShortSlot) return recall_in(a, a->shortTokens, padded, setting, io, errorsMade);
-  if (length < kLongSlot) return recall_in(a, a->longTokens, padded, setting, io, errorsMade);
+  if (length < kLongSlot) return recall_long(a, padded, setting, io, errorsMade);
   return false;
 }
 

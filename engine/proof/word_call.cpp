@@ -51,7 +51,7 @@ void free_errors(_PR_WORD_IO* io) {
   io->errorList = nullptr;
 }
 
-void free_listing(_PR_WORD_IO* io) {
+__attribute__((noinline)) void free_listing(_PR_WORD_IO* io) {
   auto* block = static_cast<PrListingBlock*>(io->listingBlock);
   if (block == nullptr) return;
   PRfreeList(block->words);
@@ -65,7 +65,7 @@ void free_listing(_PR_WORD_IO* io) {
 // Texts of the work block cross into the host's code when conversion is on
 // (`table`, the engine-to-host table of the language). Without a table the
 // conversion refuses and the target keeps what it held.
-void put_text(unsigned char* target, const unsigned char* source, int size, bool convert,
+__attribute__((noinline)) void put_text(unsigned char* target, const unsigned char* source, int size, bool convert,
               const unsigned char* table) {
   if (convert && table == nullptr) return;
   int n = 0;
@@ -95,11 +95,13 @@ void copy_results(_PR_WORD_IO* io, const IcRequest* r, bool convert, uint8_t lan
   std::memcpy(w + 8, r->hyphenMap, 8);
   std::memcpy(w + 16, r->dashMap, 8);
   std::memcpy(w + 24, r->ellipsisMap, 8);
-  put_text(w + 32, r->preClitic, 10, convert, table);
-  put_text(w + 42, r->postClitic, 13, convert, table);
-  put_text(w + 55, r->word, 67, convert, table);
-  put_text(w + 122, r->leadPunct, 65, convert, table);
-  put_text(w + 187, r->trailPunct, 65, convert, table);
+  // The block is all zeros: an empty text (most of them are) leaves its
+  // field as it is.
+  if (r->preClitic[0] != 0) put_text(w + 32, r->preClitic, 10, convert, table);
+  if (r->postClitic[0] != 0) put_text(w + 42, r->postClitic, 13, convert, table);
+  if (r->word[0] != 0) put_text(w + 55, r->word, 67, convert, table);
+  if (r->leadPunct[0] != 0) put_text(w + 122, r->leadPunct, 65, convert, table);
+  if (r->trailPunct[0] != 0) put_text(w + 187, r->trailPunct, 65, convert, table);
   w[252] = r->finalPeriod;
   w[253] = r->trailHyphen;
   w[254] = r->leadHyphen;
@@ -129,6 +131,30 @@ bool hyphenation_open(const PrDbElem* db, const IcRequest* r) {
   return db->language == kLangFinnish && r->context->morfoReq != nullptr;
 }
 
+// The error records of a word the word layer refused or flagged, handed to
+// the caller's block (in the host's code when conversion is on).
+__attribute__((noinline)) int32_t attach_errors(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io,
+                                                unsigned char* word) {
+  TokenNode token{};
+  token.text = word;
+  token.length = static_cast<uint16_t>(text_length(word, kWordCut));
+  if (PRFillError(app, db, &token, 0) != 0) {
+    _PR_ERROR* e = token.errors;
+    while (e != nullptr) {
+      _PR_ERROR* next = e->next;
+      PRfreeErr(e);
+      e = next;
+    }
+    return failed(app, io, kPrErrMemory, kPrFidWord);
+  }
+  io->errorList = token.errors;
+  if (io->errorList == nullptr) return io->status.statusClass == kPrWarning ? kPrWarning : kPrDone;
+  if (app->conversionOn != 0)
+    for (_PR_ERROR* e = io->errorList; e != nullptr; e = e->next)
+      ConvertAlts(e->alternatives, 0, db->language);
+  return kPrErrorsAttached;
+}
+
 int32_t verify_or_hyphenate(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io, unsigned char* word,
                             int16_t mode) {
   IcRequest* r = db->request;
@@ -139,26 +165,8 @@ int32_t verify_or_hyphenate(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io, unsig
   copy_results(io, r, convert, db->language);
   if (result == 4) return io->status.statusClass == kPrWarning ? kPrWarning : kPrDone;
   const bool wrong = result == 2 || result == 11;
-  if (r->wordFlags != 0 || r->wordResult != 0 || wrong) {
-    TokenNode token{};
-    token.text = word;
-    token.length = static_cast<uint16_t>(text_length(word, kWordCut));
-    if (PRFillError(app, db, &token, 0) != 0) {
-      _PR_ERROR* e = token.errors;
-      while (e != nullptr) {
-        _PR_ERROR* next = e->next;
-        PRfreeErr(e);
-        e = next;
-      }
-      return failed(app, io, kPrErrMemory, kPrFidWord);
-    }
-    io->errorList = token.errors;
-  }
-  if (io->errorList == nullptr) return io->status.statusClass == kPrWarning ? kPrWarning : kPrDone;
-  if (convert)
-    for (_PR_ERROR* e = io->errorList; e != nullptr; e = e->next)
-      ConvertAlts(e->alternatives, 0, db->language);
-  return kPrErrorsAttached;
+  if (r->wordFlags != 0 || r->wordResult != 0 || wrong) return attach_errors(app, db, io, word);
+  return io->status.statusClass == kPrWarning ? kPrWarning : kPrDone;
 }
 
 int32_t add_proposal(PrAppElem* app, PrStringList* list, unsigned char* text, bool convert,
@@ -171,7 +179,8 @@ int32_t add_proposal(PrAppElem* app, PrStringList* list, unsigned char* text, bo
   return kPrDone;
 }
 
-int32_t propose(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io, unsigned char* word, uint16_t sub) {
+__attribute__((noinline)) int32_t propose(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io,
+                                          unsigned char* word, uint16_t sub) {
   IcRequest* r = db->request;
   IcContext* c = r->context;
   const bool convert = app->conversionOn != 0;
@@ -226,8 +235,8 @@ int32_t propose(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io, unsigned char* wo
   return 240;
 }
 
-int32_t word_list(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io, unsigned char* word,
-                  uint16_t function) {
+__attribute__((noinline)) int32_t word_list(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io,
+                                            unsigned char* word, uint16_t function) {
   IcRequest* r = db->request;
   const bool convert = app->conversionOn != 0;
   r->splitPunct = 0;
@@ -254,7 +263,8 @@ PrPersonalDict* personal_of(PrAppElem* app, const _PR_WORD_IO* io) {
   return app->personal[io->dictionarySlot];
 }
 
-int32_t edit_personal(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io, uint16_t function) {
+__attribute__((noinline)) int32_t edit_personal(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io,
+                                                uint16_t function) {
   PrPersonalDict* dict = personal_of(app, io);
   if (dict == nullptr || dict->request == nullptr)
     return pr_fail(app, kPrErrNoPersonalDictionary, kPrBadCall, kPrFidWord);
@@ -295,7 +305,8 @@ int32_t edit_personal(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io, uint16_t fu
   return kPrDone;
 }
 
-int32_t list_personal(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io, uint16_t sub) {
+__attribute__((noinline)) int32_t list_personal(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io,
+                                                uint16_t sub) {
   PrPersonalDict* dict = personal_of(app, io);
   if (dict == nullptr || dict->request == nullptr)
     return pr_fail(app, kPrErrNoPersonalDictionary, kPrBadCall, kPrFidWord);
@@ -363,7 +374,7 @@ int32_t list_personal(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io, uint16_t su
   return kPrDone;
 }
 
-int32_t end_listing(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io) {
+__attribute__((noinline)) int32_t end_listing(PrAppElem* app, PrDbElem* db, _PR_WORD_IO* io) {
   PrPersonalDict* dict = personal_of(app, io);
   if (dict == nullptr || dict->request == nullptr)
     return pr_fail(app, kPrErrNoPersonalDictionary, kPrBadCall, kPrFidWord);

@@ -113,63 +113,12 @@ void PRmoveHyphen(unsigned char* text, HyphenMask* mask, uint8_t ch, uint16_t po
   text[at + 1] = ch;
 }
 
-int32_t PRLum(PrAppElem* app, PrDbElem* db, uint8_t language, int16_t options, int16_t dialect,
-              unsigned char* word, TokenNode* token, IcRequest* r, int16_t mode, uint8_t period) {
-  (void)app;
-  if (r == nullptr) return 8;
-  static unsigned char kEmpty[1] = {0};
-  if (word == nullptr) word = kEmpty;
-  r->wordResult = 0;
-  r->wordFlags = token != nullptr ? token->spellerFlags : 0;
-  r->ignoreChar = db != nullptr ? db->special[4] : 0;
-  r->op = mode;
-  if (mode == 1) {
-    r->language = language;
-    r->optAsked = options;
-    r->dialectAsked = dialect;
-    r->hyphenate = r->hyphName[0] != 0 ? 1 : 0;
-    return ICspl(kEmpty, r);
-  }
-  IcContext* c = r->context;
-  const bool listMode = mode == 5 || mode == 6 || mode == 7 || (mode >= 100 && mode <= 103);
-  if (c != nullptr) c->lastMode = listMode && token == nullptr ? kIcModeList : kIcModeBuffer;
-  if (token != nullptr) r->splitPunct = 0;
-  switch (mode) {
-    case 2: case 3: case 5: case 6: case 7: case 21: case 22: case 100: case 101: case 102: case 103:
-      break;
-    default:
-      return 220;
-  }
-  bool periodRemoved = false;
-  int16_t n = 0;
-  if (mode == 3 && period != 0 && token != nullptr) {
-    n = text_length(word, kIcMaxWord + 1);
-    token->spellerFlags &= ~0x400000u;
-    if (n > 0 && word[n - 1] == '.') {
-      token->spellerFlags |= 0x400000u;
-      r->finalPeriod = 1;
-      word[n - 1] = 0;
-      periodRemoved = true;
-    }
-  }
-  const int32_t result = ICspl(word, r);
-  if (periodRemoved) {
-    word[n - 1] = '.';
-    r->finalPeriod = 0;
-    const int16_t m = text_length(r->word, kIcMaxWord);
-    if ((m == 0 || r->word[m - 1] != '.') && result != 11) token->spellerFlags |= 0x800000u;
-  }
-  // What the block holds now belongs to this word only when it was a plain
-  // verification; proposals leave it as it was.
-  if (c != nullptr && r->context != nullptr) {
-    if (mode == 3 && token == nullptr && result != 8)
-      text_copy(c->verifiedWord, word, kIcWordSize);
-    else if (!(mode >= 100 && mode <= 103))
-      c->verifiedWord[0] = 0;
-  }
-  if (token == nullptr || mode != 3 || r->context == nullptr) return result;
+namespace {
 
-  // The result recorded on the grammar engine's token.
+// The result of a verification recorded on the grammar engine's token.
+__attribute__((noinline)) int32_t record_on_token(PrAppElem* app, uint8_t language,
+                                                  TokenNode* token, IcRequest* r,
+                                                  const IcContext* c, int32_t result) {
   const WordSummary* w = c->summary;
   const uint32_t* attributes = attributes_of(r);
   uint32_t flags = token->spellerFlags;
@@ -243,6 +192,67 @@ int32_t PRLum(PrAppElem* app, PrDbElem* db, uint8_t language, int16_t options, i
   return result;
 }
 
+}  // namespace
+
+int32_t PRLum(PrAppElem* app, PrDbElem* db, uint8_t language, int16_t options, int16_t dialect,
+              unsigned char* word, TokenNode* token, IcRequest* r, int16_t mode, uint8_t period) {
+  (void)app;
+  if (r == nullptr) return 8;
+  static unsigned char kEmpty[1] = {0};
+  if (word == nullptr) word = kEmpty;
+  r->wordResult = 0;
+  r->wordFlags = token != nullptr ? token->spellerFlags : 0;
+  r->ignoreChar = db != nullptr ? db->special[4] : 0;
+  r->op = mode;
+  if (mode == 1) {
+    r->language = language;
+    r->optAsked = options;
+    r->dialectAsked = dialect;
+    r->hyphenate = r->hyphName[0] != 0 ? 1 : 0;
+    return ICspl(kEmpty, r);
+  }
+  IcContext* c = r->context;
+  const bool listMode = mode == 5 || mode == 6 || mode == 7 || (mode >= 100 && mode <= 103);
+  if (c != nullptr) c->lastMode = listMode && token == nullptr ? kIcModeList : kIcModeBuffer;
+  if (token != nullptr) r->splitPunct = 0;
+  switch (mode) {
+    case 2: case 3: case 5: case 6: case 7: case 21: case 22: case 100: case 101: case 102: case 103:
+      break;
+    default:
+      return 220;
+  }
+  bool periodRemoved = false;
+  int16_t n = 0;
+  if (mode == 3 && period != 0 && token != nullptr) {
+    n = text_length(word, kIcMaxWord + 1);
+    token->spellerFlags &= ~0x400000u;
+    if (n > 0 && word[n - 1] == '.') {
+      token->spellerFlags |= 0x400000u;
+      r->finalPeriod = 1;
+      word[n - 1] = 0;
+      periodRemoved = true;
+    }
+  }
+  const int32_t result = ICspl(word, r);
+  if (periodRemoved) {
+    word[n - 1] = '.';
+    r->finalPeriod = 0;
+    const int16_t m = text_length(r->word, kIcMaxWord);
+    if ((m == 0 || r->word[m - 1] != '.') && result != 11) token->spellerFlags |= 0x800000u;
+  }
+  // What the block holds now belongs to this word only when it was a plain
+  // verification; proposals leave it as it was.
+  if (c != nullptr && r->context != nullptr) {
+    if (mode == 3 && token == nullptr && result != 8)
+      text_copy(c->verifiedWord, word, kIcWordSize);
+    else if (!(mode >= 100 && mode <= 103))
+      c->verifiedWord[0] = 0;
+  }
+  if (token == nullptr || mode != 3 || r->context == nullptr) return result;
+  return record_on_token(app, language, token, r, c, result);
+}
+
+
 int32_t PRfillOne(PrAppElem* app, PrDbElem* db, IcRequest* r, TokenNode* token,
                   const unsigned char* alternatives, uint16_t count, uint8_t ruleClass,
                   uint8_t subtype, uint8_t fromToken) {
@@ -253,7 +263,9 @@ int32_t PRfillOne(PrAppElem* app, PrDbElem* db, IcRequest* r, TokenNode* token,
     if (live != 0) return 8;
   }
   _PR_ERROR* error = nullptr;
-  if (PRmkErr(app, db, &error, token, 0, ruleClass, subtype) != 0 || error == nullptr) return 8;
+  if (error_make_with_text_room(app, db, &error, token, 0, ruleClass, subtype) != 0 ||
+      error == nullptr)
+    return 8;
 
   error->offset = static_cast<uint16_t>(token->offset);
   error->length = token->length;
@@ -400,6 +412,7 @@ int32_t PRfillOne(PrAppElem* app, PrDbElem* db, IcRequest* r, TokenNode* token,
   } else {
     refs.add(token_text(token));
   }
+  error_use_text_room(error);
   if (PRaddRefs(app, error, refs.bytes, refs.count, 0) != 0) return 8;
   return 0;
 }

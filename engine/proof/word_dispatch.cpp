@@ -376,7 +376,56 @@ void fill_summary(IcRequest* r) {
   w->slotCount = static_cast<int16_t>(slots);
 }
 
-int32_t run(const unsigned char* word, IcRequest* r) {
+// The word a proposal request corrects, set up once the token is parsed:
+// the enclitic a split took back on the word where the language wants it,
+// and the word in the case the lexicon keeps.
+__attribute__((noinline)) void set_up_correction(IcRequest* r) {
+  IcContext* c = r->context;
+  SfState* s = c->sfState;
+  c->lastOp = static_cast<uint8_t>(r->op);
+  CltState* clt = s->cliticSplit;
+  if ((r->language == kLangItalian || r->language == kLangSpanish) && clt != nullptr &&
+      clt->encliticText[0] != 0) {
+    const int16_t extra = text_length(clt->encliticText, sizeof clt->encliticText - 1);
+    if (r->wordLen + extra <= kIcMaxWord) {
+      std::memcpy(r->word + r->wordLen, clt->encliticText, static_cast<size_t>(extra));
+      r->wordLen = static_cast<int16_t>(r->wordLen + extra);
+      r->word[r->wordLen] = 0;
+      c->last = static_cast<int16_t>(c->last + extra);
+    }
+    clt->encliticText[0] = 0;
+  }
+  if (r->language == kLangPortuguese && clt != nullptr && clt->oldEnclitic[0] != 0) {
+    text_copy(clt->encliticText, clt->oldEnclitic, sizeof clt->encliticText);
+    clt->encliticMask = clt->oldEncliticClass;
+  }
+  if (r->leadHyphen != 0 && r->trailHyphen != 0 && !has_clitic_table(r))
+    r->wordFlags |= kWfBeforeHyphen | kWfAfterHyphen;
+  int16_t n = text_length(r->word, kIcMaxWord);
+  std::memcpy(c->corrWord, r->word, static_cast<size_t>(n));
+  if (r->result != 11 && s->wordCaseClass != 0)
+    for (int i = 0; i < n; ++i) c->corrWord[i] = lower_of(c->corrWord[i], attributes_of(r));
+  if (r->finalPeriod != 0 && n < kIcWordSize) c->corrWord[n++] = '.';
+  c->corrWord[n] = 0;
+}
+
+// A verification, the operation nearly every call asks for: its path is
+// kept apart from the others' code.
+int32_t verify(const unsigned char* word, IcRequest* r) {
+  unsigned char token[kIcWorkSize];
+  text_copy(token, word, kIcWordSize);
+  if (token[0] == 0) return 8;
+  int early = 0;
+  int32_t answer = ICsplini(token, r, &early);
+  if (early != 0) return answer;
+  answer = ICprever(token, r);
+  if (r->context->lastMode == kIcModeBuffer && answer != 11) fill_summary(r);
+  ICdblchk(r);
+  return answer;
+}
+
+// Every operation but a verification.
+__attribute__((noinline)) int32_t run_other(const unsigned char* word, IcRequest* r) {
   IcContext* c = r->context;
   unsigned char token[kIcWorkSize];
   text_copy(token, word, kIcWordSize);
@@ -384,15 +433,6 @@ int32_t run(const unsigned char* word, IcRequest* r) {
   switch (r->op) {
     case kOpClose:
       return ICtrm(r);
-    case kOpVerify: {
-      if (token[0] == 0) return 8;
-      int32_t answer = ICsplini(token, r, &early);
-      if (early != 0) return answer;
-      answer = ICprever(token, r);
-      if (c->lastMode == kIcModeBuffer && answer != 11) fill_summary(r);
-      ICdblchk(r);
-      return answer;
-    }
     case kOpWildcard:
     case kOpAnagram: {
       if (morph_language(r->language)) return 11;
@@ -570,33 +610,8 @@ int32_t ICsplini(const unsigned char* word, IcRequest* r, int* answeredEarly) {
   if (answer == 11) suggestions_clear(r);
   r->changedWord[0] = 0;
   if (r->op == kOpFirstSuggestions || r->op == kOpSplitSuggestions ||
-      r->op == kOpUserSuggestions) {
-    c->lastOp = static_cast<uint8_t>(r->op);
-    CltState* clt = s->cliticSplit;
-    if ((r->language == kLangItalian || r->language == kLangSpanish) && clt != nullptr &&
-        clt->encliticText[0] != 0) {
-      const int16_t extra = text_length(clt->encliticText, sizeof clt->encliticText - 1);
-      if (r->wordLen + extra <= kIcMaxWord) {
-        std::memcpy(r->word + r->wordLen, clt->encliticText, static_cast<size_t>(extra));
-        r->wordLen = static_cast<int16_t>(r->wordLen + extra);
-        r->word[r->wordLen] = 0;
-        c->last = static_cast<int16_t>(c->last + extra);
-      }
-      clt->encliticText[0] = 0;
-    }
-    if (r->language == kLangPortuguese && clt != nullptr && clt->oldEnclitic[0] != 0) {
-      text_copy(clt->encliticText, clt->oldEnclitic, sizeof clt->encliticText);
-      clt->encliticMask = clt->oldEncliticClass;
-    }
-    if (r->leadHyphen != 0 && r->trailHyphen != 0 && !has_clitic_table(r))
-      r->wordFlags |= kWfBeforeHyphen | kWfAfterHyphen;
-    int16_t n = text_length(r->word, kIcMaxWord);
-    std::memcpy(c->corrWord, r->word, static_cast<size_t>(n));
-    if (r->result != 11 && s->wordCaseClass != 0)
-      for (int i = 0; i < n; ++i) c->corrWord[i] = lower_of(c->corrWord[i], attributes_of(r));
-    if (r->finalPeriod != 0 && n < kIcWordSize) c->corrWord[n++] = '.';
-    c->corrWord[n] = 0;
-  }
+      r->op == kOpUserSuggestions)
+    set_up_correction(r);
   return answer;
 }
 
@@ -718,7 +733,7 @@ int32_t ICspl(const unsigned char* word, IcRequest* request) {
   }
   int32_t answer = 0;
   if (op != kOpClose && op != 21 && op != 22) answer = prepare(word, request);
-  if (answer != 8) answer = run(word, request);
+  if (answer != 8) answer = op == kOpVerify ? verify(word, request) : run_other(word, request);
   request->result = answer;
   return ICsplReturn(answer, request);
 }

@@ -11,6 +11,7 @@
 
 #include "engine/proof/app_table.h"
 #include "engine/proof/database.h"
+#include "engine/proof/error_copy.h"
 #include "engine/proof/error_record.h"
 #include "engine/proof/message_texts.h"
 #include "engine/proof/string_list.h"
@@ -246,6 +247,32 @@ TEST_F(KeptAnswers, AKeptWrongAnswerIsACopyTheCallerOwns) {
   io_.errorList->ruleClass = 99;
   PRfreeList(io_.errorList->alternatives);
   io_.errorList->alternatives = nullptr;
+  ASSERT_EQ(verify("helo").answer, 210);
+  EXPECT_EQ(error_records(), records);
+}
+
+TEST_F(KeptAnswers, ARefusedWordsFreshRecordTakesMoreTextsAndIsFreedAsTheCallerLikes) {
+  ASSERT_EQ(verify("helo").answer, 210);
+  const std::string records = error_records();
+  _PR_ERROR* e = io_.errorList;
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(e->texts, nullptr);
+  ASSERT_NE(e->texts->references, nullptr);
+  // The caller adds to the record it was handed and frees a list of it on
+  // its own; the word call frees the rest with the next word.
+  const unsigned char more[] = "one\0two";
+  ASSERT_EQ(PRaddFils(nullptr, e, more, 2, 0), 0);
+  ASSERT_EQ(PRaddRefs(nullptr, e, more + 4, 1, 0), 0);
+  EXPECT_NE(error_records().find("one,two,"), std::string::npos);
+  EXPECT_NE(error_records().find("helo,two,"), std::string::npos);
+  PRfreeList(e->texts->references);
+  e->texts->references = nullptr;
+  ASSERT_EQ(verify("helo").answer, 210);
+  EXPECT_EQ(error_records(), records);
+  // A record the caller frees itself goes whole too.
+  _PR_ERROR* recalled = io_.errorList;
+  io_.errorList = nullptr;
+  lingu::instance_proof::error_chain_free(recalled);
   ASSERT_EQ(verify("helo").answer, 210);
   EXPECT_EQ(error_records(), records);
 }
