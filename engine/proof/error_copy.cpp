@@ -46,12 +46,15 @@ _PR_ERROR* record_copy(const _PR_ERROR* from) {
   error->next = nullptr;
   error->alternatives = nullptr;
   error->texts = nullptr;
-  bool ok = list_copy(from->alternatives, &error->alternatives);
+  // An absent list stays null without a call.
+  bool ok = from->alternatives == nullptr || list_copy(from->alternatives, &error->alternatives);
   if (ok && from->texts != nullptr) {
     error->texts = error_inline_texts(error);
     *error->texts = PrErrorTexts{};
-    ok = list_copy(from->texts->fillers, &error->texts->fillers) &&
-         list_copy(from->texts->references, &error->texts->references);
+    ok = (from->texts->fillers == nullptr ||
+          list_copy(from->texts->fillers, &error->texts->fillers)) &&
+         (from->texts->references == nullptr ||
+          list_copy(from->texts->references, &error->texts->references));
   }
   if (!ok) {
     PRfreeErr(error);

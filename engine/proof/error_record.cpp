@@ -91,10 +91,11 @@ int32_t PRmkErr(PrAppElem* app, PrDbElem* db, _PR_ERROR** out, TokenNode* token,
 
 void PRfreeErr(_PR_ERROR* error) {
   if (error == nullptr) return;
-  PRfreeList(error->alternatives);
+  // Most errors have one list or two: the absent ones cost no call.
+  if (error->alternatives != nullptr) PRfreeList(error->alternatives);
   if (error->texts != nullptr) {
-    PRfreeList(error->texts->fillers);
-    PRfreeList(error->texts->references);
+    if (error->texts->fillers != nullptr) PRfreeList(error->texts->fillers);
+    if (error->texts->references != nullptr) PRfreeList(error->texts->references);
     if (error->texts != error_inline_texts(error)) std::free(error->texts);
   }
   std::free(error);
