@@ -36,6 +36,19 @@ const MatchIndex& matches_of(BruteSearch& s) {
   return *s.matches;
 }
 
+bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, int c, int r, int d);
+
+// One step deeper in the search. Lengths further apart than d (or below 0)
+// end brute_fits at its first step: that step is counted here, as brute_fits
+// counts it, without the call.
+inline __attribute__((always_inline)) bool descend(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v,
+                                                   int c, int r, int d) {
+  if (wl >= 0 && cl >= 0 && (cl > wl ? cl - wl : wl - cl) <= d)
+    return brute_fits(s, co, cl, wo, wl, e, v, c, r, d);
+  if (s.steps < kComparisonSteps) ++s.steps;
+  return false;
+}
+
 // Remaining candidate: cl letters from offset co; remaining word: wl from wo.
 bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, int c, int r, int d) {
   bool greedy = true;
@@ -74,10 +87,10 @@ bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, in
         // Replace a letter.
         if (e != 0 && p < cl && p < wl) {
           if (v != 0 && is_vowel(s.ctx, C(p)) && is_vowel(s.ctx, W(p))) {
-            if (brute_fits(s, co + p + 1, cl - p - 1, wo + p + 1, wl - p - 1, e - 1, v - 1, c, r, d))
+            if (descend(s, co + p + 1, cl - p - 1, wo + p + 1, wl - p - 1, e - 1, v - 1, c, r, d))
               return true;
           } else if (c != 0) {
-            if (brute_fits(s, co + p + 1, cl - p - 1, wo + p + 1, wl - p - 1, e - 1, v, c - 1, r, d))
+            if (descend(s, co + p + 1, cl - p - 1, wo + p + 1, wl - p - 1, e - 1, v, c - 1, r, d))
               return true;
           }
         }
@@ -97,12 +110,12 @@ bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, in
         if (p < cl) {
           bool doubled = !(candidateWhole && p == 0) && co + p > 0 && C(p) == C(p - 1);
           if (doubled) {
-            if (brute_fits(s, co + p + 1, cl - p - 1, wo + p, wl - p, e, v, c, r, d - 1)) return true;
+            if (descend(s, co + p + 1, cl - p - 1, wo + p, wl - p, e, v, c, r, d - 1)) return true;
           } else if (e != 0 && v != 0 && is_vowel(s.ctx, C(p))) {
-            if (brute_fits(s, co + p + 1, cl - p - 1, wo + p, wl - p, e - 1, v - 1, c, r, d - 1))
+            if (descend(s, co + p + 1, cl - p - 1, wo + p, wl - p, e - 1, v - 1, c, r, d - 1))
               return true;
           } else if (e != 0 && c != 0) {
-            if (brute_fits(s, co + p + 1, cl - p - 1, wo + p, wl - p, e - 1, v, c - 1, r, d - 1))
+            if (descend(s, co + p + 1, cl - p - 1, wo + p, wl - p, e - 1, v, c - 1, r, d - 1))
               return true;
           }
         }
@@ -110,13 +123,13 @@ bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, in
         if (p < wl) {
           bool doubled = !(wordWhole && p == 0) && wo + p > 0 && W(p) == W(p - 1);
           if (doubled) {
-            if (brute_fits(s, co + p, cl - p, wo + p + 1, wl - p - 1, e, v, c, r, d - 1)) return true;
+            if (descend(s, co + p, cl - p, wo + p + 1, wl - p - 1, e, v, c, r, d - 1)) return true;
           } else if (e != 0 && v != 0 && is_vowel(s.ctx, W(p))) {
-            if (brute_fits(s, co + p, cl - p, wo + p + 1, wl - p - 1, e - 1, v - 1, c, r, d - 1))
+            if (descend(s, co + p, cl - p, wo + p + 1, wl - p - 1, e - 1, v - 1, c, r, d - 1))
               return true;
           }
           if (e != 0 && c != 0) {
-            if (brute_fits(s, co + p, cl - p, wo + p + 1, wl - p - 1, e - 1, v, c - 1, r, d - 1))
+            if (descend(s, co + p, cl - p, wo + p + 1, wl - p - 1, e - 1, v, c - 1, r, d - 1))
               return true;
           }
         }
@@ -142,7 +155,7 @@ bool brute_fits(BruteSearch& s, int co, int cl, int wo, int wl, int e, int v, in
             if (!same) continue;
             int place = wordWhole && q == 0 ? 4 : (q + fl == wl ? 1 : 2);
             if (!place_allowed(s.ctx, s.state, m.record, place)) continue;
-            if (brute_fits(s, co + q + rl, cl - q - rl, wo + q + fl, wl - q - fl, e - 1, v, c, r - 1,
+            if (descend(s, co + q + rl, cl - q - rl, wo + q + fl, wl - q - fl, e - 1, v, c, r - 1,
                            d))
               return true;
           }

@@ -31,6 +31,32 @@ const MatchIndex& matches_of(KeySearch& s) {
   return *s.matches;
 }
 
+bool key_fits(KeySearch& s, int ko, int kl, int wo, int wl, int e, int v, int c, int r);
+
+// key_fits with no edit left (e 0), without the call: the step is counted
+// as key_fits counts it, and the answer is its answer, that the rest of the
+// key follows the word as it stands. Most searches end in such a step.
+inline __attribute__((always_inline)) bool key_fits_unedited(KeySearch& s, int ko, int kl, int wo, int wl) {
+  if (s.steps >= kComparisonSteps) return false;
+  ++s.steps;
+  if (kl < 1) return true;
+  const unsigned char* const keyHere = s.key + ko;
+  const unsigned char* const wordHere = s.word + wo;
+  int p = 0;
+  if (wl >= 1)
+    while (p < kl && p < wl && keyHere[p] == wordHere[p]) ++p;
+  const unsigned char b = keyHere[p];
+  if (b != ' ' && p >= kl) return true;
+  return b == ' ' && p == wl;
+}
+
+// One step deeper in the search.
+inline __attribute__((always_inline)) bool descend(KeySearch& s, int ko, int kl, int wo, int wl, int e, int v,
+                                                   int c, int r) {
+  if (e == 0) return key_fits_unedited(s, ko, kl, wo, wl);
+  return key_fits(s, ko, kl, wo, wl, e, v, c, r);
+}
+
 // Remaining key: kl letters from offset ko; remaining word: wl letters from wo.
 bool key_fits(KeySearch& s, int ko, int kl, int wo, int wl, int e, int v, int c, int r) {
   if (s.steps >= kComparisonSteps) return false;
@@ -53,29 +79,29 @@ bool key_fits(KeySearch& s, int ko, int kl, int wo, int wl, int e, int v, int c,
   // Replace a letter.
   if (p < kl && p < wl) {
     if (v != 0 && is_vowel(s.ctx, K(p)) && is_vowel(s.ctx, W(p))) {
-      if (key_fits(s, ko + p + 1, kl - p - 1, wo + p + 1, wl - p - 1, e - 1, v - 1, 0, r))
+      if (descend(s, ko + p + 1, kl - p - 1, wo + p + 1, wl - p - 1, e - 1, v - 1, 0, r))
         return true;
     } else if (c != 0) {
-      if (key_fits(s, ko + p + 1, kl - p - 1, wo + p + 1, wl - p - 1, 0, v, c - 1, r)) return true;
+      if (descend(s, ko + p + 1, kl - p - 1, wo + p + 1, wl - p - 1, 0, v, c - 1, r)) return true;
     }
   }
   // Swap two neighbours.
   if (p + 1 < kl && p + 1 < wl && K(p) == W(p + 1) && K(p + 1) == W(p)) {
-    if (key_fits(s, ko + p + 2, kl - p - 2, wo + p + 2, wl - p - 2, e, v, c, r)) return true;
+    if (descend(s, ko + p + 2, kl - p - 2, wo + p + 2, wl - p - 2, e, v, c, r)) return true;
   }
   // Reverse three.
   if (p + 2 < kl && p + 2 < wl && K(p) == W(p + 2) && K(p + 1) == W(p + 1) && K(p + 2) == W(p)) {
-    if (key_fits(s, ko + p + 3, kl - p - 3, wo + p + 3, wl - p - 3, e, v, c, r)) return true;
+    if (descend(s, ko + p + 3, kl - p - 3, wo + p + 3, wl - p - 3, e, v, c, r)) return true;
   }
   // A letter too many in the key.
   if (p < kl) {
     bool doubled = ko + p > 0 && K(p) == K(p - 1);
     if (doubled) {
-      if (key_fits(s, ko + p + 1, kl - p - 1, wo + p, wl - p, e, v, 0, r)) return true;
+      if (descend(s, ko + p + 1, kl - p - 1, wo + p, wl - p, e, v, 0, r)) return true;
     } else if (v != 0 && is_vowel(s.ctx, K(p))) {
-      if (key_fits(s, ko + p + 1, kl - p - 1, wo + p, wl - p, e - 1, v - 1, 0, r)) return true;
+      if (descend(s, ko + p + 1, kl - p - 1, wo + p, wl - p, e - 1, v - 1, 0, r)) return true;
     } else if (c != 0) {
-      if (key_fits(s, ko + p + 1, kl - p - 1, wo + p, wl - p, 0, v, c - 1, r)) return true;
+      if (descend(s, ko + p + 1, kl - p - 1, wo + p, wl - p, 0, v, c - 1, r)) return true;
     }
   }
   // A letter too many in the word.
@@ -83,11 +109,11 @@ bool key_fits(KeySearch& s, int ko, int kl, int wo, int wl, int e, int v, int c,
     bool atWordStart = wl == s.wholeWord && p == 0;
     bool doubled = !atWordStart && wo + p > 0 && W(p) == W(p - 1);
     if (doubled) {
-      if (key_fits(s, ko + p, kl - p, wo + p + 1, wl - p - 1, e, v - 1, 0, r)) return true;
+      if (descend(s, ko + p, kl - p, wo + p + 1, wl - p - 1, e, v - 1, 0, r)) return true;
     } else if (v != 0 && is_vowel(s.ctx, W(p))) {
-      if (key_fits(s, ko + p, kl - p, wo + p + 1, wl - p - 1, e - 1, v - 1, 0, r)) return true;
+      if (descend(s, ko + p, kl - p, wo + p + 1, wl - p - 1, e - 1, v - 1, 0, r)) return true;
     } else if (c != 0) {
-      if (key_fits(s, ko + p, kl - p, wo + p + 1, wl - p - 1, 0, v, c - 1, r)) return true;
+      if (descend(s, ko + p, kl - p, wo + p + 1, wl - p - 1, 0, v, c - 1, r)) return true;
     }
   }
   // Replace a fragment of the word by its known replacement.
@@ -113,7 +139,7 @@ bool key_fits(KeySearch& s, int ko, int kl, int wo, int wl, int e, int v, int c,
     if (!same) continue;
     int place = wl == s.wholeWord && q == 0 ? 4 : (q + fl == wl ? 1 : 2);
     if (!place_allowed(s.ctx, s.state, m.record, place)) continue;
-    if (key_fits(s, ko + q + rl, kl - q - rl, wo + q + fl, wl - q - fl, e - 1, v, 0, r - 1))
+    if (descend(s, ko + q + rl, kl - q - rl, wo + q + fl, wl - q - fl, e - 1, v, 0, r - 1))
       return true;
   }
   return false;

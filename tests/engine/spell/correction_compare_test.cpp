@@ -79,7 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"abcd", 4, "xyabcd", {1, 0, 1, 0}, 11},  // a consonant edit must be the last
         KeyCase{"abcd", 4, "eabcd", {1, 1, 0, 0}, 10},   // a vowel too many in the word
         KeyCase{"abcd", 4, "aabcd", {1, 0, 0, 0}, 10},   // a doubled word letter needs no budget
-        KeyCase{"abcd", 4, "aabcd", {0, 0, 0, 0}, 11}));  // ... but the general one to be reached
+        KeyCase{"abcd", 4, "aabcd", {0, 0, 0, 0}, 11},   // ... but the general one to be reached
+        // The step after the last edit: a short key's blank matches where
+        // the word ends, and nowhere else; the rest of a key must follow.
+        KeyCase{"xb  ", 2, "ab", {1, 0, 1, 0}, 10},
+        KeyCase{"xb  ", 2, "abc", {1, 0, 1, 0}, 11},
+        KeyCase{"xbcd", 4, "abce", {1, 0, 1, 0}, 11},
+        KeyCase{"xbcd", 4, "abcde", {1, 0, 1, 0}, 10}));
 
 TEST(KeyComparison, AFragmentAppliesWhereItsPlaceByteAllows) {
   CompareRecords r;
@@ -140,7 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
         BruteCase{"cat", "bat", {1, 0, 1, 0}, 0, 1},       // a consonant replaced
         BruteCase{"cat", "bat", {1, 1, 0, 0}, 0, 0},
         BruteCase{"abcdef", "abc", {3, 3, 3, 0}, 2, 0},    // the length difference decides first
-        BruteCase{"recieve", "receive", {0, 0, 0, 0}, 0, 1}));
+        BruteCase{"recieve", "receive", {0, 0, 0, 0}, 0, 1},
+        // A letter dropped spends the length limit: lengths still apart
+        // after it end the path.
+        BruteCase{"abxd", "abcde", {2, 0, 2, 0}, 1, 1},   // x replaced by c, e dropped
+        BruteCase{"abxd", "abcde", {1, 0, 1, 0}, 1, 0},   // one edit is not enough
+        BruteCase{"abxcd", "abcd", {1, 0, 1, 0}, 1, 1}));  // x dropped
 
 TEST(BruteComparison, SwapsAreNotGreedyInTheAccentPass) {
   CompareRecords r;
