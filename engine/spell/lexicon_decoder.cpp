@@ -737,7 +737,6 @@ bool block_facts(const SfContext* ctx, const unsigned char* blk, std::vector<SfA
 // groups of at least kLargeGroupCodes codes (smaller ones are walked as they
 // stand).
 constexpr int kStepSpacing = 3;
-constexpr uint8_t kWalksBeforeSteps = 2;
 constexpr uint32_t kLargeGroupCodes = 48;
 
 // The first eight letters of `text` packed as a step packs them.
@@ -878,6 +877,8 @@ struct SfBlockAnchors {
   const uint32_t* attributeTable;
   int16_t blockCount;
   uint16_t blockSize;
+  // Walks into a large group before its steps are worked out.
+  uint8_t walksBeforeSteps;
   // blockCount entries each: block b's count[b] facts at facts[b], followed
   // in the same allocation by their anchors' keys (anchor_key); count[b] is
   // kFactsUnread before the block is first read and kFactsReadOnce after its
@@ -906,6 +907,17 @@ struct SfBlockAnchors {
 };
 
 namespace {
+
+// A group's steps are worked out once verifications have read on from its
+// anchor this many times before (working them out costs about two walks
+// through the group: a group read into once or twice does better without
+// them, and one read into twice already is likely to be read into again).
+// In a lexicon of many blocks a document's words spread over more groups, so
+// fewer of those read into twice are read into often: their steps wait for
+// two more walks.
+constexpr uint8_t kWalksBeforeSteps = 2;
+constexpr uint8_t kWalksBeforeStepsLarge = 4;
+constexpr int16_t kLargeLexiconBlocks = 4096;
 
 constexpr uint16_t kFactsUnread = 0xFFFF;
 // Working out a block's facts costs about as much as reading the whole block
@@ -966,10 +978,8 @@ __attribute__((noinline)) const SfAnchorFact* facts_of_block(const SfBlockAnchor
 
 
 // The steps of group `group` of block `block` (at `blk`), worked out when
-// verifications have read on from its anchor kWalksBeforeSteps times before
-// (working them out costs about two walks through the group: a group read
-// into once or twice does better without them, and one read into twice
-// already is likely to be read into again); null for a group too
+// verifications have read on from its anchor the table's walksBeforeSteps
+// times before; null for a group too
 // small to have them (judged by the codes between its anchor and the next,
 // or the reader's end mark `endBit`), or one whose steps cannot be had. Kept
 // out of line: it runs once a group.
@@ -987,7 +997,7 @@ __attribute__((noinline)) const std::vector<SfGroupStep>* steps_of_group(
       return nullptr;
     }
     SfBlockAnchors::GroupSteps& g = found->second;
-    if (!g.worked && g.walks < kWalksBeforeSteps) {
+    if (!g.worked && g.walks < table->walksBeforeSteps) {
       ++g.walks;
       return nullptr;
     }
@@ -1085,8 +1095,10 @@ Outcome decode_block(Decoder& d, const unsigned char* blk, int block, int search
   // it would not jump from, or to the block's end: the anchors passed over all
   // sort below the word, so they leave nothing but the letters agreed on. It
   // stops short behind an anchor with capitals, whose capital map the next
-  // entry keeps, and reads from there.
-  auto jump_on = [&](bool capitals) -> Outcome {
+  // entry keeps, and reads from there. Inlined where it is called: a call
+  // would make the walk keep the state it shares in memory, and build the
+  // references to it at every block.
+  auto jump_on = [&](bool capitals) __attribute__((always_inline)) -> Outcome {
     if (facts != nullptr) {
       const int k = (blockSize - 2 - dirPos) / 3;  // the anchor being read
       if (k >= 0 && k < factCount && blockSize - 2 - 3 * k == dirPos &&
@@ -1548,6 +1560,8 @@ const SfBlockAnchors* build_block_anchors(const SfContext* context) {
   table->attributeTable = context->attributeTable;
   table->blockCount = context->blockCount;
   table->blockSize = context->blockSize;
+  table->walksBeforeSteps =
+      context->blockCount >= kLargeLexiconBlocks ? kWalksBeforeStepsLarge : kWalksBeforeSteps;
   return table;
 }
 

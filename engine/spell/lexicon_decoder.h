@@ -44,7 +44,8 @@ unsigned char* expand_every_lexicon_code(const SfContext* context, uint32_t coun
 // halving; each block's are worked out when a verification reads it a
 // second time.
 // A large anchor group gets steps the third time a verification reads on
-// from its anchor, so that the walk halves into the group as well.
+// from its anchor (the fifth in a lexicon of 4,096 blocks or more), so that
+// the walk halves into the group as well.
 // A block that does not read cleanly gets no facts (it is walked as it
 // stands); null when the lexicon has no skip directories or memory runs out.
 const SfBlockAnchors* build_block_anchors(const SfContext* context);
